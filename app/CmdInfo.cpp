@@ -1,0 +1,41 @@
+// nestio info: open a document through the registries and print what it holds.
+
+#include <fmt/core.h>
+
+#include "app/Commands.h"
+#include "app/DocumentJson.h"
+#include "app/Documents.h"
+#include "app/Summary.h"
+#include "host/App.h"
+
+namespace app {
+
+void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("info", "Open a document and print what it holds");
+  auto file = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  auto empty = std::make_shared<bool>(false);
+  auto* fileOpt = cmd->add_option("FILE", *file, "Document to open");
+  cmd->add_flag("--empty", *empty, "Describe a new, empty nest document instead of a file")->excludes(fileOpt);
+  cmd->add_flag("--json", *json, "Print the stable JSON form (schema in docs/cli.md)");
+  cmd->callback([&AContext, file, json, empty] {
+    AContext.EnsurePlugin();
+    host::AppSys().ClearMessages();
+    host::AppSys().ClearParams();
+    if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
+    TOpenedDocument opened =
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)"} : OpenDocument(*file);
+    if (*json) {
+      TJson out{{"file", *file},
+                {"reader", opened.ReaderClass},
+                {"document", DocumentJson(*opened.Document)},
+                {"messages", MessagesJson(host::AppSys().Messages())},
+                {"parameters", ParamsJson(host::AppSys().Params())}};
+      fmt::print("{}\n", out.dump(2, ' ', false, TJson::error_handler_t::replace));
+    } else {
+      fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params()));
+    }
+  });
+}
+
+}  // namespace app

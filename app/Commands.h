@@ -1,0 +1,33 @@
+#pragma once
+// The subcommands of the nestio application. Each Add* function declares one
+// subcommand on the parser; its callback sets the exit code.
+
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "host/ModuleVersion.h"
+
+namespace app {
+
+// Exit codes.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitRefused = 1;  // the document was refused; its error text is on stderr
+inline constexpr int ExitUsage = 2;
+
+// What every command shares: the plug-in, loaded on first use.
+struct TContext {
+  std::string PluginPath;  // --plugin
+  std::unique_ptr<host::TPluginModule> Plugin;
+  int ExitCode = ExitOk;
+
+  // Loads the plug-in unless it is loaded; raises when it cannot be found or loaded.
+  void EnsurePlugin();
+  std::string ResolvedPluginPath() const;
+};
+
+void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
+void AddInfoCommand(CLI::App& AApp, TContext& AContext);
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+// Opening and saving documents through the registries, exactly as a host does.
+
+#include <memory>
+#include <string>
+
+#include "host/Document.h"
+
+namespace app {
+
+struct TOpenedDocument {
+  std::unique_ptr<host::TCADNestDocument> Document;
+  std::string ReaderClass;
+};
+
+// Creates a nest document, finds the reader class for AFileName's extension,
+// creates the reader for the document and loads the file. Raises ECADReader
+// when no reader is registered for the extension; reader errors pass out.
+TOpenedDocument OpenDocument(const std::string& AFileName);
+
+// Saves ADocument through the writer registered for AFileName's extension;
+// returns the writer's class name.
+std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName);
+
+}  // namespace app

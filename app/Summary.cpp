@@ -1,0 +1,38 @@
+#include "app/Summary.h"
+
+#include <fmt/core.h>
+
+#include "host/SessionInfo.h"
+
+namespace app {
+
+std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOpened,
+                        const std::vector<host::TShownMessage>& AMessages,
+                        const std::vector<std::pair<std::string, std::string>>& AParams) {
+  const host::TCADNestDocument& d = *AOpened.Document;
+  std::string s = AFileName.empty() ? std::string("new nest document\n")
+                                    : fmt::format("{} (read by {})\n", AFileName, AOpened.ReaderClass);
+  const auto* session = d.Technical().GetInfo<host::TNestSessionInfo>();
+  if (session && !session->TaskName.empty()) s += fmt::format("  task:      {}\n", session->TaskName);
+  if (!d.Technical().GetMaterialName().empty())
+    s += fmt::format("  material:  {} {} mm\n", d.Technical().GetMaterialName(), d.Technical().GetThickness());
+  s += fmt::format("  drawing:   {} shapes, {} blocks, {} layers\n", d.MainPortion().GetShapes().GetCount(),
+                   d.Blocks().GetCount(), d.Layers().GetCount());
+  s += fmt::format("  parts:     {}\n", d.NestParts().GetCount());
+  for (const auto& p : d.NestParts())
+    s += fmt::format("    {:<24} x{:<5} {} shapes\n", p->GetName(), p->GetAmount(), p->GetShapes().GetCount());
+  s += fmt::format("  plates:    {}\n", d.NestPlates().GetCount());
+  for (const auto& p : d.NestPlates()) {
+    const host::TRect2D b = p->GetShapes().GetBounds();
+    s += fmt::format("    {:<24} x{:<5} {:g} x {:g}\n", p->GetName(), p->GetAmount(), b.Width(), b.Height());
+  }
+  s += fmt::format("  sheets:    {}\n", d.NestResults().GetCount());
+  for (const auto& r : d.NestResults())
+    s += fmt::format("    {:<24} x{:<5} {} placed shapes\n", r->GetPlate() ? r->GetPlate()->GetName() : "(no plate)",
+                     r->GetPlateAmount(), r->GetShapes().GetCount());
+  for (const auto& m : AMessages) s += fmt::format("  message:   {}\n", m.Text);
+  for (const auto& [name, value] : AParams) s += fmt::format("  parameter: {} = {}\n", name, value);
+  return s;
+}
+
+}  // namespace app

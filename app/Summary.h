@@ -1,0 +1,17 @@
+#pragma once
+// The human-readable summary of an opened document (`nestio info`).
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Documents.h"
+#include "host/App.h"
+
+namespace app {
+
+std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOpened,
+                        const std::vector<host::TShownMessage>& AMessages,
+                        const std::vector<std::pair<std::string, std::string>>& AParams);
+
+}  // namespace app

@@ -1,0 +1,11 @@
+// nestio: the host application. Loads the plug-in and runs one subcommand.
+// Exit codes: 0 success, 1 the document was refused, 2 usage.
+
+#include <exception>
+
+#include <fmt/core.h>
+
+#include "app/Commands.h"
+#include "app/Run.h"
+
+int main(int argc, char** argv) { return app::Run(argc, argv); }

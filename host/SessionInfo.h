@@ -1,0 +1,21 @@
+#pragma once
+// The nest session info: what a job says about the session as a whole,
+// attached to the document's technical settings.
+
+#include <memory>
+#include <string>
+
+#include "host/Object.h"
+
+namespace host {
+
+class TNestSessionInfo : public TGksInfo {
+ public:
+  std::unique_ptr<TGksInfo> Clone() const override { return std::make_unique<TNestSessionInfo>(*this); }
+  std::string InfoName() const override { return "SessionInfo"; }
+  std::string DescribeJson() const override;
+
+  std::string TaskName;  // the job's task name, cleaned for use in file names
+};
+
+}  // namespace host

@@ -1,0 +1,109 @@
+#include "host/Xml.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+const char* SkipBlanks(const char* AText) {
+  while (*AText == ' ' || *AText == '\t' || *AText == '\r' || *AText == '\n') ++AText;
+  return AText;
+}
+
+}  // namespace
+
+int TXmlNodeHelper::ToInt(const char* AText, int ADefault) {
+  if (!AText) return ADefault;
+  const char* p = SkipBlanks(AText);
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  std::uint64_t magnitude = 0;
+  const char* end = p + std::strlen(p);
+  const auto [stop, ec] = std::from_chars(p, end, magnitude, base);
+  if (stop == p) return ADefault;
+  constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT_MAX) + 1;
+  if (ec == std::errc::result_out_of_range || magnitude >= limit)
+    return negative ? INT_MIN : INT_MAX;
+  const auto value = static_cast<int>(magnitude);
+  return negative ? -value : value;
+}
+
+double TXmlNodeHelper::ToDouble(const char* AText, double ADefault) {
+  if (!AText) return ADefault;
+  const char* p = SkipBlanks(AText);
+  if (*p == '+') ++p;
+  double value = 0.0;
+  const auto [stop, ec] = std::from_chars(p, p + std::strlen(p), value);
+  if (stop == p || ec != std::errc() || !std::isfinite(value)) return ADefault;
+  return value;
+}
+
+std::string TXmlNodeHelper::FormatDouble(double AValue) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, AValue);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+void TXmlNodeHelper::WriteDouble(pugi::xml_node& ANode, const char* AName, double AValue) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, AValue);
+  *(ec == std::errc() ? end : buffer) = '\0';
+  pugi::xml_attribute attr = ANode.attribute(AName);
+  if (!attr) attr = ANode.append_attribute(AName);
+  attr.set_value(buffer);
+}
+
+TPoint2D TXmlNodeHelper::ReadPoint2D(const pugi::xml_node& ANode, const char* AName,
+                                     const TPoint2D& ADefault) {
+  const pugi::xml_node point = ANode.child(AName);
+  if (!point) return ADefault;
+  return {ReadDouble(point, "X", ADefault.X), ReadDouble(point, "Y", ADefault.Y)};
+}
+
+void TXmlNodeHelper::WritePoint2D(pugi::xml_node& ANode, const char* AName, const TPoint2D& APoint) {
+  pugi::xml_node point = ANode.append_child(AName);
+  WriteDouble(point, "X", APoint.X);
+  WriteDouble(point, "Y", APoint.Y);
+}
+
+int TXmlNodeHelper::ReadInt(const pugi::xml_node& ANode, const char* AName, int ADefault) {
+  const pugi::xml_attribute attr = ANode.attribute(AName);
+  return attr ? ToInt(attr.value(), ADefault) : ADefault;
+}
+
+double TXmlNodeHelper::ReadDouble(const pugi::xml_node& ANode, const char* AName, double ADefault) {
+  const pugi::xml_attribute attr = ANode.attribute(AName);
+  return attr ? ToDouble(attr.value(), ADefault) : ADefault;
+}
+
+bool TXmlNodeHelper::ReadBool(const pugi::xml_node& ANode, const char* AName, bool ADefault) {
+  return ANode.attribute(AName).as_bool(ADefault);
+}
+
+std::string TXmlNodeHelper::ReadString(const pugi::xml_node& ANode, const char* AName,
+                                       const std::string& ADefault) {
+  const pugi::xml_attribute attr = ANode.attribute(AName);
+  return attr ? std::string(attr.value()) : ADefault;
+}
+
+std::string TXmlNodeHelper::ElementText(const pugi::xml_node& ANode, const char* AName,
+                                        const std::string& ADefault) {
+  const pugi::xml_text text = ANode.child(AName).text();
+  return text ? std::string(text.get()) : ADefault;
+}
+
+void TXmlNodeHelper::WriteElementText(pugi::xml_node& ANode, const char* AName,
+                                      const std::string& AText) {
+  ANode.append_child(AName).text().set(AText.c_str());
+}
+
+}  // namespace host

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what nestio needs to build, test and benchmark, from Debian's
+# packages. Idempotent: does nothing when every package is present.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang pkg-config
+  libpugixml-dev nlohmann-json3-dev libzip-dev libssl-dev openssl
+  libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+  python3 zip unzip
+)
+# Extra packages some test groups need (sanitizer runtimes, drawing and browser checks).
+packages+=(${NESTIO_EXTRA_PACKAGES:-})
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

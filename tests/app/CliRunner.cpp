@@ -1,0 +1,52 @@
+#include "tests/app/CliRunner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tests {
+
+namespace {
+
+std::string ReadFile(const std::string& APath) {
+  std::ifstream in(APath, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string Quote(const std::string& AArg) {
+  std::string q = "'";
+  for (char c : AArg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string MakeTempDir(const std::string& AName) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("nestio-test-" + std::to_string(::getpid()) + "-" + AName);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+TCliResult RunCli(const std::string& AArgs, const std::string& AEnv, bool AWithPlugin) {
+  const std::string dir = MakeTempDir("cli-output");
+  const std::string out = dir + "/out", err = dir + "/err";
+  const std::string plugin = AWithPlugin ? " --plugin " + Quote(NESTIO_MODULE_PATH) : std::string();
+  const std::string cmd = AEnv + " " + Quote(NESTIO_CLI_PATH) + plugin + " " +
+                          AArgs + " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+  const int status = std::system(cmd.c_str());
+  TCliResult r;
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = ReadFile(out);
+  r.Err = ReadFile(err);
+  std::filesystem::remove_all(dir);
+  return r;
+}
+
+}  // namespace tests

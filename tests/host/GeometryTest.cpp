@@ -1,0 +1,156 @@
+// Arc, bulge and transform arithmetic that every shape relies on.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/Geometry.h"
+
+namespace host {
+namespace {
+
+constexpr double Eps = 1e-12;
+
+void ExpectRect(const TRect2D& R, double AMinX, double AMinY, double AMaxX, double AMaxY) {
+  ASSERT_FALSE(R.Empty);
+  EXPECT_NEAR(R.Min.X, AMinX, 1e-9);
+  EXPECT_NEAR(R.Min.Y, AMinY, 1e-9);
+  EXPECT_NEAR(R.Max.X, AMaxX, 1e-9);
+  EXPECT_NEAR(R.Max.Y, AMaxY, 1e-9);
+}
+
+TEST(GeometryTest, ArcBoundsIncludeEveryAxisExtremeTheArcPasses) {
+  struct Case {
+    double Start, Sweep;
+    double MinX, MinY, MaxX, MaxY;
+  };
+  const double s = std::sqrt(0.5);
+  const Case cases[] = {
+      {0.0, Pi / 2, 0, 0, 1, 1},                  // first quadrant: end points only
+      {Pi / 4, Pi / 2, -s, s, s, 1},              // crosses +Y
+      {Pi / 4, Pi, -1, -s, s, 1},                 // crosses +Y and -X
+      {-Pi / 4, Pi / 2, s, -s, 1, s},             // crosses +X (start below the axis)
+      {3 * Pi / 4, 3 * Pi / 2, -1, -1, 1, s},     // crosses -X, -Y and +X
+      {0.0, TwoPi, -1, -1, 1, 1},                 // full turn
+      {Pi / 4, -Pi / 2, s, -s, 1, s},             // clockwise through +X
+      {Pi / 2, -Pi, 0, -1, 1, 1},                 // clockwise right half
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.Start << " sweep " << c.Sweep);
+    const TArc2D arc{{0, 0}, 1.0, c.Start, c.Sweep};
+    ExpectRect(arc.Bounds(), c.MinX, c.MinY, c.MaxX, c.MaxY);
+  }
+}
+
+TEST(GeometryTest, BulgeArcHasTheExpectedCentreRadiusAndSide) {
+  // half circle from (1,0) to (-1,0): counter-clockwise passes over the top
+  TArc2D up = TArc2D::FromBulge({1, 0}, {-1, 0}, 1.0);
+  EXPECT_NEAR(up.Center.X, 0, Eps);
+  EXPECT_NEAR(up.Center.Y, 0, Eps);
+  EXPECT_NEAR(up.Radius, 1, Eps);
+  EXPECT_NEAR(up.PointAt(up.StartAngle + up.Sweep / 2).Y, 1, Eps);
+  TArc2D down = TArc2D::FromBulge({1, 0}, {-1, 0}, -1.0);
+  EXPECT_NEAR(down.PointAt(down.StartAngle + down.Sweep / 2).Y, -1, Eps);
+
+  // quarter arc from (1,0) to (0,1) about the origin, both ways round
+  const double b = BulgeFromSweep(Pi / 2);
+  TArc2D q = TArc2D::FromBulge({1, 0}, {0, 1}, b);
+  EXPECT_NEAR(q.Center.X, 0, Eps);
+  EXPECT_NEAR(q.Center.Y, 0, Eps);
+  EXPECT_NEAR(q.Radius, 1, Eps);
+  EXPECT_NEAR(q.EndPoint().X, 0, Eps);
+  EXPECT_NEAR(q.EndPoint().Y, 1, Eps);
+  TArc2D big = TArc2D::FromBulge({1, 0}, {0, 1}, BulgeFromSweep(-3 * Pi / 2));
+  EXPECT_NEAR(big.Center.X, 0, Eps);
+  EXPECT_NEAR(big.Center.Y, 0, Eps);
+  EXPECT_NEAR(big.EndPoint().Y, 1, Eps);
+}
+
+TEST(GeometryTest, ChordsKeepWithinTheTolerance) {
+  const TArc2D arc{{3, -2}, 50.0, 0.3, 2.5};
+  for (const double tol : {0.5, 0.01, 1e-4}) {
+    std::vector<TPoint2D> pts{arc.StartPoint()};
+    arc.AppendInnerPoints(tol, pts);
+    pts.push_back(arc.EndPoint());
+    ASSERT_GE(pts.size(), 3u);
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+      const TPoint2D mid = (pts[i - 1] + pts[i]) * 0.5;
+      EXPECT_LE(arc.Radius - Distance(mid, arc.Center), tol * (1 + 1e-9));
+    }
+  }
+  // absurd tolerances still give a bounded, usable count
+  EXPECT_EQ(TArc2D({0, 0}, 1e9, 0, TwoPi).ChordCount(1e-12), 4096);
+  EXPECT_EQ(TArc2D({0, 0}, 1.0, 0, TwoPi).ChordCount(10.0), 4);
+}
+
+TEST(GeometryTest, PathAreaAndContainsAreExactForBulges) {
+  // a 2 x 2 square whose right side is replaced by an outward half circle
+  const std::vector<TBulgeVertex> path{{{0, 0}, 0}, {{2, 0}, 1.0}, {{2, 2}, 0}, {{0, 2}, 0}};
+  EXPECT_NEAR(PathArea(path), 4 + Pi / 2, 1e-12);
+  EXPECT_TRUE(PathContains(path, {2.9, 1}));   // inside the bulge
+  EXPECT_FALSE(PathContains(path, {3.1, 1}));  // beyond it
+  EXPECT_TRUE(PathContains(path, {1, 1}));
+
+  // the same side bulging inwards removes the half disc
+  std::vector<TBulgeVertex> dented = path;
+  dented[1].Bulge = -1.0;
+  EXPECT_NEAR(PathArea(dented), 4 - Pi / 2, 1e-12);
+  EXPECT_FALSE(PathContains(dented, {1.5, 1}));
+  EXPECT_TRUE(PathContains(dented, {0.5, 1}));
+
+  // clockwise traversal gives the negative area
+  const std::vector<TBulgeVertex> cw{{{0, 0}, 0}, {{0, 2}, 0}, {{2, 2}, -1.0}, {{2, 0}, 0}};
+  EXPECT_NEAR(PathArea(cw), -(4 + Pi / 2), 1e-12);
+  ExpectRect(PathBounds(path, true), 0, 0, 3, 2);
+}
+
+TEST(GeometryTest, TransformEdgesMirrorsBulgesAndFlattensUnderNonUniformScale) {
+  const std::vector<TEdge2D> src{{{1, 0}, {-1, 0}, 1.0}, {{-1, 0}, {1, 0}, 0.0}};
+  std::vector<TEdge2D> mirrored = src;
+  TMatrix2D mirror;
+  mirror.Scale(1, -1);
+  TransformEdges(mirrored, mirror);
+  ASSERT_EQ(mirrored.size(), 2u);
+  EXPECT_EQ(mirrored[0].Bulge, -1.0);
+  // the mirrored half circle now passes below the axis
+  const TArc2D arc = mirrored[0].Arc();
+  EXPECT_NEAR(arc.PointAt(arc.StartAngle + arc.Sweep / 2).Y, -1, Eps);
+
+  std::vector<TEdge2D> stretched = src;
+  TMatrix2D stretch;
+  stretch.Scale(3, 1);
+  TransformEdges(stretched, stretch, 0.01);
+  ASSERT_GT(stretched.size(), 3u);
+  for (const TEdge2D& e : stretched) {
+    EXPECT_FALSE(e.IsArc());
+    // every chord end lies on the ellipse (x/3)^2 + y^2 = 1 or on the axis
+    const double onEllipse = e.End.X * e.End.X / 9 + e.End.Y * e.End.Y;
+    EXPECT_TRUE(std::fabs(onEllipse - 1) < 1e-9 || e.End.Y == 0);
+  }
+}
+
+TEST(GeometryTest, MatrixClassification) {
+  TMatrix2D m;
+  m.Scale(2, 2);
+  m.Rotate(0.7);
+  m.Translate({5, 6});
+  EXPECT_TRUE(m.IsSimilarity());
+  EXPECT_FALSE(m.Mirrors());
+  EXPECT_NEAR(m.LengthScale(), 2, Eps);
+  EXPECT_NEAR(m.MapAngle(0.1), 0.8, Eps);
+
+  TMatrix2D mirror;
+  mirror.Scale(-1, 1);
+  mirror.Rotate(0.3);
+  EXPECT_TRUE(mirror.IsSimilarity());
+  EXPECT_TRUE(mirror.Mirrors());
+
+  TMatrix2D shear;
+  shear.Rotate(0.5);
+  shear.Scale(2, 1);
+  EXPECT_FALSE(shear.IsSimilarity());
+  EXPECT_NEAR(shear.MaxStretch(), 2, 1e-12);
+}
+
+}  // namespace
+}  // namespace host

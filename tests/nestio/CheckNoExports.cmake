@@ -1,0 +1,10 @@
+# Fails when the module's dynamic symbol table defines anything.
+execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(STRIP "${out}" out)
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "The module exports symbols:\n${out}")
+endif()
+message(STATUS "no exported symbol in ${MODULE}")

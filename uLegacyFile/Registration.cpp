@@ -1,0 +1,7 @@
+#include "uLegacyFile/Registration.h"
+
+namespace uLegacyFile {
+
+void Initialize() {}
+
+}  // namespace uLegacyFile

@@ -1,0 +1,7 @@
+#include "uNestJob/Registration.h"
+
+namespace uNestJob {
+
+void Initialize() {}
+
+}  // namespace uNestJob
