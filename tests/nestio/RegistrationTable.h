@@ -1,24 +1,24 @@
 #pragma once
-// The registration table the module must leave in the host, in order. Each
-// format module adds its rows here together with the classes it builds.
+// The registration table the module must leave in the host, in order: the rows
+// of each format module, from the file that module's work owns.
 
 #include <string>
 #include <vector>
 
+#include "tests/nestio/RegistrationRow.h"
+#include "tests/nestio/RowsLegacyFile.h"
+#include "tests/nestio/RowsNestFile.h"
+#include "tests/nestio/RowsNestJob.h"
+
 namespace tests {
 
-struct TExpectedRow {
-  bool Reader;
-  std::string Extension;
-  std::string FormatTag;
-  std::string Description;
-  std::string ClassName;
-  int Category;
-};
-
 inline std::vector<TExpectedRow> ExpectedRows(const std::string& ANestDocDesc) {
-  (void)ANestDocDesc;
-  return {};
+  std::vector<TExpectedRow> rows = NestFileRows(ANestDocDesc);
+  for (auto* more : {&LegacyFileRows, &NestJobRows}) {
+    const auto add = (*more)();
+    rows.insert(rows.end(), add.begin(), add.end());
+  }
+  return rows;
 }
 
 }  // namespace tests

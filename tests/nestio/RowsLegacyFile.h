@@ -1,0 +1,15 @@
+#pragma once
+// The rows the legacy-session module registers, in order.
+
+#include <string>
+#include <vector>
+
+#include "tests/nestio/RegistrationRow.h"
+
+namespace tests {
+
+inline std::vector<TExpectedRow> LegacyFileRows() {
+  return {};
+}
+
+}  // namespace tests
