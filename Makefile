@@ -1,11 +1,22 @@
 # The two commands of the README, and a few more for developers.
 #   make run    installs what is missing, builds in Release and runs the example pipeline
-#   make test   installs what is missing, builds and runs every test
+#   make test   installs what is missing, builds and runs every test, then the
+#               same suite under ASan+UBSan, then every fuzz target for a while
+#   make test-quick     the normal suite only (the everyday check)
+#   make test-sanitize  the suite built with ASan+UBSan (g++) in $(SAN_BUILD)
+#   make fuzz-smoke     each fuzz target (clang, libFuzzer) for FUZZ_SECONDS
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
+SAN_BUILD    ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench clean
+# Stop at the first report with a stack; leaks are findings too.
+SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1 \
+          UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: all deps build run test test-quick test-sanitize fuzz-build fuzz-smoke bench clean
 
 all: build
 
@@ -19,11 +30,28 @@ build: deps
 run: build
 	@scripts/run-example.sh $(BUILD)
 
-test: build
+test: test-quick test-sanitize fuzz-smoke
+
+test-quick: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTIO_SANITIZE=ON \
+	  -DNESTIO_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNESTIO_BUILD_FUZZ=ON \
+	  -DNESTIO_BUILD_TESTS=OFF -DNESTIO_BUILD_BENCH=OFF -DNESTIO_WERROR=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+fuzz-smoke: fuzz-build
+	scripts/fuzz-run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	@scripts/run-bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

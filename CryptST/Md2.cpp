@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CryptST/BlockBuffer.h"
 #include "CryptST/Wipe.h"
 
 namespace CryptST {
@@ -54,19 +55,10 @@ void Md2Compress(std::uint8_t state[16], std::uint8_t checksum[16], const std::u
 }
 
 void Md2Update(Md2Context* context, const std::uint8_t* data, std::uint32_t length) noexcept {
-  std::uint32_t index = context->Count;
-  context->Count = (index + length) & 0xFu;
-  const std::uint32_t partLength = 16 - index;
-  std::uint32_t i = 0;
-  if (length >= partLength) {
-    std::memcpy(context->Buffer + index, data, partLength);
-    Md2Compress(context->State, context->Checksum, context->Buffer);
-    for (i = partLength; length - i >= 16; i += 16) {
-      Md2Compress(context->State, context->Checksum, data + i);
-    }
-    index = 0;
-  }
-  if (length > i) std::memcpy(context->Buffer + index, data + i, length - i);
+  const std::uint32_t waiting = context->Count;
+  context->Count = (waiting + length) & 0xFu;
+  BufferedUpdate(context->Buffer, waiting, data, length,
+                 [context](const std::uint8_t* block) { Md2Compress(context->State, context->Checksum, block); });
 }
 
 void Md2Finish(std::uint8_t digest[16], Md2Context* context) noexcept {
@@ -78,6 +70,7 @@ void Md2Finish(std::uint8_t digest[16], Md2Context* context) noexcept {
   Md2Update(context, context->Checksum, 16);
   std::memcpy(digest, context->State, 16);
   WipeObject(*context);
+  WipeObject(padding);
 }
 
 }  // namespace CryptST

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "CryptST/BlockBuffer.h"
 #include "CryptST/Bytes.h"
 #include "CryptST/Wipe.h"
 
@@ -105,15 +106,13 @@ inline void Md5Block(std::uint32_t state[4], const std::uint8_t* block) noexcept
 
 #undef CRYPTST_MD5_STEP
 
+constexpr std::uint32_t kInitialState[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
 constexpr std::uint8_t kPadding[64] = {0x80};
 
 }  // namespace
 
 void Md5Start(Md5Context* context) noexcept {
-  context->State[0] = 0x67452301u;
-  context->State[1] = 0xefcdab89u;
-  context->State[2] = 0x98badcfeu;
-  context->State[3] = 0x10325476u;
+  std::memcpy(context->State, kInitialState, sizeof kInitialState);
   context->Count[0] = 0;
   context->Count[1] = 0;
 }
@@ -121,29 +120,18 @@ void Md5Start(Md5Context* context) noexcept {
 void Md5Compress(std::uint32_t state[4], const std::uint8_t block[64]) noexcept { Md5Block(state, block); }
 
 void Md5Update(Md5Context* context, const std::uint8_t* data, std::uint32_t length) noexcept {
-  std::uint32_t index = (context->Count[0] >> 3) & 0x3Fu;
-  const std::uint32_t bits = length << 3;
-  context->Count[0] += bits;
-  if (context->Count[0] < bits) ++context->Count[1];
-  context->Count[1] += length >> 29;
-
-  const std::uint32_t partLength = 64 - index;
-  std::uint32_t i = 0;
-  if (length >= partLength) {
-    std::memcpy(context->Buffer + index, data, partLength);
-    Md5Block(context->State, context->Buffer);
-    for (i = partLength; length - i >= 64; i += 64) Md5Block(context->State, data + i);
-    index = 0;
-  }
-  if (length > i) std::memcpy(context->Buffer + index, data + i, length - i);
+  const std::uint32_t waiting = WaitingBytes(context->Count);
+  AddBitCount(context->Count, length);
+  BufferedUpdate(context->Buffer, waiting, data, length,
+                 [context](const std::uint8_t* block) { Md5Block(context->State, block); });
 }
 
 void Md5Finish(std::uint8_t digest[16], Md5Context* context) noexcept {
   std::uint8_t bits[8];
   StoreLe32(bits, context->Count[0]);
   StoreLe32(bits + 4, context->Count[1]);
-  const std::uint32_t index = (context->Count[0] >> 3) & 0x3Fu;
-  Md5Update(context, kPadding, index < 56 ? 56 - index : 120 - index);
+  const std::uint32_t waiting = WaitingBytes(context->Count);
+  Md5Update(context, kPadding, waiting < 56 ? 56 - waiting : 120 - waiting);
   Md5Update(context, bits, 8);
   for (int i = 0; i < 4; ++i) StoreLe32(digest + 4 * i, context->State[i]);
   WipeObject(*context);

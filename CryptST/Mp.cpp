@@ -77,37 +77,4 @@ MpDigit MpShiftRight(MpDigit* a, const MpDigit* b, std::uint32_t n, std::uint32_
   return carry;
 }
 
-MpDigit MpAddDigitProduct(MpDigit* a, const MpDigit* b, MpDigit c, const MpDigit* d, std::uint32_t digits) noexcept {
-  if (c == 0) return 0;
-  MpDigit carry = 0;
-  for (std::uint32_t i = 0; i < digits; ++i) {
-    MpDigit t[2];
-    DigitProduct(t, c, d[i]);
-    MpDigit sum = b[i] + carry;
-    carry = sum < carry ? 1 : 0;
-    sum += t[0];
-    if (sum < t[0]) ++carry;
-    carry += t[1];
-    a[i] = sum;
-  }
-  return carry;
-}
-
-MpDigit MpSubDigitProduct(MpDigit* a, const MpDigit* b, MpDigit c, const MpDigit* d, std::uint32_t digits) noexcept {
-  if (c == 0) return 0;
-  MpDigit borrow = 0;
-  for (std::uint32_t i = 0; i < digits; ++i) {
-    MpDigit t[2];
-    DigitProduct(t, c, d[i]);
-    const MpDigit x = b[i];
-    MpDigit difference = x - borrow;
-    borrow = x < borrow ? 1 : 0;
-    if (difference < t[0]) ++borrow;
-    difference -= t[0];
-    borrow += t[1];
-    a[i] = difference;
-  }
-  return borrow;
-}
-
 }  // namespace CryptST

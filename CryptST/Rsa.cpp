@@ -15,30 +15,25 @@ constexpr std::uint32_t kMinimumOverhead = 11;  // 00 01, eight FF at least, 00
 
 }  // namespace
 
-bool RsaKeyIsWellFormed(const RsaPublicKeyRecord& key) noexcept {
-  const std::uint32_t bits = RsaKeyBits(key);
-  if (bits == 0 || bits > RsaMaxModulusBits) return false;
-  std::uint32_t i = 0;
-  while (i < RsaMaxModulusLength && key.Modulus[i] == 0) ++i;
-  if (i == RsaMaxModulusLength) return false;
-  const std::uint32_t length = 8 * (RsaMaxModulusLength - i - 1) + DigitBitLength(key.Modulus[i]);
-  return length == bits;
-}
-
 Status RsaPublicPower(std::uint8_t* output, std::uint32_t* outputLength, const std::uint8_t* input,
                       std::uint32_t inputLength, const RsaPublicKeyRecord* key) noexcept {
   if (output == nullptr || outputLength == nullptr || input == nullptr || key == nullptr) return ErrNullArgument;
-  // A record whose Bits does not describe its modulus would make k exceed the block buffers,
-  // or let an input with more digits than the modulus pass the comparison below.
-  if (!RsaKeyIsWellFormed(*key)) return ErrLength;
+  // A Bits above 1024 would make the output longer than every block buffer. An input longer
+  // than k bytes could hold more digits than the modulus, which the comparison below would miss.
+  const std::uint32_t bits = RsaKeyBits(*key);
+  if (bits == 0 || bits > RsaMaxModulusBits) return ErrLength;
   const std::uint32_t k = RsaKeyLength(*key);
   if (inputLength > k) return ErrLength;
 
   MpDigit value[MpMaxDigits], modulus[MpMaxDigits], exponent[MpMaxDigits], result[MpMaxDigits];
-  MpDecode(value, MpMaxDigits, input, inputLength);
   MpDecode(modulus, MpMaxDigits, key->Modulus, RsaMaxModulusLength);
-  MpDecode(exponent, MpMaxDigits, key->Exponent, RsaMaxModulusLength);
   const std::uint32_t modulusDigits = MpDigitCount(modulus, MpMaxDigits);
+  // Bits must be the modulus's own length: k bytes then hold no more digits than the modulus.
+  if (modulusDigits == 0 || 32 * (modulusDigits - 1) + DigitBitLength(modulus[modulusDigits - 1]) != bits) {
+    return ErrLength;
+  }
+  MpDecode(value, MpMaxDigits, input, inputLength);
+  MpDecode(exponent, MpMaxDigits, key->Exponent, RsaMaxModulusLength);
   const std::uint32_t exponentDigits = MpDigitCount(exponent, MpMaxDigits);
 
   Status status = Ok;

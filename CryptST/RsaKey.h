@@ -30,7 +30,4 @@ inline void SetRsaKeyBits(RsaPublicKeyRecord& key, std::uint32_t bits) noexcept 
 // The modulus length in bytes, k = (Bits + 7) / 8.
 inline std::uint32_t RsaKeyLength(const RsaPublicKeyRecord& key) noexcept { return (RsaKeyBits(key) + 7) / 8; }
 
-// True when Bits lies between 1 and 1024 and equals the bit length of Modulus.
-bool RsaKeyIsWellFormed(const RsaPublicKeyRecord& key) noexcept;
-
 }  // namespace CryptST

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "CryptST/BlockBuffer.h"
 #include "CryptST/Bytes.h"
 #include "CryptST/Wipe.h"
 
@@ -21,9 +22,9 @@ constexpr std::uint32_t Majority(std::uint32_t b, std::uint32_t c, std::uint32_t
   return (b & c) + (d & (b ^ c));
 }
 
-// The 80 steps are written out with the schedule in sixteen named words: in this form the
-// rotation of the five working variables costs nothing and the schedule stays in scalar
-// registers, which is what makes the block function as fast as hand-written code.
+// The 80 steps are written out: in this form the rotation of the five working variables costs
+// nothing and every schedule index is a constant, which is what makes the block function as
+// fast as hand-written code. The schedule lives in the sixteen words of the workspace w.
 #define CRYPTST_SHA1_EXPAND(t) \
   w[(t)&15] = std::rotl(w[((t)-3) & 15] ^ w[((t)-8) & 15] ^ w[((t)-14) & 15] ^ w[(t)&15], 1)
 
@@ -46,8 +47,9 @@ constexpr std::uint32_t Majority(std::uint32_t b, std::uint32_t c, std::uint32_t
   step(f, k, c, d, e, a, b, (t) + 3);      \
   step(f, k, b, c, d, e, a, (t) + 4)
 
-inline void Sha1Block(std::uint32_t state[5], std::uint32_t workspace[16], const std::uint8_t* block) noexcept {
-  std::uint32_t w[16];
+// Runs the 80 steps over one block into state, building the message schedule in w: the block
+// is copied there as sixteen big-endian words, and step t >= 16 replaces word t mod 16.
+inline void Sha1Block(std::uint32_t state[5], std::uint32_t w[16], const std::uint8_t* block) noexcept {
   for (int i = 0; i < 16; ++i) w[i] = LoadBe32(block + 4 * i);
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
 
@@ -80,8 +82,6 @@ inline void Sha1Block(std::uint32_t state[5], std::uint32_t workspace[16], const
   state[2] += c;
   state[3] += d;
   state[4] += e;
-  // The schedule words end up in the computation's workspace, as if it had been built there.
-  std::memcpy(workspace, w, sizeof w);
 }
 
 #undef CRYPTST_SHA1_FIVE
@@ -89,17 +89,14 @@ inline void Sha1Block(std::uint32_t state[5], std::uint32_t workspace[16], const
 #undef CRYPTST_SHA1_STEP
 #undef CRYPTST_SHA1_EXPAND
 
+constexpr std::uint32_t kInitialState[5] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u, 0xc3d2e1f0u};
 constexpr std::uint8_t kZeros[64] = {};
 constexpr std::uint8_t kMarker = 0x80;
 
 }  // namespace
 
 void Sha1Start(Sha1Context* context) noexcept {
-  context->State[0] = 0x67452301u;
-  context->State[1] = 0xefcdab89u;
-  context->State[2] = 0x98badcfeu;
-  context->State[3] = 0x10325476u;
-  context->State[4] = 0xc3d2e1f0u;
+  std::memcpy(context->State, kInitialState, sizeof kInitialState);
   context->Count[0] = 0;
   context->Count[1] = 0;
 }
@@ -111,21 +108,10 @@ void Sha1Compress(std::uint32_t state[5], const std::uint8_t block[64]) noexcept
 }
 
 void Sha1Update(Sha1Context* context, const std::uint8_t* data, std::uint32_t length) noexcept {
-  std::uint32_t index = (context->Count[0] >> 3) & 0x3Fu;
-  const std::uint32_t bits = length << 3;
-  context->Count[0] += bits;
-  if (context->Count[0] < bits) ++context->Count[1];
-  context->Count[1] += length >> 29;
-
-  const std::uint32_t partLength = 64 - index;
-  std::uint32_t i = 0;
-  if (length >= partLength) {
-    std::memcpy(context->Buffer + index, data, partLength);
-    Sha1Block(context->State, context->Workspace, context->Buffer);
-    for (i = partLength; length - i >= 64; i += 64) Sha1Block(context->State, context->Workspace, data + i);
-    index = 0;
-  }
-  if (length > i) std::memcpy(context->Buffer + index, data + i, length - i);
+  const std::uint32_t waiting = WaitingBytes(context->Count);
+  AddBitCount(context->Count, length);
+  BufferedUpdate(context->Buffer, waiting, data, length,
+                 [context](const std::uint8_t* block) { Sha1Block(context->State, context->Workspace, block); });
 }
 
 void Sha1Finish(std::uint8_t digest[20], Sha1Context* context) noexcept {
@@ -135,7 +121,7 @@ void Sha1Finish(std::uint8_t digest[20], Sha1Context* context) noexcept {
   Sha1Update(context, &kMarker, 1);
   // As many zero bytes as single-byte updates would feed until the bit count is 448 mod 512;
   // one update of them leaves Count and Buffer exactly as those updates would.
-  const std::uint32_t waiting = (context->Count[0] >> 3) & 0x3Fu;
+  const std::uint32_t waiting = WaitingBytes(context->Count);
   Sha1Update(context, kZeros, (waiting <= 56 ? 56 : 120) - waiting);
   Sha1Update(context, bits, 8);
   for (int i = 0; i < 5; ++i) StoreBe32(digest + 4 * i, context->State[i]);

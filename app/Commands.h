@@ -15,6 +15,7 @@ namespace app {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitRefused = 1;  // the document was refused; its error text is on stderr
 inline constexpr int ExitUsage = 2;
+inline constexpr int ExitNotSigned = 3;  // verify: the package's version needs no signature
 
 // What every command shares: the plug-in, loaded on first use.
 struct TContext {
@@ -29,5 +30,9 @@ struct TContext {
 
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);
+void AddRenderCommand(CLI::App& AApp, TContext& AContext);
+void AddConvertCommand(CLI::App& AApp, TContext& AContext);
+void AddVerifyCommand(CLI::App& AApp, TContext& AContext);
+void AddKeygenCommand(CLI::App& AApp, TContext& AContext);
 
 }  // namespace app

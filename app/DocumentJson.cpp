@@ -1,5 +1,6 @@
 #include "app/DocumentJson.h"
 
+#include "app/ResultJson.h"
 #include "host/SessionInfo.h"
 
 namespace app {
@@ -38,8 +39,16 @@ TJson PortionJson(const host::TGksDocPortion& APortion) {
                {"bounds", BoundsJson(APortion.GetShapes().GetBounds())}};
 }
 
+// The class of each shape, in list order.
+TJson ShapeClassesJson(const host::TGksShapes& AShapes) {
+  TJson classes = TJson::array();
+  for (const auto& shape : AShapes) classes.push_back(shape->ClassName());
+  return classes;
+}
+
 TJson BlockJson(const host::TGksBlock& ABlock) {
   TJson j = PortionJson(ABlock);
+  j["shapeClasses"] = ShapeClassesJson(ABlock.GetShapes());
   j["basePoint"] = PointJson(ABlock.GetBasePoint());
   j["colorIndex"] = ABlock.GetColorIndex();
   j["color"] = ABlock.GetColor();
@@ -100,6 +109,7 @@ TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestRe
   j["plateAmount"] = AResult.GetPlateAmount();
   j["gapDist"] = AResult.GetGapDist();
   j["shapeCount"] = AResult.GetShapes().GetCount();
+  j.update(ResultLayoutJson(ADocument, AResult));
   return j;
 }
 

@@ -34,6 +34,10 @@ int Run(int argc, char** argv) {
   cli.add_flag("--version", version, "Print the program's and the plug-in's versions");
   AddFormatsCommand(cli, context);
   AddInfoCommand(cli, context);
+  AddRenderCommand(cli, context);
+  AddConvertCommand(cli, context);
+  AddVerifyCommand(cli, context);
+  AddKeygenCommand(cli, context);
 
   try {
     cli.parse(argc, argv);

@@ -1,5 +1,9 @@
 #include "host/App.h"
 
+#include <cstdlib>
+
+#include "host/JobTemplateLoader.h"
+
 namespace host {
 
 TAppSystem::TAppSystem() {
@@ -7,6 +11,10 @@ TAppSystem::TAppSystem() {
   FSettings[settings::NestDocExt] = ".nest";
   FSettings[settings::NestDocDesc] = "Nest Document";
   FSettings[settings::JobCodePage] = "CP1252";
+  // Job part templates: the host's own service, with template files from the
+  // folder the environment names (none when it names none).
+  if (const char* dir = std::getenv("NESTIO_TEMPLATE_DIR")) FSettings[settings::TemplateDir] = dir;
+  FServices[IJobTemplateLoader::IID] = std::make_shared<TJobTemplateLoader>();
 }
 
 std::string TAppSystem::GetSetting(const std::string& AName) const {

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +42,40 @@ class TTempFile {
   bool FKept = false;
 };
 
+// A write past the process's file size limit raises SIGXFSZ, whose default
+// action ends the whole host process. While the temporary file is written the
+// signal is blocked for this thread, so the write fails with EFBIG and the
+// save reports it; a signal raised by our own write is then taken back.
+class TFileSizeSignalBlock {
+ public:
+  TFileSizeSignalBlock() {
+    sigemptyset(&FSet);
+    sigaddset(&FSet, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &FSet, &FOld);
+    FWasPending = Pending();
+  }
+  ~TFileSizeSignalBlock() {
+    if (!FWasPending && Pending()) {
+      const timespec now{};
+      sigtimedwait(&FSet, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+  TFileSizeSignalBlock(const TFileSizeSignalBlock&) = delete;
+  TFileSizeSignalBlock& operator=(const TFileSizeSignalBlock&) = delete;
+
+ private:
+  static bool Pending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+  }
+  sigset_t FSet{};
+  sigset_t FOld{};
+  bool FWasPending = false;
+};
+
 void WriteAll(int AFd, const std::vector<std::uint8_t>& AData, const std::string& AFile) {
+  const TFileSizeSignalBlock block;
   std::size_t done = 0;
   while (done < AData.size()) {
     const ssize_t n = ::write(AFd, AData.data() + done, AData.size() - done);
@@ -68,7 +104,7 @@ void WriteFileAtomically(const std::string& AFileName, const std::vector<std::ui
 
   std::string pattern = AFileName + ".XXXXXX";
   TTempFile temp(pattern);
-  temp.FFd = ::mkstemp(pattern.data());
+  temp.FFd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (temp.FFd < 0) {
     temp.FKept = true;  // nothing was created
     Fail("Cannot create a temporary file beside", AFileName, errno);

@@ -52,14 +52,19 @@ class TEdgeGrid {
  private:
   static constexpr int MaxCellsAlong = 64;
 
+  // Geometry beyond the range of doubles (a huge scale) gives infinite or
+  // undefined sizes; such values fall into the first cell rather than
+  // indexing outside the grid.
   static int CellsAlong(double ACount) {
-    return static_cast<int>(std::clamp(std::ceil(ACount), 1.0, double{MaxCellsAlong}));
+    if (!(ACount >= 1.0)) return 1;
+    return static_cast<int>(std::min(std::ceil(ACount), double{MaxCellsAlong}));
   }
 
   int Cell(double AValue, double AMin, double ASize, int ACount) const {
-    if (ASize <= 0.0) return 0;
+    if (!(ASize > 0.0)) return 0;
     const double index = std::floor((AValue - AMin) / ASize);
-    return static_cast<int>(std::clamp(index, 0.0, static_cast<double>(ACount - 1)));
+    if (!(index >= 0.0)) return 0;
+    return static_cast<int>(std::min(index, static_cast<double>(ACount - 1)));
   }
 
   template <class Visit>

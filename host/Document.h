@@ -93,7 +93,9 @@ class TCADNestDocument : public TCADDocument {
   void SetGUID(const TGUID& AGUID) { FGUID = AGUID; }
 
   // Drops the blocks of the block table that no insert or nest object of the
-  // document refers to any more.
+  // document refers to any more: a block is in use when a shape of the main
+  // portion, of a nest part, plate or result, or of a block in use names it
+  // (TGksShape::AddBlockNames).
   void RemoveNonuseBlocks();
 
  private:

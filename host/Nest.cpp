@@ -71,8 +71,6 @@ void TGksNestPlate::SaveToNode(pugi::xml_node& ANode) const {
   VisitFields(v, *this);
 }
 
-TGksNestResult::~TGksNestResult() = default;
-
 TGksPortionTable::~TGksPortionTable() = default;
 
 TGksNestPart* TGksNestParts::AddPart(const TGksNestPart& APart, int AAmount) {

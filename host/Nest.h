@@ -7,11 +7,14 @@
 
 #include <pugixml.hpp>
 
+#include "host/NestResult.h"
 #include "host/Object.h"
 #include "host/Portion.h"
 
 namespace host {
 
+class TGksInsert;
+class TGksInsertClass;
 class TGksNestPlate;
 
 // Nesting parameters of a part. The legacy session format carries the first
@@ -59,6 +62,12 @@ class TGksNestPart : public TGksBlock {
   }
   // The part's reference point: the lower-left corner of its geometry.
   TPoint2D GetRefPoint() const;
+  // A new placed instance made by AClass (host/NestedPart.h): its block is
+  // this part's shape list, scaled by AXScale and AYScale, turned by ARadians
+  // and moved to AInsertPoint. The instance refers to this part, which must
+  // outlive it.
+  std::unique_ptr<TGksInsert> CreateInstance(const TGksInsertClass& AClass, const TPoint2D& AInsertPoint,
+                                             double ARadians, double AXScale, double AYScale);
 
   void LoadFromXml(const pugi::xml_node& ANode) override;
   void SaveToNode(pugi::xml_node& ANode) const override;
@@ -82,9 +91,18 @@ class TGksNestOriginPart : public TGksNestPart {
   TGksNestOriginPart(const TGksNestOriginPart& AOther) : TGksNestPart(AOther) {}
   TGksNestOriginPart& operator=(const TGksNestOriginPart& AOther) {
     TGksNestPart::operator=(AOther);
+    FMirrorPart.reset();
     return *this;
   }
   std::unique_ptr<TGksNestPart> Clone() const override;
+
+  // The part mirrored about the vertical axis through its base point
+  // (host/NestMirrorPart.h), made from the part as it is on the first call
+  // and owned by this part; copies of the part make their own.
+  TGksNestPart* GetMirrorPart();
+
+ private:
+  std::unique_ptr<TGksNestPart> FMirrorPart;
 };
 
 // A plate (sheet) to nest parts on.
@@ -113,31 +131,6 @@ class TGksNestPlate : public TGksBlock {
  private:
   template <class V, class Self>
   static void VisitFields(V& AVisitor, Self& ASelf);
-};
-
-// One sheet layout: a plate and what is placed on it.
-class TGksNestResult : public TGksDocPortion {
- public:
-  TGksNestResult() = default;
-  ~TGksNestResult() override;
-
-  const TPoint2D& GetExtMin() const { return FExtMin; }
-  const TPoint2D& GetExtMax() const { return FExtMax; }
-  void SetExtents(const TPoint2D& AMin, const TPoint2D& AMax) { FExtMin = AMin; FExtMax = AMax; }
-  // The plate this layout is cut from (not owned), or nullptr.
-  TGksNestPlate* GetPlate() const { return FPlate; }
-  void SetPlate(TGksNestPlate* APlate) { FPlate = APlate; }
-  int GetPlateAmount() const { return FPlateAmount; }
-  void SetPlateAmount(int AAmount) { FPlateAmount = AAmount; }
-  double GetGapDist() const { return FGapDist; }
-  void SetGapDist(double AGap) { FGapDist = AGap; }
-
- protected:
-  TPoint2D FExtMin;             // <ExtMin>
-  TPoint2D FExtMax;             // <ExtMax>
-  TGksNestPlate* FPlate = nullptr;
-  int FPlateAmount = 0;         // "PlateAmount"
-  double FGapDist = 2.0;        // "PlateGap"
 };
 
 // A table that builds one entity from one XML node (a package's nest parts

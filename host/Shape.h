@@ -6,6 +6,7 @@
 // (host/ShapeTypes.h).
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ class TGksShape : public TGksObject {
   virtual void LoadFromXml(const pugi::xml_node& ANode);
   // Writes the shape into ANode (an element the caller has created).
   virtual void SaveToXml(pugi::xml_node& ANode) const;
+
+  // Adds the name of every block the shape refers to (an insert its block,
+  // a composite shape those of what it holds) to ANames. Plain shapes refer
+  // to none.
+  virtual void AddBlockNames(std::set<std::string>& /*ANames*/) const {}
 
   // The shape serialised in ANode, chosen by its "Class" attribute (or the
   // element name when that is absent or empty), exact case; nullptr for an

@@ -43,6 +43,7 @@ class TGksInsert : public TGksFieldShape<TGksInsert> {
   void GetEdges(std::vector<TEdge2D>& AEdges) const override;
   TPoint2D StartPoint() const override { return InsertPoint; }
   TPoint2D EndPoint() const override { return InsertPoint; }
+  void AddBlockNames(std::set<std::string>& ANames) const override { ANames.insert(BlockName); }
 
   static auto Fields() {
     return std::make_tuple(TextField("BlockName", &TGksInsert::BlockName),
@@ -57,5 +58,30 @@ class TGksInsert : public TGksFieldShape<TGksInsert> {
   template <class Visit>
   void ForEachPlacedShape(Visit AVisit) const;
 };
+
+// The class of a placed instance (TGksInsert or a subclass) with its virtual
+// constructor, so that a caller can choose what kind of instance a part makes
+// (TGksNestPart::CreateInstance).
+class TGksInsertClass {
+ public:
+  TGksInsertClass() = default;
+  virtual ~TGksInsertClass() = default;
+  TGksInsertClass(const TGksInsertClass&) = delete;
+  TGksInsertClass& operator=(const TGksInsertClass&) = delete;
+  virtual std::unique_ptr<TGksInsert> Create() const = 0;
+};
+
+template <class T>
+class TGksInsertClassOf final : public TGksInsertClass {
+ public:
+  std::unique_ptr<TGksInsert> Create() const override { return std::make_unique<T>(); }
+};
+
+// The one class object of insert class T.
+template <class T>
+const TGksInsertClass& InsertClass() {
+  static const TGksInsertClassOf<T> cls;
+  return cls;
+}
 
 }  // namespace host

@@ -9,6 +9,11 @@ packages=(
   libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 zip unzip
 )
+# The hardening stages of the test command: libFuzzer and the sanitizer
+# runtimes for clang, and strace for the fault-injected saves.
+packages+=(libclang-rt-14-dev strace)
+# The drawing tests: rsvg-convert renders the SVG drawings, libpng reads the result back.
+packages+=(librsvg2-bin libpng-dev)
 # Extra packages some test groups need (sanitizer runtimes, drawing and browser checks).
 packages+=(${NESTIO_EXTRA_PACKAGES:-})
 

@@ -167,30 +167,30 @@ TEST(DigestSelector, NullPointersAreRefused) {
   EXPECT_EQ(DigestFinish(&context, nullptr, &length), ErrNullArgument);
 }
 
+// A context of one digest after start, an update with message and finish.
+template <class Context, class Start, class Update, class Finish>
+Context Finished(Start start, Update update, Finish finish, const std::uint8_t* message, std::uint32_t length) {
+  Context context;
+  std::uint8_t digest[20];
+  start(&context);
+  update(&context, message, length);
+  finish(digest, &context);
+  return context;
+}
+
 // The finish leaves nothing derived from the message: MD2 and MD5 contexts are all zero; the
 // SHA-1 context holds the block function's result over a zero block from a zero state.
 TEST(DigestFinishClears, ContextsHoldNothingOfTheMessage) {
   const std::uint8_t message[100] = {7, 7, 7};
-  std::uint8_t digest[20];
 
-  Md2Context md2;
-  Md2Start(&md2);
-  Md2Update(&md2, message, sizeof message);
-  Md2Finish(digest, &md2);
+  const Md2Context md2 = Finished<Md2Context>(Md2Start, Md2Update, Md2Finish, message, sizeof message);
   const Md2Context zeroMd2{};
   EXPECT_EQ(std::memcmp(&md2, &zeroMd2, sizeof md2), 0);
-
-  Md5Context md5;
-  Md5Start(&md5);
-  Md5Update(&md5, message, sizeof message);
-  Md5Finish(digest, &md5);
+  const Md5Context md5 = Finished<Md5Context>(Md5Start, Md5Update, Md5Finish, message, sizeof message);
   const Md5Context zeroMd5{};
   EXPECT_EQ(std::memcmp(&md5, &zeroMd5, sizeof md5), 0);
 
-  Sha1Context sha1;
-  Sha1Start(&sha1);
-  Sha1Update(&sha1, message, sizeof message);
-  Sha1Finish(digest, &sha1);
+  const Sha1Context sha1 = Finished<Sha1Context>(Sha1Start, Sha1Update, Sha1Finish, message, sizeof message);
   std::uint32_t expectedState[5] = {};
   const std::uint8_t zeroBlock[64] = {};
   Sha1Compress(expectedState, zeroBlock);

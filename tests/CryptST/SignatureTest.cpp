@@ -114,7 +114,7 @@ TEST_P(SignatureCheck, SignatureWithoutItsLeadingZeroBytesVerifies) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(KeySizes, SignatureCheck, ::testing::Values(512, 768, 1000, 1016, 1023),
+INSTANTIATE_TEST_SUITE_P(KeySizes, SignatureCheck, ::testing::Values(512, 768, 1000, 1016, 1023, 1024),
                          [](const auto& sizeParam) { return std::to_string(sizeParam.param) + "bits"; });
 
 // Each fault, made with the private key of a 1024-bit pair, gives its own status.

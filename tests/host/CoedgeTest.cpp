@@ -142,6 +142,17 @@ TEST(CoedgeTest, CompositeShapesGiveTheEdgesOfWhatTheyHold) {
   ExpectSegment(result[0], {2, 0}, {2, 2});
 }
 
+TEST(CoedgeTest, GeometryBeyondTheRangeOfDoublesFindsNothingAndStaysInBounds) {
+  TGksPolyline huge, nan;
+  huge.Closed = nan.Closed = true;
+  huge.Vertices = {{{-1e308, 0}, 0}, {{1e308, 0}, 0}, {{1e308, 1e308}, 0}, {{-1e308, 1e308}, 0}};
+  nan.Vertices = {{{std::nan(""), 0}, 0}, {{1, 0}, 0}, {{1, 1}, 0}};
+  auto square = Square(0, 0);
+  EXPECT_NO_THROW(Collect(huge, {square.get(), &nan}));
+  EXPECT_NO_THROW(Collect(nan, {square.get(), &huge}));
+  EXPECT_NO_THROW(Collect(*square, {&huge, &nan}));
+}
+
 TEST(CoedgeTest, ManyEdgesAlongAZigzag) {
   // two parts meeting along a zigzag of 100 teeth: every tooth edge is shared
   constexpr int Teeth = 100;

@@ -5,19 +5,14 @@
 #include <cmath>
 
 #include "host/Geometry.h"
+#include "tests/host/GeometryExpect.h"
 
 namespace host {
 namespace {
 
 constexpr double Eps = 1e-12;
 
-void ExpectRect(const TRect2D& R, double AMinX, double AMinY, double AMaxX, double AMaxY) {
-  ASSERT_FALSE(R.Empty);
-  EXPECT_NEAR(R.Min.X, AMinX, 1e-9);
-  EXPECT_NEAR(R.Min.Y, AMinY, 1e-9);
-  EXPECT_NEAR(R.Max.X, AMaxX, 1e-9);
-  EXPECT_NEAR(R.Max.Y, AMaxY, 1e-9);
-}
+using tests::ExpectRect;
 
 TEST(GeometryTest, ArcBoundsIncludeEveryAxisExtremeTheArcPasses) {
   struct Case {
@@ -150,6 +145,26 @@ TEST(GeometryTest, MatrixClassification) {
   shear.Scale(2, 1);
   EXPECT_FALSE(shear.IsSimilarity());
   EXPECT_NEAR(shear.MaxStretch(), 2, 1e-12);
+}
+
+TEST(GeometryTest, MatrixStepsApplyInTheOrderTheyAreCalled) {
+  // scale, then rotate a quarter, then move: (1, 0) -> (3, 0) -> (0, 3) -> (10, 23)
+  TMatrix2D m;
+  m.Translate({99, 99});
+  m.Reset();
+  m.Scale(3, 2);
+  m.Rotate(Pi / 2);
+  m.Translate({10, 20});
+  const TPoint2D p = m.Apply({1, 0});
+  EXPECT_NEAR(p.X, 10, Eps);
+  EXPECT_NEAR(p.Y, 23, Eps);
+  const TPoint2D q = m.Apply({0, 1});  // (0, 2) -> (-2, 0) -> (8, 20)
+  EXPECT_NEAR(q.X, 8, Eps);
+  EXPECT_NEAR(q.Y, 20, Eps);
+  // rotating a point turns it counter-clockwise about the origin
+  const TPoint2D r = TPoint2D(2, 1).RotateBy(Pi / 2);
+  EXPECT_NEAR(r.X, -1, Eps);
+  EXPECT_NEAR(r.Y, 2, Eps);
 }
 
 }  // namespace

@@ -6,23 +6,15 @@
 
 #include "host/ShapeTypes.h"
 #include "host/Shapes.h"
+#include "tests/host/GeometryExpect.h"
 
 namespace host {
 namespace {
 
 constexpr double Eps = 1e-9;
 
-void ExpectNear(const TPoint2D& P, double AX, double AY, double ATol = Eps) {
-  EXPECT_NEAR(P.X, AX, ATol);
-  EXPECT_NEAR(P.Y, AY, ATol);
-}
-
-void ExpectRect(const TRect2D& R, double AMinX, double AMinY, double AMaxX, double AMaxY,
-                double ATol = Eps) {
-  ASSERT_FALSE(R.Empty);
-  ExpectNear(R.Min, AMinX, AMinY, ATol);
-  ExpectNear(R.Max, AMaxX, AMaxY, ATol);
-}
+using tests::ExpectNear;
+using tests::ExpectRect;
 
 TMatrix2D MirrorX() {
   TMatrix2D m;

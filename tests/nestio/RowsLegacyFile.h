@@ -9,7 +9,7 @@
 namespace tests {
 
 inline std::vector<TExpectedRow> LegacyFileRows() {
-  return {};
+  return {{true, ".nsd", "", "Nest Session (nsd)", "TNsdReader", 2}};
 }
 
 }  // namespace tests

@@ -9,7 +9,10 @@
 namespace tests {
 
 inline std::vector<TExpectedRow> NestJobRows() {
-  return {};
+  return {
+      {true, ".qxjob", "QxJob", "Quarvix Job", "TNestJobReader", 0},
+      {true, ".json", "QxJob", "Quarvix Job", "TNestJobReader", 2},
+  };
 }
 
 }  // namespace tests

@@ -1,0 +1,168 @@
+#include "app/Svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "host/AtomicFile.h"
+
+namespace app {
+
+namespace {
+
+// The longer side of the picture a viewer shows by default, in pixels.
+constexpr double DisplaySize = 1200.0;
+
+std::string Rgb(double AHue, double ASaturation, double AValue) {
+  // HSV to RGB, hue in turns
+  const double h = (AHue - std::floor(AHue)) * 6.0;
+  const double c = AValue * ASaturation;
+  const double x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
+  const double m = AValue - c;
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h)) {
+    case 0: r = c; g = x; break;
+    case 1: r = x; g = c; break;
+    case 2: g = c; b = x; break;
+    case 3: g = x; b = c; break;
+    case 4: r = x; b = c; break;
+    default: r = c; b = x; break;
+  }
+  auto byte = [m](double v) { return static_cast<int>(std::lround((v + m) * 255.0)); };
+  return fmt::format("#{:02x}{:02x}{:02x}", byte(r), byte(g), byte(b));
+}
+
+}  // namespace
+
+std::string SvgText(const std::string& AText) {
+  std::string out;
+  out.reserve(AText.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(AText.data());
+  const std::size_t n = AText.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n && !(c < 0x20 && c != '\t' && c != '\n');
+    for (std::size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xC0) == 0x80;
+    // no overlong forms, surrogates or code points beyond U+10FFFF
+    if (ok && len == 2) ok = c >= 0xC2;
+    if (ok && len == 3) ok = !(c == 0xE0 && p[i + 1] < 0xA0) && !(c == 0xED && p[i + 1] >= 0xA0);
+    if (ok && len == 4) ok = !(c == 0xF0 && p[i + 1] < 0x90) && !(c == 0xF4 && p[i + 1] >= 0x90) && c <= 0xF4;
+    if (ok) {
+      out.append(AText, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string SvgNumber(double AValue) {
+  if (!std::isfinite(AValue)) return "0";
+  std::string s = fmt::format("{:.6f}", AValue);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+std::string PaletteColour(int AIndex) {
+  // golden-angle steps keep neighbouring indexes apart; every second turn is lighter
+  const double hue = 0.08 + 0.618033988749895 * std::max(AIndex, 0);
+  return Rgb(hue, AIndex % 2 == 0 ? 0.45 : 0.35, AIndex % 4 < 2 ? 0.95 : 0.85);
+}
+
+TSvgDrawing::TSvgDrawing(const host::TRect2D& AView, double AMargin, const std::string& ATitle) {
+  host::TRect2D view = AView;
+  if (view.Empty) view.Include(host::TPoint2D::FZero);
+  if (view.Width() <= 0.0 || view.Height() <= 0.0) {
+    const double grow = std::max({view.Width(), view.Height(), 1.0}) / 2.0;
+    view.Include(view.Min - host::TPoint2D{grow, grow});
+    view.Include(view.Max + host::TPoint2D{grow, grow});
+  }
+  const double margin = std::max(AMargin, 0.0);
+  const double w = view.Width() + 2 * margin, h = view.Height() + 2 * margin;
+  const double big = std::max(w, h);
+  FLineWidth = big / 800.0;
+
+  pugi::xml_node decl = FDoc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
+  pugi::xml_node svg = FDoc.append_child("svg");
+  svg.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
+  svg.append_attribute("version") = "1.1";
+  // y is flipped in the content group, so the view's top edge is at -Max.Y
+  svg.append_attribute("viewBox") = fmt::format("{} {} {} {}", SvgNumber(view.Min.X - margin),
+                                                SvgNumber(-view.Max.Y - margin), SvgNumber(w), SvgNumber(h))
+                                        .c_str();
+  svg.append_attribute("width") = SvgNumber(DisplaySize * w / big).c_str();
+  svg.append_attribute("height") = SvgNumber(DisplaySize * h / big).c_str();
+  svg.append_child("title").text() = SvgText(ATitle).c_str();
+  FStyle = svg.append_child("style");
+  FStyle.text() = fmt::format(
+                      "path {{ stroke: #202020; stroke-width: {0}; fill: none; stroke-linejoin: round; "
+                      "stroke-linecap: round; }}\n"
+                      "text {{ font-family: sans-serif; fill: #101010; }}\n",
+                      SvgNumber(FLineWidth))
+                      .c_str();
+  // white behind everything, so the drawing reads the same on any background
+  pugi::xml_node back = svg.append_child("rect");
+  back.append_attribute("x") = SvgNumber(view.Min.X - margin).c_str();
+  back.append_attribute("y") = SvgNumber(-view.Max.Y - margin).c_str();
+  back.append_attribute("width") = SvgNumber(w).c_str();
+  back.append_attribute("height") = SvgNumber(h).c_str();
+  back.append_attribute("fill") = "#ffffff";
+  FContent = svg.append_child("g");
+  FContent.append_attribute("transform") = "scale(1,-1)";
+}
+
+pugi::xml_node TSvgDrawing::AddGroup(pugi::xml_node AParent, const std::string& AClass) const {
+  pugi::xml_node g = AParent.append_child("g");
+  if (!AClass.empty()) g.append_attribute("class") = AClass.c_str();
+  return g;
+}
+
+pugi::xml_node TSvgDrawing::AddPath(pugi::xml_node AParent, const std::string& AData,
+                                    const std::string& AClass) const {
+  if (AData.empty()) return {};
+  pugi::xml_node p = AParent.append_child("path");
+  if (!AClass.empty()) p.append_attribute("class") = AClass.c_str();
+  p.append_attribute("d") = AData.c_str();
+  return p;
+}
+
+pugi::xml_node TSvgDrawing::AddText(pugi::xml_node AParent, const host::TPoint2D& AAt, double AHeight,
+                                    double ARotation, const std::string& AText, const std::string& AClass) const {
+  pugi::xml_node t = AParent.append_child("text");
+  if (!AClass.empty()) t.append_attribute("class") = AClass.c_str();
+  // the glyphs' own x runs along the rotated base line and their y (down in
+  // SVG) against the content group's upward Y, so the text stays upright
+  const double c = std::cos(ARotation), s = std::sin(ARotation);
+  t.append_attribute("transform") = fmt::format("matrix({} {} {} {} {} {})", SvgNumber(c), SvgNumber(s),
+                                                SvgNumber(s), SvgNumber(-c), SvgNumber(AAt.X), SvgNumber(AAt.Y))
+                                        .c_str();
+  t.append_attribute("font-size") = SvgNumber(AHeight).c_str();
+  t.text() = SvgText(AText).c_str();
+  return t;
+}
+
+void TSvgDrawing::AddStyle(const std::string& ACss) {
+  FStyle.text() = (std::string(FStyle.text().get()) + ACss).c_str();
+}
+
+std::string TSvgDrawing::ToString() const {
+  std::ostringstream out;
+  FDoc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+  return out.str();
+}
+
+void WriteSvgFile(const std::string& AFileName, const std::string& ASvg) {
+  host::WriteFileAtomically(AFileName, std::vector<std::uint8_t>(ASvg.begin(), ASvg.end()));
+}
+
+}  // namespace app

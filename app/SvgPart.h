@@ -1,0 +1,43 @@
+#pragma once
+// Parts as drawn figures: the geometry of a part filled in its own colour,
+// holes open, with its name written across it; and the drawing of one
+// origin part on its own (`nestio render --parts`).
+
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "app/ShapeSvg.h"
+#include "app/Svg.h"
+#include "host/Geometry.h"
+#include "host/Document.h"
+
+namespace app {
+
+// Appends to AParent a <g> of class "part" (and AExtraClass) holding the
+// geometry of APlaced in palette colour AColourIndex, with AName centred on
+// it when ALabel is set; the group carries AName as "data-name". Returns the
+// group.
+// ADrawer draws the shapes.
+pugi::xml_node AppendPartFigure(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, pugi::xml_node AParent,
+                                const TPlacedShapes& APlaced, const std::string& AName, int AColourIndex,
+                                const std::string& AExtraClass = "", bool ALabel = true);
+
+// The bounds of APlaced's geometry in the coordinates it is drawn in.
+host::TRect2D PlacedBounds(const TPlacedShapes& APlaced);
+
+// The view of a drawing of ABounds (a square of 100 units about the origin
+// when there is nothing to draw) with a caption band below it: the caption's
+// text size is the longer side over ADivisor.
+struct TCaptionedView {
+  host::TRect2D View;
+  double CaptionHeight = 1.0;
+  host::TPoint2D CaptionAt;  // where the caption's base line starts
+};
+TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor);
+
+// The drawing of APart, entry AIndex of ADocument's part table: its geometry
+// and a caption with its name, quantity and area.
+std::string PartSvg(const host::TCADNestDocument& ADocument, const host::TGksNestPart& APart, int AIndex);
+
+}  // namespace app

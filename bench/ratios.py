@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Prints each benchmark figure beside its peer as a ratio.
+
+Reads the JSON that a Google Benchmark executable writes (--benchmark_out_format=json). A figure
+is registered once per side under one name, "<figure>/ours" and "<figure>/<peer>"; every peer of
+a figure is compared with "ours". Of repeated runs the "min" aggregate is used when present,
+else the median, else the single run. Times are CPU times. A counter "Bytes" (bytes per
+iteration) adds the throughput.
+
+The ratio is the speed of ours relative to the peer, peer time / our time: 1.00 is as fast,
+0.90 is 10 % slower, 2.00 twice as fast (half the time).
+"""
+
+import argparse
+import json
+import sys
+
+UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+PREFERENCE = ["min", "median", ""]  # "" is a run that is not an aggregate
+
+
+def read_runs(path):
+    """Maps run name to (aggregate preference, nanoseconds, bytes per iteration or None)."""
+    with open(path, encoding="utf-8") as stream:
+        report = json.load(stream)
+    runs = {}
+    for entry in report.get("benchmarks", []):
+        if entry.get("error_occurred"):
+            print(f"error in {entry.get('name')}: {entry.get('error_message')}", file=sys.stderr)
+            continue
+        aggregate = entry.get("aggregate_name", "") if entry.get("run_type") == "aggregate" else ""
+        if aggregate not in PREFERENCE:
+            continue
+        name = entry.get("run_name", entry["name"])
+        rank = PREFERENCE.index(aggregate)
+        nanoseconds = entry["cpu_time"] * UNITS[entry.get("time_unit", "ns")]
+        if name not in runs or rank < runs[name][0] or (rank == runs[name][0] and nanoseconds < runs[name][1]):
+            runs[name] = (rank, nanoseconds, entry.get("Bytes"))
+    return runs
+
+
+def show_time(nanoseconds):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if nanoseconds >= scale:
+            return f"{nanoseconds / scale:.3g} {unit}"
+    return f"{nanoseconds:.3g} ns"
+
+
+def show_side(nanoseconds, size):
+    text = show_time(nanoseconds)
+    if size:
+        text += f" ({size / nanoseconds * 1e3:.0f} MB/s)"
+    return text
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("report", help="JSON report of one benchmark run")
+    parser.add_argument("--title", default=None, help="heading printed above the table")
+    arguments = parser.parse_args()
+
+    runs = read_runs(arguments.report)
+    figures = {}
+    for name, (_, nanoseconds, size) in runs.items():
+        figure, _, side = name.rpartition("/")
+        if figure:
+            figures.setdefault(figure, {})[side] = (nanoseconds, size)
+
+    rows = []
+    for figure, sides in sorted(figures.items()):
+        ours = sides.get("ours")
+        for peer, theirs in sorted(sides.items()):
+            if peer == "ours":
+                continue
+            if ours is None:
+                rows.append((figure, "-", f"{peer} {show_side(*theirs)}", "no 'ours' side"))
+                continue
+            rows.append((figure, show_side(*ours), f"{peer} {show_side(*theirs)}", f"{theirs[0] / ours[0]:.2f}"))
+
+    if arguments.title:
+        print(arguments.title)
+    if not rows:
+        print("  (no figure with a peer)")
+        return 0
+    header = ("figure", "ours", "peer", "speed ours/peer")
+    widths = [max(len(row[i]) for row in rows + [header]) for i in range(4)]
+    for row in [header] + rows:
+        print("  " + "  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,48 @@
+# Installed layout:
+#   bin/nestio                          the host application
+#   <libdir>/libnesthost.so*            the reference host library
+#   include/nestio/host/*.h             its headers, included as "host/IO.h"
+#   lib/nestio/plugins/nestio.so        the plug-in module, where the application looks for it
+#   <libdir>/cmake/nestio/              CMake package: find_package(nestio) -> nestio::nesthost
+#   <libdir>/pkgconfig/nestio-host.pc   pkg-config file for the host library
+include(CMakePackageConfigHelpers)
+
+# The application looks for the plug-in at ../lib/nestio/plugins beside itself,
+# so this folder does not follow a multiarch library folder.
+set(NESTIO_PLUGIN_INSTALL_DIR lib/nestio/plugins)
+set(NESTIO_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/nestio)
+
+# The module finds libnesthost in the library folder when a host loads it
+# without having loaded the host library first.
+file(RELATIVE_PATH _nestio_plugin_to_lib
+  ${CMAKE_INSTALL_PREFIX}/${NESTIO_PLUGIN_INSTALL_DIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+set_target_properties(nestio PROPERTIES INSTALL_RPATH "$ORIGIN/${_nestio_plugin_to_lib}")
+
+install(TARGETS nestio-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(TARGETS nestio LIBRARY DESTINATION ${NESTIO_PLUGIN_INSTALL_DIR} COMPONENT runtime)
+install(TARGETS nesthost EXPORT nestioTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  INCLUDES DESTINATION include/nestio)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION include/nestio/host COMPONENT development
+  FILES_MATCHING PATTERN "*.h")
+
+install(EXPORT nestioTargets NAMESPACE nestio:: DESTINATION ${NESTIO_CMAKE_INSTALL_DIR}
+  COMPONENT development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/nestioConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/nestioConfig.cmake
+  INSTALL_DESTINATION ${NESTIO_CMAKE_INSTALL_DIR}
+  PATH_VARS NESTIO_PLUGIN_INSTALL_DIR)
+# 0.x releases keep their interface within one minor version only.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/nestioConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/nestioConfig.cmake ${PROJECT_BINARY_DIR}/nestioConfigVersion.cmake
+  DESTINATION ${NESTIO_CMAKE_INSTALL_DIR} COMPONENT development)
+
+# The pkg-config file finds its prefix from where it lies, so an installed
+# tree can be moved.
+file(RELATIVE_PATH NESTIO_PC_TO_PREFIX
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" NESTIO_PC_TO_PREFIX "${NESTIO_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/nestio-host.pc.in ${PROJECT_BINARY_DIR}/nestio-host.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/nestio-host.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT development)

@@ -1,0 +1,62 @@
+// A host program: loads the nestio plug-in, lists what it registered and
+// opens a document through the reader registry.
+//
+//   nest-host [PLUGIN [DOCUMENT]]
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "host/App.h"
+#include "host/Document.h"
+#include "host/IO.h"
+#include "host/ModuleVersion.h"
+
+namespace {
+
+template <class TRegistry>
+void List(const char* ATitle, const TRegistry& ARegistry) {
+  std::printf("%s:\n", ATitle);
+  for (const auto& e : ARegistry.Entries())
+    std::printf("  %-8s %-28s %s\n", e.Extension.c_str(), e.Description.c_str(), e.Class->ClassName().c_str());
+}
+
+// Opens AFileName the way every host does: the reader class registered for
+// its extension creates a reader for a new document, which loads the file.
+std::unique_ptr<host::TCADNestDocument> Open(const std::string& AFileName) {
+  const host::TCADReaderClass* cls = host::CADReaders().FindClass(host::FileExtension(AFileName));
+  if (!cls) throw host::ECADReader("no reader is registered for " + AFileName);
+  auto document = std::make_unique<host::TCADNestDocument>();
+  std::unique_ptr<host::TCADReader> reader = cls->Create(document.get());
+  reader->LoadFromFile(AFileName);
+  return document;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string plugin = argc > 1 ? argv[1] : NESTIO_PLUGIN;
+  try {
+    // Loading runs the module's start-up, which fills the two registries.
+    host::TPluginModule module(plugin);
+    const host::TModuleVersion version = host::ReadModuleVersion(plugin);
+    std::printf("loaded %s %s: %s\n", version.Name.c_str(), version.Version.c_str(),
+                version.Description.c_str());
+    std::printf("native nest document: %s\n", host::AppSys().NestDocExt().c_str());
+    List("readers", host::CADReaders());
+    List("writers", host::CADWriters());
+    for (const host::TShownMessage& m : host::AppSys().Messages()) std::printf("message: %s\n", m.Text.c_str());
+
+    if (argc > 2) {
+      const std::unique_ptr<host::TCADNestDocument> document = Open(argv[2]);
+      std::printf("opened %s: %d parts, %d plates, %d results\n", argv[2], document->NestParts().GetCount(),
+                  document->NestPlates().GetCount(), document->NestResults().GetCount());
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    // Readers report a refused document by raising; the host shows the text.
+    std::fprintf(stderr, "nest-host: %s\n", e.what());
+    return 1;
+  }
+}

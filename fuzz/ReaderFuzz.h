@@ -1,0 +1,26 @@
+#pragma once
+// Drives one registered reader from memory, as the host does for an open:
+// the plug-in's modules are started once (the same calls the module's
+// initialiser makes), the reader class is looked up by extension in the
+// host's registry and loads the bytes into a fresh nest document.
+//
+// A host::Exception is the reader's clear refusal and ends the input quietly;
+// any other exception escapes to libFuzzer and counts as a finding, and so
+// does every sanitizer report, hang and runaway allocation.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nestio_fuzz {
+
+// Starts the plug-in's modules, once per process.
+void StartModulesOnce();
+
+// Loads the bytes through the reader registered for AExtension (".nsd").
+// Does nothing while no reader is registered for it.
+void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize);
+
+// What a load leaves with the application object must not pile up across inputs.
+void ClearLoadTraces();
+
+}  // namespace nestio_fuzz

@@ -1,0 +1,11 @@
+#include "host/BasePointInfo.h"
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+
+std::string TSourceBasePointInfo::DescribeJson() const {
+  return nlohmann::json{{"x", BasePoint.X}, {"y", BasePoint.Y}}.dump();
+}
+
+}  // namespace host

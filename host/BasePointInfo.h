@@ -1,0 +1,25 @@
+#pragma once
+// Where a part's base point lay in the file it was read from. Readers that
+// move a part's geometry so that its base point becomes the origin attach
+// it, so that a host can still show and use the original offset.
+
+#include <memory>
+#include <string>
+
+#include "host/Geometry.h"
+#include "host/Object.h"
+
+namespace host {
+
+class TSourceBasePointInfo : public TGksInfo {
+ public:
+  explicit TSourceBasePointInfo(const TPoint2D& ABasePoint) : BasePoint(ABasePoint) {}
+  std::unique_ptr<TGksInfo> Clone() const override { return std::make_unique<TSourceBasePointInfo>(*this); }
+  std::string InfoName() const override { return "SourceBasePoint"; }
+  // {"x": number, "y": number}
+  std::string DescribeJson() const override;
+
+  TPoint2D BasePoint;
+};
+
+}  // namespace host

@@ -1,0 +1,109 @@
+#include "host/CertProvider.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include "host/App.h"
+#include "host/Exceptions.h"
+
+namespace host {
+
+namespace {
+
+struct TKeyFree {
+  void operator()(EVP_PKEY* AKey) const { EVP_PKEY_free(AKey); }
+};
+using TKey = std::unique_ptr<EVP_PKEY, TKeyFree>;
+
+struct TMdCtxFree {
+  void operator()(EVP_MD_CTX* ACtx) const { EVP_MD_CTX_free(ACtx); }
+};
+
+struct TFileClose {
+  void operator()(std::FILE* AFile) const { std::fclose(AFile); }
+};
+
+// Refuses a passphrase instead of asking for one on the terminal.
+int NoPassphrase(char*, int, int, void*) { return 0; }
+
+std::string KeyFile() { return AppSys().GetSetting(settings::SigningKey); }
+
+// The RSA key of the configured file, or nullptr.
+TKey LoadKey() {
+  const std::string name = KeyFile();
+  if (name.empty()) return nullptr;
+  std::unique_ptr<std::FILE, TFileClose> file(std::fopen(name.c_str(), "rb"));
+  if (!file) return nullptr;
+  TKey key(PEM_read_PrivateKey(file.get(), nullptr, NoPassphrase, nullptr));
+  if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA || EVP_PKEY_get_bits(key.get()) > TFileCertProvider::MaxKeyBits)
+    return nullptr;
+  return key;
+}
+
+}  // namespace
+
+std::string TFileCertProvider::ProviderName() const {
+  const std::string name = KeyFile();
+  return name.empty() ? "key file provider (no key file set)" : "key file provider (" + name + ")";
+}
+
+bool TFileCertProvider::HasKey() const { return LoadKey() != nullptr; }
+
+int TFileCertProvider::SignDigest(const std::uint8_t* ADigest, int ADigestSize, std::uint8_t* ASignature,
+                                  int& ASignatureSize) {
+  ASignatureSize = 0;
+  if (!ADigest || ADigestSize <= 0 || !ASignature) return 1;
+  const TKey key = LoadKey();
+  if (!key) return 2;
+  std::unique_ptr<EVP_MD_CTX, TMdCtxFree> ctx(EVP_MD_CTX_new());
+  EVP_PKEY_CTX* pctx = nullptr;  // owned by ctx
+  if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, key.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
+    return 3;
+  std::size_t length = 0;
+  if (EVP_DigestSign(ctx.get(), nullptr, &length, ADigest, static_cast<std::size_t>(ADigestSize)) != 1 ||
+      length > static_cast<std::size_t>(SignatureCapacity))
+    return 4;
+  if (EVP_DigestSign(ctx.get(), ASignature, &length, ADigest, static_cast<std::size_t>(ADigestSize)) != 1) return 5;
+  ASignatureSize = static_cast<int>(length);
+  return 0;
+}
+
+int TFileCertProvider::MaxSignatureSize() const {
+  const TKey key = LoadKey();
+  return key ? EVP_PKEY_get_size(key.get()) : 0;
+}
+
+void OfferFileCertProvider() { AppSys().OfferService(ICertProvider::IID, std::make_shared<TFileCertProvider>()); }
+
+void GenerateSigningKey(const std::string& APrivateFile, const std::string& APublicFile, int ABits) {
+  TKey key(EVP_RSA_gen(static_cast<unsigned int>(ABits)));
+  if (!key) throw EZrApp("Cannot generate an RSA key of " + std::to_string(ABits) + " bits");
+  const int fd = ::open(APrivateFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw EFileError("Cannot create \"" + APrivateFile + "\": " + std::strerror(errno));
+  std::unique_ptr<std::FILE, TFileClose> priv(::fdopen(fd, "wb"));
+  if (!priv) {
+    ::close(fd);
+    throw EFileError("Cannot write \"" + APrivateFile + "\": " + std::strerror(errno));
+  }
+  if (PEM_write_PrivateKey(priv.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
+      std::fflush(priv.get()) != 0) {
+    priv.reset();
+    ::unlink(APrivateFile.c_str());
+    throw EFileError("Cannot write \"" + APrivateFile + "\"");
+  }
+  priv.reset();
+  std::unique_ptr<std::FILE, TFileClose> pub(std::fopen(APublicFile.c_str(), "wb"));
+  if (!pub || PEM_write_PUBKEY(pub.get(), key.get()) != 1 || std::fflush(pub.get()) != 0)
+    throw EFileError("Cannot write \"" + APublicFile + "\"");
+}
+
+}  // namespace host

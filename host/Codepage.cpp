@@ -1,0 +1,99 @@
+#include "host/Codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "host/App.h"
+#include "host/Exceptions.h"
+
+namespace host {
+
+bool IsStrictUtf8(std::string_view AData) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(AData.data());
+  const std::size_t n = AData.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = p[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      if (b == 0xE0) lo = 0xA0;        // overlong
+      else if (b == 0xED) hi = 0x9F;   // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      if (b == 0xF0) lo = 0x90;        // overlong
+      else if (b == 0xF4) hi = 0x8F;   // above U+10FFFF
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    i += len;
+  }
+  return true;
+}
+
+namespace {
+
+// An iconv descriptor, closed on every path.
+class TIconv {
+ public:
+  TIconv(const std::string& AFrom) : FHandle(iconv_open("UTF-8", AFrom.c_str())) {
+    if (FHandle == reinterpret_cast<iconv_t>(-1))
+      throw EZrApp("Unknown code page \"" + AFrom + "\"");
+  }
+  ~TIconv() { iconv_close(FHandle); }
+  TIconv(const TIconv&) = delete;
+  TIconv& operator=(const TIconv&) = delete;
+  iconv_t Get() const { return FHandle; }
+
+ private:
+  iconv_t FHandle;
+};
+
+}  // namespace
+
+std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage) {
+  TIconv cd(ACodePage);
+  std::string out;
+  out.reserve(AData.size() * 2);
+  std::vector<char> buffer(4096);
+  char* in = const_cast<char*>(AData.data());  // iconv's signature; the input is not written
+  std::size_t inLeft = AData.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer.data();
+    std::size_t outLeft = buffer.size();
+    const std::size_t rc = iconv(cd.Get(), &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer.data(), buffer.size() - outLeft);
+    if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // EILSEQ or EINVAL: a byte that starts no character, or a sequence cut
+    // short at the end; replace one byte and go on after it
+    out += "\xEF\xBF\xBD";
+    ++in;
+    --inLeft;
+  }
+  char* outPtr = buffer.data();
+  std::size_t outLeft = buffer.size();
+  iconv(cd.Get(), nullptr, nullptr, &outPtr, &outLeft);  // the end of a shift state
+  out.append(buffer.data(), buffer.size() - outLeft);
+  return out;
+}
+
+std::string JobCodePage() {
+  const std::string page = AppSys().GetSetting(settings::JobCodePage);
+  return page.empty() ? DefaultJobCodePage : page;
+}
+
+}  // namespace host

@@ -1,0 +1,28 @@
+#pragma once
+// Text in other encodings: a strict UTF-8 check, and decoding from a code
+// page (through iconv) into UTF-8, the encoding of every host string.
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The code page of job tickets that are not UTF-8 when the JobCodePage
+// setting is empty.
+inline constexpr const char* DefaultJobCodePage = "CP1252";
+
+// True when AData is well-formed UTF-8: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut short.
+bool IsStrictUtf8(std::string_view AData);
+
+// AData decoded from ACodePage (an iconv name: "CP1252", "GBK", "CP936",
+// "SHIFT_JIS" ...) as UTF-8. A byte sequence that is not a character of the
+// code page becomes U+FFFD and decoding goes on after it. Raises EZrApp
+// naming the code page when iconv does not know it.
+std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage);
+
+// The code page job tickets are decoded in when they are not UTF-8: the
+// host's JobCodePage setting, DefaultJobCodePage when that is empty.
+std::string JobCodePage();
+
+}  // namespace host

@@ -1,0 +1,19 @@
+#pragma once
+// The host's own template service: parametric templates by name
+// (host/JobTemplateShapes.h), else a part document in the template folder
+// (host/JobTemplateFiles.h). AppSys offers one from the start.
+
+#include "host/JobTemplate.h"
+
+namespace host {
+
+class TJobTemplateLoader : public IJobTemplateLoader {
+ public:
+  // The entry's "Template" names the template. A template file that itself
+  // asks for templates is followed only a few levels deep; deeper, and every
+  // name that is neither parametric nor a file inside the TemplateDir folder,
+  // appends nothing. A template file that cannot be read raises EZrApp.
+  void LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) override;
+};
+
+}  // namespace host

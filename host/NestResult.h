@@ -1,0 +1,81 @@
+#pragma once
+// One sheet layout: the plate it is cut from, the parts placed on it (alone
+// in its shape list, or in shared-edge groups) and the shared edges recorded
+// between placed parts.
+
+#include <memory>
+#include <vector>
+
+#include "host/Geometry.h"
+#include "host/Object.h"
+#include "host/PartGroup.h"
+#include "host/Portion.h"
+
+namespace host {
+
+class TGksNestPlate;
+class TGksNestedPart;
+
+// The pairs of placed parts that share cutting edges on one sheet. Each pair
+// is kept once, in the order first recorded, with the number of shared
+// stretches reported for it; the parts are not owned.
+class TGksNestCoedgeRelationRecorder {
+ public:
+  struct TRelation {
+    TGksNestedPart* First = nullptr;
+    TGksNestedPart* Second = nullptr;
+    int Count = 0;  // shared stretches recorded between the two
+  };
+
+  // Records that AFirst and ASecond share a stretch of edge; a pair recorded
+  // before (in either order) only counts up. A null part or a part paired
+  // with itself is ignored.
+  void AddRelation(TGksNestedPart* AFirst, TGksNestedPart* ASecond);
+  const std::vector<TRelation>& GetRelations() const { return FRelations; }
+  // True when the two parts were recorded as sharing an edge, in either order.
+  bool Related(const TGksNestedPart* A, const TGksNestedPart* B) const;
+  void Clear() { FRelations.clear(); }
+
+ private:
+  std::vector<TRelation> FRelations;
+};
+
+// One sheet layout. Its shape list holds the plain shapes (remnants, cut-up
+// lines) and the parts placed alone; parts placed together so that they
+// share edges live in its groups.
+class TGksNestResult : public TGksDocPortion {
+ public:
+  TGksNestResult();
+  ~TGksNestResult() override;
+  TGksNestResult(const TGksNestResult&) = delete;
+  TGksNestResult& operator=(const TGksNestResult&) = delete;
+
+  const TPoint2D& GetExtMin() const { return FExtMin; }
+  const TPoint2D& GetExtMax() const { return FExtMax; }
+  void SetExtents(const TPoint2D& AMin, const TPoint2D& AMax) { FExtMin = AMin; FExtMax = AMax; }
+  // The plate this layout is cut from (not owned), or nullptr.
+  TGksNestPlate* GetPlate() const { return FPlate; }
+  void SetPlate(TGksNestPlate* APlate) { FPlate = APlate; }
+  int GetPlateAmount() const { return FPlateAmount; }
+  void SetPlateAmount(int AAmount) { FPlateAmount = AAmount; }
+  double GetGapDist() const { return FGapDist; }
+  void SetGapDist(double AGap) { FGapDist = AGap; }
+
+  // Takes over a group of parts placed so that they share edges; returns it.
+  // The group's relations are recorded separately (GetCoedgeRecorder).
+  TGksNestedGroup* AddCoedgeParts(std::unique_ptr<TGksNestedGroup> AGroup);
+  const TGksDictionary<TGksNestedGroup>& GetGroups() const { return FGroups; }
+  TGksNestCoedgeRelationRecorder& GetCoedgeRecorder() { return FCoedgeRecorder; }
+  const TGksNestCoedgeRelationRecorder& GetCoedgeRecorder() const { return FCoedgeRecorder; }
+
+ protected:
+  TPoint2D FExtMin;             // <ExtMin>
+  TPoint2D FExtMax;             // <ExtMax>
+  TGksNestPlate* FPlate = nullptr;
+  int FPlateAmount = 0;         // "PlateAmount"
+  double FGapDist = 2.0;        // "PlateGap"
+  TGksDictionary<TGksNestedGroup> FGroups;
+  TGksNestCoedgeRelationRecorder FCoedgeRecorder;
+};
+
+}  // namespace host

@@ -1,0 +1,30 @@
+#pragma once
+// User data: a piece of a job ticket (any JSON value) carried by a nest part
+// or plate for whoever works on the job later.
+
+#include <memory>
+#include <string>
+
+#include "host/Json.h"
+#include "host/Object.h"
+
+namespace host {
+
+class TJsonUserData : public TGksInfo {
+ public:
+  TJsonUserData() = default;
+  std::unique_ptr<TGksInfo> Clone() const override { return std::make_unique<TJsonUserData>(*this); }
+  std::string InfoName() const override { return "UserData"; }
+  // The value as JSON; "null" when none was set.
+  std::string DescribeJson() const override;
+
+  // Keeps a shared reference to AData (and so to the tree it came from); a
+  // copy of the info shares the same value, which nobody changes.
+  void SetData(ISuperObjectPtr AData) { FData = std::move(AData); }
+  const ISuperObjectPtr& GetData() const { return FData; }
+
+ private:
+  ISuperObjectPtr FData;
+};
+
+}  // namespace host

@@ -1,0 +1,357 @@
+// Drawings of sheets and parts: what the SVG holds for a known layout (parsed
+// back), that rsvg-convert renders it to a picture that is not blank, and the
+// `render` command on the bundled example session.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "app/SheetSvg.h"
+#include "app/SvgPart.h"
+#include "host/Document.h"
+#include "host/NestMirrorPart.h"
+#include "host/NestedPart.h"
+#include "host/ShapeTypes.h"
+#include "tests/app/CliRunner.h"
+
+namespace {
+
+using host::Pi;
+using host::TPoint2D;
+
+std::unique_ptr<host::TGksPolyline> Polyline(std::vector<host::TBulgeVertex> AVertices) {
+  auto p = std::make_unique<host::TGksPolyline>();
+  p->Closed = true;
+  p->Vertices = std::move(AVertices);
+  return p;
+}
+
+// A plate of 200 x 100 holding five placed parts: two of a 40 x 20 part with
+// a hole (one turned by 90 degrees), a mirrored one, and a shared-edge group
+// of two 20 x 10 tabs with a half-round end; plus a remnant and a cut-up line.
+struct TLayout {
+  host::TCADNestDocument Doc;
+  host::TGksNestResult* Result = nullptr;
+
+  static constexpr double HoleArea = 800 - 25 * Pi;    // 40 x 20 less a hole of radius 5
+  static constexpr double TabArea = 200 + 12.5 * Pi;   // 20 x 10 and a half circle of radius 5
+
+  TLayout() {
+    auto holed = std::make_unique<host::TGksNestOriginPart>();
+    holed->SetName("Holed");
+    holed->GetShapes().Add(Polyline({{{0, 0}, 0}, {{40, 0}, 0}, {{40, 20}, 0}, {{0, 20}, 0}}));
+    holed->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{10, 10}, 5.0));
+    auto tab = std::make_unique<host::TGksNestOriginPart>();
+    tab->SetName("Tab");
+    tab->GetShapes().Add(Polyline({{{0, 0}, 0}, {{20, 0}, 1}, {{20, 10}, 0}, {{0, 10}, 0}}));
+    host::TGksNestPart* a = Doc.NestParts().Add(std::move(holed));
+    host::TGksNestPart* b = Doc.NestParts().Add(std::move(tab));
+
+    auto plate = std::make_unique<host::TGksNestPlate>();
+    plate->SetName("Sheet 200x100");
+    plate->SetMargin(5);
+    plate->GetShapes().Add(Polyline({{{0, 0}, 0}, {{200, 0}, 0}, {{200, 100}, 0}, {{0, 100}, 0}}));
+    Result = Doc.NestResults().NewPlate(Doc.NestPlates().Add(std::move(plate)));
+    Result->SetPlateAmount(3);
+
+    Result->GetShapes().Add(Place(a, {10, 10}, 0));
+    Result->GetShapes().Add(Place(a, {100, 10}, Pi / 2));
+    auto* origin = dynamic_cast<host::TGksNestOriginPart*>(a);
+    Result->GetShapes().Add(Place(origin->GetMirrorPart(), {60, 60}, 0));
+
+    auto group = std::make_unique<host::TGksNestedGroup>();
+    host::TGksNestedPart* m0 = group->Add(Place(b, {120, 60}, 0));
+    host::TGksNestedPart* m1 = group->Add(Place(b, {120, 70}, 0));
+    Result->AddCoedgeParts(std::move(group));
+    Result->GetCoedgeRecorder().AddRelation(m0, m1);
+
+    auto remnant = Polyline({{{160, 0}, 0}, {{200, 0}, 0}, {{200, 40}, 0}, {{160, 40}, 0}});
+    remnant->LayerName = "Remnant";
+    Result->GetShapes().Add(std::move(remnant));
+    auto cut = std::make_unique<host::TGksLine>(TPoint2D{150, 0}, TPoint2D{150, 100});
+    cut->LayerName = "PlateCutUpLine";
+    Result->GetShapes().Add(std::move(cut));
+  }
+
+  static std::unique_ptr<host::TGksNestedPart> Place(host::TGksNestPart* APart, TPoint2D AAt, double ARadians) {
+    auto p = std::make_unique<host::TGksNestedPart>();
+    p->SetOriginPart(APart);
+    p->InsertPoint = AAt;
+    p->Rotation = ARadians;
+    return p;
+  }
+};
+
+// The end points of the commands of SVG path data (M, L, A, Z only), as the
+// drawing writes them.
+host::TRect2D PathEndPoints(const std::string& AData) {
+  std::istringstream in(AData);
+  host::TRect2D r;
+  std::string cmd;
+  while (in >> cmd) {
+    double v[7] = {};
+    const int n = cmd == "A" ? 7 : cmd == "Z" ? 0 : 2;
+    for (int i = 0; i < n; ++i) in >> v[i];
+    if (n) r.Include(TPoint2D{v[n - 2], v[n - 1]});
+  }
+  return r;
+}
+
+bool Near(const host::TRect2D& R, double X0, double Y0, double X1, double Y1) {
+  const double tol = 1e-6;
+  return std::fabs(R.Min.X - X0) < tol && std::fabs(R.Min.Y - Y0) < tol && std::fabs(R.Max.X - X1) < tol &&
+         std::fabs(R.Max.Y - Y1) < tol;
+}
+
+std::string WriteTemp(const std::string& AName, const std::string& AText) {
+  const std::string path = tests::MakeTempDir("render-" + AName) + "/" + AName + ".svg";
+  std::ofstream(path, std::ios::binary) << AText;
+  return path;
+}
+
+// Renders ASvgFile with rsvg-convert and counts the PNG's pixels that are
+// not white and the distinct colours among them.
+struct TPicture {
+  int Inked = 0;
+  int Colours = 0;
+};
+TPicture Render(const std::string& ASvgFile) {
+  const std::string png = ASvgFile + ".png";
+  const std::string cmd = "rsvg-convert -w 400 -o " + tests::Quote(png) + " " + tests::Quote(ASvgFile);
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (rsvg-convert comes with librsvg2-bin; run scripts/install-deps.sh)";
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png.c_str())) {
+    ADD_FAILURE() << "cannot read " << png;
+    return {};
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(std::size_t{image.width} * image.height * 4);
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  TPicture picture;
+  std::set<unsigned> colours;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const unsigned rgb = unsigned{pixels[i]} << 16 | unsigned{pixels[i + 1]} << 8 | pixels[i + 2];
+    if (pixels[i + 3] > 0 && rgb != 0xffffff) {
+      ++picture.Inked;
+      colours.insert(rgb);
+    }
+  }
+  picture.Colours = static_cast<int>(colours.size());
+  return picture;
+}
+
+TEST(RenderShapes, EdgesBecomePathCommandsWithArcsTheRightWayRound) {
+  // in the Y-up content group a counter-clockwise arc has sweep-flag 1; more
+  // than half a turn (|bulge| > 1) sets the large-arc flag
+  struct TCase {
+    std::vector<host::TEdge2D> Edges;
+    bool Close;
+    const char* Data;
+  };
+  const TCase cases[] = {
+      {{{{0, 0}, {10, 0}, 0}}, false, "M 0 0 L 10 0"},
+      {{{{0, 0}, {10, 0}, 1}}, false, "M 0 0 A 5 5 0 0 1 10 0"},          // half circle, counter-clockwise
+      {{{{0, 0}, {10, 0}, -1}}, false, "M 0 0 A 5 5 0 0 0 10 0"},         // clockwise
+      {{{{0, 0}, {2, 0}, std::tan(1.5 * Pi / 4)}}, false, "M 0 0 A 1.414214 1.414214 0 1 1 2 0"},  // 3/4 turn
+      // a closed chain returns to its start; a gap starts a new subpath
+      {{{{0, 0}, {4, 0}, 0}, {{4, 0}, {0, 3}, 0}, {{0, 3}, {0, 0}, 0}, {{9, 9}, {9, 8}, 0}}, true,
+       "M 0 0 L 4 0 L 0 3 L 0 0 Z M 9 9 L 9 8"},
+      {{}, true, ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(app::EdgesPathData(c.Edges, c.Close), c.Data);
+
+  // text stays upright under the Y flip: its own y axis points down the page
+  app::TSvgDrawing svg(host::TRect2D{{0, 0}, {10, 10}, false}, 1, "t");
+  const pugi::xml_node t = svg.AddText(svg.Content(), {2, 3}, 1.5, Pi / 2, "x", "");
+  EXPECT_STREQ(t.attribute("transform").value(), "matrix(0 1 1 0 2 3)");
+}
+
+TEST(RenderShapes, InsertsDrawTheirBlocksFoundByNameWithinBounds) {
+  // an insert not linked to its block finds it in the block table; blocks
+  // that each place ten of the next one (10^8 placements) are drawn only up
+  // to the drawer's bound
+  host::TGksCADBlockTable blocks;
+  for (int i = 0; i < 8; ++i) {
+    auto block = std::make_unique<host::TGksBlock>();
+    block->SetName(std::to_string(i));  // block i places block i + 1
+    for (int k = 0; k < 10; ++k) {
+      auto next = std::make_unique<host::TGksInsert>();
+      next->BlockName = std::to_string(i + 1);
+      next->InsertPoint = {static_cast<double>(k), 0};
+      block->GetShapes().Add(std::move(next));
+    }
+    blocks.Add(std::move(block));
+  }
+  auto last = std::make_unique<host::TGksBlock>();
+  last->SetName("8");
+  last->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{0, 0}, 1.0));
+  blocks.Add(std::move(last));
+
+  host::TGksShapes shapes;
+  auto top = std::make_unique<host::TGksInsert>();
+  top->BlockName = "7";  // ten circles
+  top->InsertPoint = {100, 50};
+  top->XScale = top->YScale = 2.0;
+  shapes.Add(std::move(top));
+  app::TShapeDrawer drawer(&blocks);
+  const app::TShapesSvg ten = drawer.Draw(shapes);
+  EXPECT_EQ(std::count(ten.Contours.begin(), ten.Contours.end(), 'M'), 10);
+  EXPECT_NE(ten.Contours.find("M 102 50 A 2 2 0 0 1 98 50"), std::string::npos) << ten.Contours;
+
+  dynamic_cast<host::TGksInsert*>(shapes.GetShape(0))->BlockName = "0";
+  const app::TShapesSvg many = app::TShapeDrawer(&blocks, 5000).Draw(shapes);
+  const auto circles = std::count(many.Contours.begin(), many.Contours.end(), 'M');
+  EXPECT_GT(circles, 0);
+  EXPECT_LE(circles, 5000);
+}
+
+TEST(RenderSheet, PartsAtTheirPlacesWithHolesMirrorsAndSharedEdges) {
+  TLayout layout;
+  const std::string text = app::SheetSvg(layout.Doc, *layout.Result, 0);
+  pugi::xml_document svg;
+  ASSERT_TRUE(svg.load_string(text.c_str())) << text;
+  const pugi::xml_node root = svg.child("svg");
+
+  // the view holds the plate (Y flipped: the plate's top edge is at -100) and a caption below it
+  std::istringstream viewBox(root.attribute("viewBox").value());
+  double vx = 0, vy = 0, vw = 0, vh = 0;
+  viewBox >> vx >> vy >> vw >> vh;
+  EXPECT_LE(vx, 0);
+  EXPECT_LE(vy, -100);
+  EXPECT_GE(vx + vw, 200);
+  EXPECT_GT(vy + vh, 0);
+  EXPECT_STREQ(root.child("g").attribute("transform").value(), "scale(1,-1)");
+
+  // five part outlines, each where its part was placed, holes in the same path
+  struct TExpected {
+    const char* Name;
+    bool Mirrored;
+    double X0, Y0, X1, Y1;  // end points of the outline's commands
+  };
+  const TExpected expected[] = {
+      {"Holed", false, 10, 10, 50, 30},
+      {"Holed", false, 80, 10, 100, 50},  // turned by 90 degrees about its insert point
+      {"Holed", true, 20, 60, 60, 80},    // mirrored about its base point's vertical
+      {"Tab", false, 120, 60, 140, 70},
+      {"Tab", false, 120, 70, 140, 80},
+  };
+  const pugi::xpath_node_set parts = svg.select_nodes("//g[contains(concat(' ', @class, ' '), ' part ')]");
+  ASSERT_EQ(parts.size(), std::size(expected));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const pugi::xml_node g = parts[i].node();
+    const TExpected& e = expected[i];
+    EXPECT_STREQ(g.attribute("data-name").value(), e.Name) << i;
+    EXPECT_EQ(std::string(g.attribute("class").value()) == "part mirrored", e.Mirrored) << i;
+    const pugi::xml_node outline = g.find_child_by_attribute("path", "class", "outline");
+    ASSERT_TRUE(outline) << i;
+    EXPECT_STREQ(outline.attribute("fill-rule").value(), "evenodd");
+    const std::string d = outline.attribute("d").value();
+    const host::TRect2D r = PathEndPoints(d);
+    EXPECT_TRUE(Near(r, e.X0, e.Y0, e.X1, e.Y1))
+        << i << ": " << r.Min.X << " " << r.Min.Y << " " << r.Max.X << " " << r.Max.Y << "\n" << d;
+    // the holed part is one path of two contours; its hole's arcs stay arcs
+    if (std::string(e.Name) == "Holed") {
+      EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 2) << d;
+      EXPECT_NE(d.find(" A 5 5 "), std::string::npos) << d;
+    }
+  }
+  // every origin part has its own colour, shared by its instances
+  auto fill = [&](std::size_t i) {
+    return std::string(parts[i].node().find_child_by_attribute("path", "class", "outline").attribute("style").value());
+  };
+  EXPECT_EQ(fill(0), fill(1));
+  EXPECT_EQ(fill(3), fill(4));
+  EXPECT_NE(fill(0), fill(3));
+
+  // the edge the two tabs share, the plate's margin, the remnant and the cut-up line
+  const pugi::xml_node coedge = svg.select_node("//path[@class='coedge']").node();
+  ASSERT_TRUE(coedge);
+  EXPECT_TRUE(Near(PathEndPoints(coedge.attribute("d").value()), 120, 70, 140, 70)) << coedge.attribute("d").value();
+  EXPECT_TRUE(Near(PathEndPoints(svg.select_node("//path[@class='margin']").node().attribute("d").value()), 5, 5,
+                   195, 95));
+  EXPECT_TRUE(svg.select_node("//g[@class='remnant']/path"));
+  EXPECT_TRUE(svg.select_node("//g[@class='cutup']/path"));
+
+  // utilisation: placed part area over plate area
+  const app::TSheetUsage usage = app::SheetUsage(*layout.Result);
+  EXPECT_EQ(usage.PartCount, 5);
+  EXPECT_NEAR(usage.PartArea, 3 * TLayout::HoleArea + 2 * TLayout::TabArea, 1e-9);
+  EXPECT_NEAR(usage.PlateArea, 20000, 1e-9);
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "utilisation %.1f %%", usage.Utilisation() * 100);
+  EXPECT_NE(std::string(svg.select_node("//text[@class='caption']").node().text().get()).find(percent),
+            std::string::npos);
+
+  const TPicture picture = Render(WriteTemp("sheet", text));
+  EXPECT_GT(picture.Inked, 400 * 200 / 4);  // the plate is filled
+  EXPECT_GE(picture.Colours, 4);            // plate, two part colours, outlines
+}
+
+TEST(RenderSheet, DegenerateInputStillGivesAValidDrawing) {
+  // a layout without plate or parts, and a part whose name holds bytes XML
+  // cannot carry: the drawings stay well-formed and render
+  host::TCADNestDocument doc;
+  auto* result = doc.NestResults().NewPlate(nullptr);
+  auto part = std::make_unique<host::TGksNestOriginPart>();
+  part->SetName(std::string("bad\x01name \xff\xfe <&>"));
+  part->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{0, 0}, 3.0));
+  const std::string drawings[] = {app::SheetSvg(doc, *result, 0), app::PartSvg(doc, *part, 0)};
+  for (const std::string& text : drawings) {
+    pugi::xml_document svg;
+    ASSERT_TRUE(svg.load_string(text.c_str())) << text;
+    std::istringstream viewBox(svg.child("svg").attribute("viewBox").value());
+    double v[4] = {};
+    viewBox >> v[0] >> v[1] >> v[2] >> v[3];
+    EXPECT_GT(v[2], 0);
+    EXPECT_GT(v[3], 0);
+    EXPECT_GT(Render(WriteTemp("degenerate", text)).Inked, 0);
+  }
+  EXPECT_NE(drawings[1].find("bad\xEF\xBF\xBDname \xEF\xBF\xBD\xEF\xBF\xBD &lt;&amp;&gt;"), std::string::npos)
+      << drawings[1];
+}
+
+TEST(RenderCommand, DrawsTheExampleSessionAndRefusesWhatDoesNotOpen) {
+  const std::string session = std::string(NESTIO_SOURCE_DIR) + "/examples/session.nsd";
+  if (!std::filesystem::exists(session)) GTEST_SKIP() << session << " is not there yet";
+  const std::string dir = tests::MakeTempDir("render-cli") + "/out";
+  const auto r = tests::RunCli("render " + tests::Quote(session) + " -o " + tests::Quote(dir) + " --parts");
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+  // one line per file written, every one inside the output folder, parts and sheets
+  std::istringstream lines(r.Out);
+  std::map<std::string, int> kinds;
+  std::string file;
+  while (std::getline(lines, file)) {
+    const std::filesystem::path p(file);
+    EXPECT_EQ(p.parent_path(), std::filesystem::path(dir)) << file;
+    ASSERT_TRUE(std::filesystem::exists(p)) << file;
+    pugi::xml_document svg;
+    EXPECT_TRUE(svg.load_file(file.c_str())) << file;
+    const std::string name = p.filename().string();
+    ++kinds[name.find("-part-") != std::string::npos ? "part" : "sheet"];
+    if (kinds["part"] + kinds["sheet"] == 1) {
+      EXPECT_GT(Render(file).Inked, 0) << file;
+    }
+  }
+  EXPECT_GT(kinds["part"], 0) << r.Out;
+
+  const auto missing = tests::RunCli("render /no/such/file.nsd -o " + tests::Quote(dir));
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find("nestio: "), std::string::npos);
+  EXPECT_EQ(tests::RunCli("render").ExitCode, 2);
+}
+
+}  // namespace

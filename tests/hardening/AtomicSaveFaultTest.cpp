@@ -1,0 +1,228 @@
+// A save must never lose the file it replaces. The save runs as its own
+// process (save_driver) under strace, which makes the N-th call of one system
+// call fail, or kills the process with SIGKILL as it enters that call, for
+// every N the save reaches. After each run the target is byte-identical to
+// the old file or is the complete new one, and a save that reported a
+// failure leaves no temporary file behind.
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Spit(const fs::path& AFile, const std::string& AText) {
+  std::ofstream(AFile, std::ios::binary | std::ios::trunc) << AText;
+}
+
+std::string Pattern(std::size_t ASize, char ASeed) {
+  std::string text(ASize, ' ');
+  for (std::size_t i = 0; i < ASize; ++i) text[i] = static_cast<char>(ASeed + static_cast<char>(i % 23));
+  return text;
+}
+
+std::string Quoted(const fs::path& APath) { return "'" + APath.string() + "'"; }
+
+// The exit code of a shell command; 128 + the signal when it was killed.
+int Shell(const std::string& ACommand) {
+  const int status = std::system(ACommand.c_str());
+  if (status == -1) return -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+// The leak checker of a sanitizer build stops the world through ptrace,
+// which strace already holds, so it is off in traced runs.
+constexpr const char* kStrace = "strace -f -qq -E ASAN_OPTIONS=detect_leaks=0 ";
+
+bool HaveStrace() { return Shell("strace -V >/dev/null 2>&1") == 0; }
+
+class AtomicSaveFault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FRoot = fs::temp_directory_path() / ("nestio-save-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FRoot);
+    fs::create_directories(FRoot / "doc");
+    fs::permissions(FRoot, fs::perms(0755));
+    fs::permissions(FRoot / "doc", fs::perms(0755));
+    FOld = Pattern(3000, 'a');
+    FNew = Pattern(5000, 'A');
+    FContent = FRoot / "content.bin";
+    Spit(FContent, FNew);
+    fs::permissions(FContent, fs::perms(0644));
+    UseFolder(FRoot / "doc");
+  }
+  void TearDown() override {
+    if (!FMounted.empty()) ::umount2(FMounted.c_str(), MNT_DETACH);
+    std::error_code ec;
+    fs::remove_all(FRoot, ec);
+  }
+
+  void UseFolder(const fs::path& AFolder) {
+    FFolder = AFolder;
+    FTarget = AFolder / "doc.nsds";
+  }
+  void ResetTarget() {
+    for (const auto& e : fs::directory_iterator(FFolder)) fs::remove(e.path());
+    Spit(FTarget, FOld);
+    fs::permissions(FTarget, fs::perms(0640));
+  }
+  std::string Driver(const std::string& AExtra = "") const {
+    return std::string(SAVE_DRIVER_PATH) + " " + Quoted(FTarget) + " " + Quoted(FContent) + AExtra;
+  }
+  std::vector<fs::path> Leftovers() const {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(FFolder))
+      if (e.path() != FTarget) found.push_back(e.path());
+    return found;
+  }
+
+  // Checks the outcome of one save run and clears what a killed save may leave.
+  void ExpectSafe(int ACode, const std::string& AWhat) {
+    const std::string now = Slurp(FTarget);
+    if (ACode == 0) {
+      EXPECT_TRUE(now == FNew) << AWhat << ": reported success but the target holds " << now.size() << " bytes";
+      EXPECT_TRUE(Leftovers().empty()) << AWhat << ": temporary file left after success";
+      struct stat st {};
+      if (::stat(FTarget.c_str(), &st) == 0) {
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << AWhat;
+      }
+    } else if (ACode == 1) {
+      EXPECT_TRUE(now == FOld) << AWhat << ": reported failure but the target holds " << now.size() << " bytes";
+      EXPECT_TRUE(Leftovers().empty()) << AWhat << ": temporary file left after a reported failure";
+    } else {
+      EXPECT_TRUE(now == FOld || now == FNew) << AWhat << ": killed save (code " << ACode
+                                              << ") left a target of " << now.size() << " bytes";
+    }
+  }
+
+  // How often each traced call is made by the driver, as strace counts it.
+  std::map<std::string, int> CountCalls(const std::string& ADriver) {
+    const fs::path log = FRoot / "calls.log";
+    Shell(std::string(kStrace) + "-o " + Quoted(log) + " -e trace=write,fsync,rename,openat,close " + ADriver +
+          " >/dev/null 2>&1");
+    std::map<std::string, int> counts;
+    std::ifstream in(log);
+    // lines read "PID name(arguments) = result"
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t start = line.find_first_not_of("0123456789 ");
+      const std::size_t paren = line.find('(', start);
+      if (start != 0 && start != std::string::npos && paren != std::string::npos)
+        ++counts[line.substr(start, paren - start)];
+    }
+    return counts;
+  }
+
+  fs::path FRoot, FFolder, FTarget, FContent, FMounted;
+  std::string FOld, FNew;
+};
+
+TEST_F(AtomicSaveFault, EveryInjectedErrorAndKillLeavesTheOldOrTheNewFile) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  ResetTarget();
+  const std::map<std::string, int> before = CountCalls(Driver(" --dry"));
+  ResetTarget();
+  const std::map<std::string, int> all = CountCalls(Driver());
+  ASSERT_EQ(Slurp(FTarget), FNew) << "the save itself does not work under strace";
+  ASSERT_GT(all.count("rename"), 0u) << "strace saw no rename: the call counts are not usable";
+
+  struct TFault {
+    const char* Call;
+    const char* Error;
+  };
+  const TFault faults[] = {{"write", "ENOSPC"}, {"write", "EINTR"}, {"write", "EIO"},  {"fsync", "EIO"},
+                           {"rename", "ENOSPC"}, {"openat", "ENOSPC"}, {"openat", "EMFILE"}, {"close", "EIO"}};
+  int points = 0, failures = 0, kills = 0;
+  for (const TFault& f : faults) {
+    const int first = before.count(f.Call) ? before.at(f.Call) + 1 : 1;
+    const int last = all.count(f.Call) ? all.at(f.Call) : 0;
+    for (int n = first; n <= last; ++n) {
+      const std::string at = std::string(f.Call) + " #" + std::to_string(n);
+      ResetTarget();
+      const int code = Shell(std::string(kStrace) + "-o /dev/null -e trace=" + f.Call + " -e inject=" + f.Call +
+                             ":error=" + f.Error + ":when=" + std::to_string(n) + " " + Driver() + " 2>/dev/null");
+      ExpectSafe(code, at + " failing with " + f.Error);
+      failures += code == 1;
+      ResetTarget();
+      const int killed = Shell(std::string(kStrace) + "-o /dev/null -e trace=" + f.Call + " -e inject=" + f.Call +
+                               ":signal=SIGKILL:when=" + std::to_string(n) + " " + Driver() + " 2>/dev/null");
+      ExpectSafe(killed, at + " killed");
+      kills += killed != 0 && killed != 1;
+      points += 2;
+    }
+  }
+  std::printf("fault injection: %d points covered (%d reported failures, %d kills)\n", points, failures, kills);
+  RecordProperty("injection_points", points);
+  EXPECT_GT(failures, 0);
+  EXPECT_GT(kills, 0);
+}
+
+// Permission checks do not apply to root, so root saves as nobody.
+TEST_F(AtomicSaveFault, AReadOnlyFolderIsReportedAndTheFileKept) {
+  ResetTarget();
+  fs::permissions(FTarget, fs::perms(0644));
+  fs::permissions(FFolder, fs::perms(0555));
+  std::string prefix;
+  if (::geteuid() == 0) {
+    if (Shell("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "running as root without setpriv";
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (Shell(prefix + SAVE_DRIVER_PATH + " >/dev/null 2>&1") != 2) {
+      fs::permissions(FFolder, fs::perms(0755));
+      GTEST_SKIP() << "the save driver cannot run as nobody from this build folder";
+    }
+  }
+  const int code = Shell(prefix + Driver() + " 2>/dev/null");
+  fs::permissions(FFolder, fs::perms(0755));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Slurp(FTarget), FOld);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(AtomicSaveFault, AFullFileSystemIsReportedAndTheFileKept) {
+  const fs::path mount = FRoot / "small";
+  fs::create_directories(mount);
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  FMounted = mount;
+  UseFolder(mount);
+  FNew = Pattern(64 * 1024, 'A');
+  Spit(FContent, FNew);
+  ResetTarget();
+  EXPECT_EQ(Shell(Driver() + " 2>/dev/null"), 1);
+  EXPECT_EQ(Slurp(FTarget), FOld);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+// Past the file size limit a write raises SIGXFSZ, which would end the host;
+// the save reports it instead.
+TEST_F(AtomicSaveFault, TheFileSizeLimitIsReportedAndTheFileKept) {
+  ResetTarget();
+  FNew = Pattern(64 * 1024, 'A');
+  Spit(FContent, FNew);
+  EXPECT_EQ(Shell("bash -c 'ulimit -f 16; exec " + Driver() + "' 2>/dev/null"), 1);
+  EXPECT_EQ(Slurp(FTarget), FOld);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace

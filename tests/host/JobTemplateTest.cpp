@@ -1,0 +1,263 @@
+// The host's template service: parametric templates, and template files
+// found only inside the template folder and opened through the registry.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include <unistd.h>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "host/App.h"
+#include "host/Document.h"
+#include "host/Exceptions.h"
+#include "host/IO.h"
+#include "host/JobTemplateFiles.h"
+#include "host/JobTemplateLoader.h"
+#include "host/JobTemplateShapes.h"
+#include "host/ShapeTypes.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+double TotalArea(const TGksShapes& AShapes) {
+  double area = 0;
+  for (const auto& shape : AShapes) area += std::fabs(shape->Area());
+  return area;
+}
+
+TEST(JobTemplateTest, ParametricTemplates) {
+  const double pi = std::acos(-1.0);
+  struct Case {
+    const char* Entry;
+    int Shapes;
+    double Width, Height, Area;  // of the bounds; the contours' areas summed
+  };
+  const Case cases[] = {
+      {R"({"Template": "Rect", "Width": 100, "Height": 50})", 1, 100, 50, 5000},
+      {R"({"Template": "RECT", "Width": "100", "Height": 50})", 1, 100, 50, 5000},
+      {R"({"Template": "Rect", "Width": 100, "Height": 50, "Radius": 10})", 1, 100, 50, 5000 - (4 - pi) * 100},
+      {R"({"Template": "Circle", "Diameter": 40})", 1, 40, 40, pi * 400},
+      {R"({"Template": "Ring", "Diameter": 100, "InnerDiameter": 60})", 2, 100, 100, pi * (2500 + 900)},
+      {R"({"Template": "Slot", "Length": 80, "Width": 20})", 1, 80, 20, 60 * 20 + pi * 100},
+      {R"({"Template": "Flange", "Diameter": 200, "InnerDiameter": 50, "HoleDiameter": 12,
+           "PitchDiameter": 150, "HoleCount": 6})", 8, 200, 200, pi * (10000 + 625 + 6 * 36)},
+      {R"({"Template": "Flange", "Diameter": 200})", 1, 200, 200, pi * 10000},
+      {R"({"Template": "LBracket", "Width": 60, "Height": 40, "Leg": 10})", 1, 60, 40, 900},
+      // named, but the sizes make no part
+      {R"({"Template": "Rect", "Width": 0, "Height": 50})", 0, 0, 0, 0},
+      {R"({"Template": "Rect", "Width": "wide", "Height": 50})", 0, 0, 0, 0},
+      {R"({"Template": "Rect", "Width": 100, "Height": 50, "Radius": 26})", 0, 0, 0, 0},
+      {R"({"Template": "Rect", "Width": 1e9, "Height": 50})", 0, 0, 0, 0},
+      {R"({"Template": "Circle"})", 0, 0, 0, 0},
+      {R"({"Template": "Ring", "Diameter": 60, "InnerDiameter": 60})", 0, 0, 0, 0},
+      {R"({"Template": "Slot", "Length": 20, "Width": 20})", 0, 0, 0, 0},
+      {R"({"Template": "Flange", "Diameter": 200, "HoleDiameter": 12, "PitchDiameter": 195, "HoleCount": 6})",
+       0, 0, 0, 0},
+      {R"({"Template": "Flange", "Diameter": 200, "HoleDiameter": 1, "PitchDiameter": 150, "HoleCount": 2000000000})",
+       0, 0, 0, 0},
+      {R"({"Template": "LBracket", "Width": 60, "Height": 40, "Leg": 40})", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    const ISuperObjectPtr entry = Json(c.Entry);
+    ASSERT_NE(entry, nullptr);
+    TGksShapes shapes;
+    EXPECT_TRUE(MakeParametricTemplate(entry->S("Template"), *entry, shapes));
+    ASSERT_EQ(shapes.GetCount(), c.Shapes);
+    if (c.Shapes == 0) continue;
+    const TRect2D bounds = shapes.GetBounds();
+    EXPECT_NEAR(bounds.Min.X, 0, 1e-9);
+    EXPECT_NEAR(bounds.Min.Y, 0, 1e-9);
+    EXPECT_NEAR(bounds.Width(), c.Width, 1e-9);
+    EXPECT_NEAR(bounds.Height(), c.Height, 1e-9);
+    EXPECT_NEAR(TotalArea(shapes), c.Area, 1e-6);
+    for (const auto& shape : shapes) EXPECT_TRUE(shape->IsClosed());
+  }
+  TGksShapes none;
+  EXPECT_FALSE(MakeParametricTemplate("part.qpt", *Json("{}"), none));
+  EXPECT_EQ(ParametricTemplateNames().size(), 6u);
+}
+
+// A part document for tests: shapes as XML, in a nest part when the root is
+// <Part>, else in the drawing; <Broken/> raises.
+class TShapeFileReader : public TCADReader {
+ public:
+  static constexpr const char* ClassName = "TShapeFileReader";
+  using TCADReader::TCADReader;
+  void LoadFromStream(TStream& AStream, const std::string&) override {
+    const std::vector<std::uint8_t> bytes = AStream.ReadAll();
+    pugi::xml_document xml;
+    xml.load_buffer(bytes.data(), bytes.size());
+    const pugi::xml_node root = xml.document_element();
+    auto& doc = *CheckedCast<TCADNestDocument>(Document());
+    if (std::string(root.name()) == "Broken") throw EReadError("bad shape file");
+    if (std::string(root.name()) == "Part") {
+      auto part = std::make_unique<TGksNestOriginPart>();
+      part->GetShapes().LoadFromXml(root);
+      doc.NestParts().Add(std::move(part));
+    } else {
+      doc.MainPortion().GetShapes().LoadFromXml(root);
+    }
+  }
+};
+
+// A document that asks for itself as its template.
+class TLoopReader : public TCADReader {
+ public:
+  static constexpr const char* ClassName = "TLoopReader";
+  static inline int Loads = 0;
+  using TCADReader::TCADReader;
+  void LoadFromStream(TStream&, const std::string&) override {
+    ++Loads;
+    auto& doc = *CheckedCast<TCADNestDocument>(Document());
+    AppSys().Supports<IJobTemplateLoader>()->LoadTemplate(*Json(R"({"Template": "self.loop"})"),
+                                                          doc.MainPortion().GetShapes());
+    doc.MainPortion().GetShapes().Add(std::make_unique<TGksCircle>(TPoint2D(0, 0), 1));
+  }
+};
+
+class JobTemplateFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+      CADReaders().RegisterReader(".tpart", "", "Test part", ReaderClass<TShapeFileReader>(), 0);
+      CADReaders().RegisterReader(".loop", "", "Test loop", ReaderClass<TLoopReader>(), 0);
+    });
+    FRoot = fs::temp_directory_path() / ("nestio-templates-" + std::to_string(::getpid()));
+    fs::remove_all(FRoot);
+    FFolder = FRoot / "templates";
+    fs::create_directories(FFolder / "sub");
+    Write(FFolder / "part.tpart", "<Part><Circle Radius=\"5\"><Center X=\"5\" Y=\"5\"/></Circle></Part>");
+    Write(FFolder / "drawing.tpart",
+          "<Drawing><Line><P1 X=\"0\" Y=\"0\"/><P2 X=\"9\" Y=\"0\"/></Line>"
+          "<Insert><BlockName>B</BlockName></Insert></Drawing>");
+    Write(FFolder / "sub" / "inner.tpart", "<Part><Circle Radius=\"2\"/></Part>");
+    Write(FFolder / "broken.tpart", "<Broken/>");
+    Write(FFolder / "notes.txt", "no reader for this");
+    Write(FFolder / "self.loop", "");
+    Write(FRoot / "outside.tpart", "<Part><Circle Radius=\"7\"/></Part>");
+    fs::create_symlink("part.tpart", FFolder / "link_in.tpart");
+    fs::create_symlink("../outside.tpart", FFolder / "link_out.tpart");
+    fs::create_directory_symlink("..", FFolder / "up");
+    FSavedDir = AppSys().GetSetting(settings::TemplateDir);
+    AppSys().SetSetting(settings::TemplateDir, FFolder.string());
+  }
+  void TearDown() override {
+    AppSys().SetSetting(settings::TemplateDir, FSavedDir);
+    fs::remove_all(FRoot);
+  }
+  static void Write(const fs::path& APath, const std::string& AText) { std::ofstream(APath) << AText; }
+
+  // The shapes the host's service makes for template AName.
+  static TGksShapes Load(const std::string& AName) {
+    TGksShapes shapes;
+    const std::string entry = "{\"Template\": " + Quoted(AName) + "}";
+    TJobTemplateLoader().LoadTemplate(*Json(entry), shapes);
+    return shapes;
+  }
+  static std::string Quoted(const std::string& AText) {
+    std::string q = "\"";
+    for (const char c : AText) {
+      if (c == '\0') {
+        q += "\\u0000";
+        continue;
+      }
+      if (c == '"' || c == '\\') q += '\\';
+      q += c;
+    }
+    return q + "\"";
+  }
+
+  fs::path FRoot, FFolder;
+  std::string FSavedDir;
+};
+
+TEST_F(JobTemplateFolderTest, NamesInsideTheFolderAreFound) {
+  // what counts is where the links lead: "up" leads out, but back in again
+  for (const char* name : {"part.tpart", "./part.tpart", "sub/inner.tpart", "link_in.tpart", "sub//inner.tpart",
+                           "up/templates/part.tpart"}) {
+    SCOPED_TRACE(name);
+    const auto file = ResolveTemplateFile(FFolder.string(), name);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->lexically_relative(fs::canonical(FFolder)).begin()->string().substr(0, 2) == "..", false);
+  }
+}
+
+TEST_F(JobTemplateFolderTest, NamesThatLeaveTheFolderAreNoTemplates) {
+  const std::string outside = (FRoot / "outside.tpart").string();
+  const std::string names[] = {
+      "",                           // nothing named
+      outside,                      // an absolute path
+      "../outside.tpart",           // up and out
+      "sub/../part.tpart",          // up, even when it comes back
+      "link_out.tpart",             // a link that leads out
+      "up/outside.tpart",           // a folder link that leads out
+      "..\\outside.tpart",          // Windows separators
+      "sub\\inner.tpart",
+      "C:part.tpart",               // drive prefixes
+      "C:/outside.tpart",
+      "\\\\server\\share\\part.tpart",  // UNC prefixes
+      "//server/share/part.tpart",
+      std::string("part.tpart\0.x", 13),  // a NUL
+      "missing.tpart",              // no such file
+      "sub",                        // a folder
+      ".",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ResolveTemplateFile(FFolder.string(), name).has_value());
+    EXPECT_EQ(Load(name).GetCount(), 0);
+  }
+  EXPECT_FALSE(ResolveTemplateFile("", "part.tpart").has_value());
+  EXPECT_FALSE(ResolveTemplateFile((FRoot / "nowhere").string(), "part.tpart").has_value());
+}
+
+TEST_F(JobTemplateFolderTest, TemplateFilesOpenThroughTheRegisteredReaders) {
+  // the first nest part's shapes
+  TGksShapes part = Load("part.tpart");
+  ASSERT_EQ(part.GetCount(), 1);
+  EXPECT_EQ(part.GetShape(0)->ClassName(), "Circle");
+  // without a nest part: the drawing, inserts of blocks left out
+  TGksShapes drawing = Load("drawing.tpart");
+  ASSERT_EQ(drawing.GetCount(), 1);
+  EXPECT_EQ(drawing.GetShape(0)->ClassName(), "Line");
+  // no reader registered for the extension
+  EXPECT_EQ(Load("notes.txt").GetCount(), 0);
+  // without a template folder only parametric templates are known
+  AppSys().SetSetting(settings::TemplateDir, "");
+  EXPECT_EQ(Load("part.tpart").GetCount(), 0);
+  EXPECT_EQ(Load("circle").GetCount(), 0);  // named, but without a diameter
+}
+
+TEST_F(JobTemplateFolderTest, ATemplateFileThatCannotBeReadRaises) {
+  try {
+    Load("broken.tpart");
+    ADD_FAILURE() << "no exception";
+  } catch (const EZrApp& e) {
+    EXPECT_STREQ(e.what(), "Job template \"broken.tpart\" cannot be read: bad shape file");
+  }
+}
+
+TEST_F(JobTemplateFolderTest, TemplatesThatAskForThemselvesEnd) {
+  TLoopReader::Loads = 0;
+  const TGksShapes shapes = Load("self.loop");
+  EXPECT_EQ(TLoopReader::Loads, 4);
+  EXPECT_EQ(shapes.GetCount(), 4);
+}
+
+TEST(JobTemplateServiceTest, TheHostOffersItsOwnService) {
+  EXPECT_NE(std::dynamic_pointer_cast<TJobTemplateLoader>(AppSys().Supports<IJobTemplateLoader>()), nullptr);
+  EXPECT_EQ(IJobTemplateLoader::IID.ToString(), "{161EB9DE-B7EA-4D53-A716-427CDF7E0829}");
+}
+
+}  // namespace
+}  // namespace host

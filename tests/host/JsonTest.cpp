@@ -1,0 +1,125 @@
+// JSON values: members in the order of the text, conversions that never
+// throw, shared lifetime, and the parser on a public JSON test suite.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/Json.h"
+#include "tests/host/JsonSuiteFiles.h"
+
+namespace host {
+namespace {
+
+TEST(JsonTest, ConversionsNeverThrow) {
+  struct Case {
+    const char* Value;
+    int Integer;
+    double Double;
+    std::string String;
+  };
+  const int maxInt = std::numeric_limits<int>::max(), minInt = std::numeric_limits<int>::min();
+  const Case cases[] = {
+      {"42", 42, 42, "42"},
+      {"-7", -7, -7, "-7"},
+      {"2.9", 2, 2.9, "2.9"},       // a fraction read as an integer truncates
+      {"-2.9", -2, -2.9, "-2.9"},   // towards zero
+      {"1e3", 1000, 1000, "1000.0"},
+      {"\"12\"", 12, 12, "12"},     // a number given as a string converts
+      {"\" 3.5 \"", 3, 3.5, " 3.5 "},
+      {"\"12abc\"", 0, 0, "12abc"},
+      {"\"0x10\"", 0, 0, "0x10"},
+      {"\"inf\"", 0, 0, "inf"},
+      {"\"\"", 0, 0, ""},
+      {"true", 0, 0, ""},
+      {"null", 0, 0, ""},
+      {"[1]", 0, 0, ""},
+      {"{\"a\": 1}", 0, 0, ""},
+      {"1e300", maxInt, 1e300, "1e+300"},  // saturates
+      {"-5000000000", minInt, -5e9, "-5000000000"},
+      {"18446744073709551615", maxInt, 18446744073709551615.0, "18446744073709551615"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    const ISuperObjectPtr v = Json(c.Value);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->AsInteger(), c.Integer);
+    EXPECT_DOUBLE_EQ(v->AsDouble(), c.Double);
+    EXPECT_EQ(v->AsString(), c.String);
+  }
+}
+
+TEST(JsonTest, MembersByNameAndInTextOrder) {
+  const ISuperObjectPtr root = Json(R"({"z": 1, "a": {"n": "x"}, "m": [1, 2], "a2": null, "z": 3})");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->IsObject());
+  std::vector<std::string> names;
+  root->ForEachMember([&](const std::string& AName, const ISuperObjectPtr& AValue) {
+    names.push_back(AName);
+    EXPECT_NE(AValue, nullptr);
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"z", "a", "m", "a2"}));
+  EXPECT_EQ(root->I("z"), 3);  // a repeated name: the last value counts
+  EXPECT_EQ(root->O("a")->S("n"), "x");
+  EXPECT_EQ(root->O("missing"), nullptr);
+  EXPECT_EQ(root->I("missing"), 0);
+  EXPECT_EQ(root->S("missing"), "");
+  EXPECT_EQ(root->O("a2")->DataType(), TSuperType::stNull);
+  EXPECT_EQ(root->O("m")->DataType(), TSuperType::stArray);
+  EXPECT_EQ(root->O("m")->Count(), 2u);
+  EXPECT_EQ(root->O("m")->O("0"), nullptr);  // members only of objects
+  EXPECT_EQ(root->Count(), 4u);
+  EXPECT_EQ(root->AsJson(), R"({"z":3,"a":{"n":"x"},"m":[1,2],"a2":null})");
+}
+
+TEST(JsonTest, AValueKeepsItsTreeAlive) {
+  ISuperObjectPtr inner;
+  {
+    const ISuperObjectPtr root = Json(R"({"UserData": {"Order": "4711", "Lines": [1, 2]}})");
+    inner = root->O("UserData");
+  }
+  EXPECT_EQ(inner->S("Order"), "4711");
+  EXPECT_EQ(inner->AsJson(), R"({"Order":"4711","Lines":[1,2]})");
+}
+
+TEST(JsonTest, TextsThatAreNotOneValueGiveNothing) {
+  for (const char* text : {"", " ", "{", "{} {}", "{\"a\":1,}", "[1,]", "nul", "{'a': 1}", "\"\xFF\""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Json(text), nullptr);
+  }
+  EXPECT_EQ(Json(std::string_view("{}\0x", 4)), nullptr);  // a NUL ends nothing
+  EXPECT_NE(Json(" \n{}\t"), nullptr);
+}
+
+TEST(JsonTest, NestingIsLimited) {
+  const auto nested = [](int ADepth) { return std::string(static_cast<std::size_t>(ADepth), '[') +
+                                              std::string(static_cast<std::size_t>(ADepth), ']'); };
+  EXPECT_NE(Json(nested(MaxJsonDepth)), nullptr);
+  EXPECT_EQ(Json(nested(MaxJsonDepth + 1)), nullptr);
+  EXPECT_EQ(Json(nested(1000000)), nullptr);
+  EXPECT_EQ(Json(std::string(1000000, '[')), nullptr);
+}
+
+// "y_" files must parse, "n_" files must not, "i_" files may do either; none
+// may crash or hang.
+TEST(JsonTest, PublicParsingSuite) {
+  const auto files = tests::JsonSuiteFiles();
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const ISuperObjectPtr value = Json(bytes);
+    if (name[0] == 'y') {
+      EXPECT_NE(value, nullptr);
+    } else if (name[0] == 'n') {
+      EXPECT_EQ(value, nullptr);
+    }
+    if (value) {
+      EXPECT_FALSE(value->AsJson().empty());
+    }
+  }
+  EXPECT_GT(files.size(), 300u);
+}
+
+}  // namespace
+}  // namespace host

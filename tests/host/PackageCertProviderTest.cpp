@@ -1,0 +1,82 @@
+// The host's certificate provider, with the openssl command as the oracle for
+// what it signs.
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "host/App.h"
+#include "host/CertProvider.h"
+#include "host/Exceptions.h"
+
+namespace {
+
+class CertProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = ::testing::TempDir() + "cert-provider";
+    std::filesystem::remove_all(FDir);
+    std::filesystem::create_directories(FDir);
+  }
+  void TearDown() override { host::AppSys().SetSetting(host::settings::SigningKey, ""); }
+
+  std::string Key(int ABits) {
+    const std::string priv = FDir + "/key" + std::to_string(ABits) + ".pem";
+    host::GenerateSigningKey(priv, priv + ".pub", ABits);
+    return priv;
+  }
+  static bool HaveOpenssl() { return std::system("command -v openssl >/dev/null 2>&1") == 0; }
+
+  std::string FDir;
+};
+
+TEST_F(CertProviderTest, SignsWhatOpensslVerifiesAsSha1OverTheDigest) {
+  const std::string key = Key(1024);
+  struct stat st {};
+  ASSERT_EQ(::stat(key.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600U);
+  EXPECT_THROW(host::GenerateSigningKey(key, FDir + "/other.pub"), host::EFileError);  // never over a key
+
+  host::AppSys().SetSetting(host::settings::SigningKey, key);
+  host::TFileCertProvider provider;
+  EXPECT_TRUE(provider.HasKey());
+  EXPECT_EQ(provider.MaxSignatureSize(), 128);
+  std::uint8_t digest[16];
+  for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(i * 17);
+  std::uint8_t signature[host::ICertProvider::SignatureCapacity] = {};
+  int length = 0;
+  ASSERT_EQ(provider.SignDigest(digest, 16, signature, length), 0);
+  EXPECT_EQ(length, 128);
+
+  if (!HaveOpenssl()) GTEST_SKIP() << "no openssl command";
+  std::ofstream(FDir + "/digest.bin", std::ios::binary).write(reinterpret_cast<const char*>(digest), 16);
+  std::ofstream(FDir + "/sig.bin", std::ios::binary).write(reinterpret_cast<const char*>(signature), length);
+  const std::string verify = "openssl dgst -sha1 -verify '" + key + ".pub' -signature '" + FDir + "/sig.bin' '" +
+                             FDir + "/digest.bin' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(verify.c_str()), 0);
+}
+
+// Every key the provider cannot use makes it fail, never raise or prompt.
+TEST_F(CertProviderTest, FailsWithoutAUsableKey) {
+  std::vector<std::string> unusable = {"", FDir + "/missing.pem", FDir + "/junk.pem", Key(2048)};
+  std::ofstream(FDir + "/junk.pem") << "-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n";
+  if (HaveOpenssl()) {
+    const std::string locked = FDir + "/locked.pem";
+    const std::string make = "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -aes-128-cbc -pass pass:secret -out '" +
+                             locked + "' 2>/dev/null";
+    if (std::system(make.c_str()) == 0) unusable.push_back(locked);
+  }
+  for (const std::string& key : unusable) {
+    host::AppSys().SetSetting(host::settings::SigningKey, key);
+    host::TFileCertProvider provider;
+    std::uint8_t digest[16] = {}, signature[host::ICertProvider::SignatureCapacity] = {};
+    int length = -1;
+    EXPECT_FALSE(provider.HasKey()) << key;
+    EXPECT_NE(provider.SignDigest(digest, 16, signature, length), 0) << key;
+    EXPECT_EQ(length, 0) << key;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The host's package framework: parts and their names, what a load refuses,
+// the package writer and reader on their own, part digests, and saves that
+// fail half-way.
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "host/Document.h"
+#include "host/Exceptions.h"
+#include "host/Md5.h"
+#include "host/PackContainer.h"
+#include "host/Package.h"
+#include "host/SessionInfo.h"
+#include "host/ShapeLine.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& AText) { return {AText.begin(), AText.end()}; }
+
+std::string ErrorOf(const std::function<void()>& AAction) {
+  try {
+    AAction();
+    return "";
+  } catch (const host::Exception& e) {
+    return e.what();
+  }
+}
+
+TEST(DbPackage, PartsByNameWithEitherSeparator) {
+  host::TDbPackage package;
+  EXPECT_FALSE(package.FindPart("Nest2D\\Parts"));
+  auto part = package.GetPart("Nest2D/Parts");
+  EXPECT_EQ(part->GetName(), "Nest2D\\Parts");
+  EXPECT_EQ(package.FindPart("Nest2D\\Parts"), part);
+  EXPECT_EQ(package.GetPart("Nest2D\\Parts"), part);
+  std::shared_ptr<host::IDbPackPart> found;
+  EXPECT_TRUE(static_cast<host::IDbPackage&>(package).FindPart("Nest2D\\Parts", found));
+  EXPECT_EQ(found, part);
+  EXPECT_EQ(package.PartNames(), std::vector<std::string>{"Nest2D\\Parts"});
+  // A new part's XML document has an empty root element.
+  EXPECT_STREQ(part->GetXml().document_element().name(), "Part");
+}
+
+TEST(DbPackage, RefusesPackagesWithoutAWellFormedDocument) {
+  const auto load = [](const std::vector<host::TPackEntry>& AEntries) {
+    return ErrorOf([&] { host::TDbPackage().LoadFromBytes(host::WritePackContainer(AEntries)); });
+  };
+  EXPECT_EQ(load({{"Parts/Shapes2D", Bytes("<Part/>")}}), "Not a valid package: no \"Document.xml\" entry");
+  EXPECT_NE(load({{"Document.xml", Bytes("<Document><Open></Document>")}}).find("is not well-formed XML"),
+            std::string::npos);
+  EXPECT_EQ(load({{"Document.xml", Bytes("<Document/>")}, {"Other/Entry", Bytes("x")}}), "");
+
+  host::TDbPackage package;
+  package.LoadFromBytes(host::WritePackContainer({{"Document.xml", Bytes("<Document/>")}, {"Parts/Bad", Bytes("<a>")}}));
+  EXPECT_NE(ErrorOf([&] { package.FindPart("Bad")->GetXml(); }).find("Package part \"Bad\" is not well-formed XML"),
+            std::string::npos);
+}
+
+// A signer that digests the stored data of every part.
+class TDigestSigner final : public host::IPackSigner {
+ public:
+  std::vector<std::uint8_t> SignPack(host::IDbPackage&) override { return Bytes("package signature"); }
+  std::vector<std::uint8_t> SignPart(host::IDbPackPart& APart, const std::string&) override {
+    host::TMemoryStream text;
+    host::SaveXmlDocument(APart.GetXml(), text);
+    const host::TMd5Digest d = host::Md5OfBytes(text.Data().data(), text.Data().size());
+    return {d.begin(), d.end()};
+  }
+};
+
+class TTestWriter : public host::TPackWriter {
+ public:
+  using host::TPackWriter::TPackWriter;
+  bool Signed = false;
+  bool FailInSaveExt = false;
+  std::shared_ptr<host::IPackSigner> CreateSigner() override {
+    return Signed ? std::make_shared<TDigestSigner>() : nullptr;
+  }
+  void SaveExt() override {
+    Package().GetPart("Extra")->GetXml().document_element().append_child("Entry");
+    if (FailInSaveExt) throw host::Exception("disk full");
+  }
+};
+
+std::unique_ptr<host::TCADNestDocument> Drawing() {
+  auto d = std::make_unique<host::TCADNestDocument>();
+  d->Technical().SetMaterialName("1.4301");
+  d->Technical().SetThickness(1.5);
+  d->Header().PartName = "Cover";
+  d->Header().SetFlagBit(3, true);
+  d->MainPortion().GetShapes().Add(std::make_unique<host::TGksLine>(host::TPoint2D{0, 0}, host::TPoint2D{1, 2}));
+  auto block = std::make_unique<host::TGksBlock>();
+  block->SetName("Bolt");
+  d->Blocks().Add(std::move(block));
+  auto task = std::make_unique<host::TNestSessionInfo>();
+  task->TaskName = "Order 17";
+  d->Technical().AttachInfo(std::move(task));
+  return d;
+}
+
+std::vector<std::uint8_t> Save(host::TCADNestDocument& ADocument, bool ASigned) {
+  TTestWriter writer(&ADocument);
+  writer.Signed = ASigned;
+  host::TMemoryStream stream;
+  writer.SaveToStream(stream, "");
+  return stream.Data();
+}
+
+std::string Read(const std::vector<std::uint8_t>& AData, host::TCADNestDocument& ADocument) {
+  return ErrorOf([&] {
+    host::TPackReader reader(&ADocument);
+    host::TMemoryStream stream(AData);
+    reader.LoadFromStream(stream, "");
+  });
+}
+
+TEST(PackWriterReader, TheDrawingReadsBackEqual) {
+  auto original = Drawing();
+  host::TCADNestDocument read;
+  ASSERT_EQ(Read(Save(*original, false), read), "");
+  EXPECT_EQ(read.Technical().GetMaterialName(), "1.4301");
+  EXPECT_EQ(read.Technical().GetThickness(), 1.5);
+  EXPECT_EQ(read.Header().PartName, "Cover");
+  EXPECT_EQ(read.Header().GetFlags(), original->Header().GetFlags());
+  EXPECT_EQ(read.Header().DocType, host::TPackWriter::HostDocType);
+  EXPECT_EQ(read.GetGUID(), original->GetGUID());
+  ASSERT_EQ(read.MainPortion().GetShapes().GetCount(), 1);
+  EXPECT_EQ(read.MainPortion().GetShapes().GetShape(0)->ClassName(), "Line");
+  ASSERT_EQ(read.Blocks().GetCount(), 1);
+  EXPECT_EQ(read.Blocks().Get(0)->GetName(), "Bolt");
+  ASSERT_NE(read.Technical().GetInfo<host::TNestSessionInfo>(), nullptr);
+  EXPECT_EQ(read.Technical().GetInfo<host::TNestSessionInfo>()->TaskName, "Order 17");
+}
+
+TEST(PackWriterReader, UnsignedSavesCarryNoSignatureOrDigests) {
+  host::TDbPackage package;
+  package.LoadFromBytes(Save(*Drawing(), false));
+  EXPECT_EQ(package.SignatureData().Size(), 0);
+  EXPECT_FALSE(package.DocXml().document_element().child("PartDigests"));
+  EXPECT_EQ(package.DocXml().document_element().child("DocVersion").attribute("Major").as_int(), 2);
+}
+
+TEST(PackWriterReader, RecordedDigestsCatchADamagedPart) {
+  const std::vector<std::uint8_t> saved = Save(*Drawing(), true);
+  host::TDbPackage package;
+  package.LoadFromBytes(saved);
+  EXPECT_EQ(std::string(package.SignatureData().Data().begin(), package.SignatureData().Data().end()),
+            "package signature");
+  const pugi::xml_node digests = package.DocXml().document_element().child("PartDigests");
+  std::vector<std::string> names;
+  for (const pugi::xml_node& p : digests.children("Part")) names.emplace_back(p.attribute("Name").as_string());
+  EXPECT_EQ(names, (std::vector<std::string>{"Blocks", "Task", "Extra"}));  // not "Shapes2D"
+
+  std::vector<host::TPackEntry> entries = host::ReadPackContainer(saved);
+  for (auto& e : entries)
+    if (e.Name == "Parts/Blocks") e.Data.back() = ' ';
+  host::TCADNestDocument read;
+  EXPECT_EQ(Read(host::WritePackContainer(entries), read), "Package part \"Blocks\" is damaged: its digest does not match");
+  EXPECT_EQ(read.Blocks().GetCount(), 0);
+
+  std::erase_if(entries, [](const host::TPackEntry& e) { return e.Name == "Parts/Blocks"; });
+  EXPECT_EQ(Read(host::WritePackContainer(entries), read), "Package part \"Blocks\" is missing");
+}
+
+TEST(PackWriterReader, ASaveFailingHalfWayLeavesTheEarlierFileAsItWas) {
+  const std::string dir = ::testing::TempDir() + "pack-halfway";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/doc.pkg";
+  auto document = Drawing();
+  TTestWriter(document.get()).SaveToFile(file, "");
+  std::ifstream in(file, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(before.empty());
+
+  document->Header().PartName = "Changed";
+  TTestWriter failing(document.get());
+  failing.FailInSaveExt = true;
+  EXPECT_EQ(ErrorOf([&] { failing.SaveToFile(file, ""); }), "disk full");
+  std::ifstream again(file, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Splitting separated texts and converting their items.
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/Exceptions.h"
+#include "uLegacyFile/StringUtils.h"
+
+namespace {
+
+using uLegacyFile::TStringList;
+using uLegacyFile::TStringUtils;
+
+constexpr const char* NotEnoughItems = "[ERROR] TStringUtils.GetSplitItem: 没有足够的项数";
+
+TEST(StringUtils, SplitTextAndGetSplitItem) {
+  struct TCase {
+    std::string Text;
+    std::string Separator;
+    TStringList Items;
+    const char* Item1;  // nullptr: GetSplitItem raises
+  };
+  for (const TCase& c : std::vector<TCase>{{"a;b;c", ";", {"a", "b", "c"}, "b"},
+                                           {"a;;b", ";", {"a", "b"}, "b"},
+                                           {";a;", ";", {"a"}, nullptr},
+                                           {"", ";", {}, nullptr},
+                                           {"abc", "", {"abc"}, nullptr},
+                                           {"1ab2ab", "ab", {"1", "2"}, "2"},
+                                           {";;2", ";", {"2"}, nullptr},
+                                           {"A;a", "a", {"A;"}, nullptr}}) {
+    EXPECT_EQ(TStringUtils::SplitText(c.Text, c.Separator), c.Items) << c.Text;
+    if (c.Item1) {
+      EXPECT_EQ(TStringUtils::GetSplitItem(c.Text, c.Separator, 1), c.Item1) << c.Text;
+    } else {
+      try {
+        TStringUtils::GetSplitItem(c.Text, c.Separator, 1);
+        ADD_FAILURE() << c.Text << ": no error";
+      } catch (const host::EParamError& e) {
+        EXPECT_STREQ(e.what(), NotEnoughItems);
+      }
+    }
+  }
+  EXPECT_THROW(TStringUtils::GetSplitItem("a;b", ";", -1), host::EParamError);
+}
+
+TEST(StringUtils, ToIntDefTakesOnlyWholeIntegers) {
+  struct TCase {
+    const char* Text;
+    int Expected;
+  };
+  for (const TCase& c : std::vector<TCase>{{"12", 12},
+                                           {"-7", -7},
+                                           {"+7", 7},
+                                           {"2147483647", 2147483647},
+                                           {"-2147483648", -2147483647 - 1},
+                                           {"2147483648", -1},
+                                           {"1.5", -1},
+                                           {"abc", -1},
+                                           {"", -1},
+                                           {"12a", -1},
+                                           {"+-1", -1},
+                                           {"-", -1}}) {
+    EXPECT_EQ(TStringUtils::ToIntDef(c.Text, -1), c.Expected) << c.Text;
+  }
+}
+
+TEST(StringUtils, ToFloatDefUsesTheGivenDecimalSeparator) {
+  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("2.5", -1, '.'), 2.5);
+  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("-1e3", -1, '.'), -1000);
+  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("10", -1, '.'), 10);
+  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("2,5", -1, '.'), -1);
+  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("2,5", -1, ','), 2.5);
+  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("2.5", -1, ','), -1);
+  for (const char* bad : {"", "abc", "2.5mm", "nan", "inf", "1e999"})
+    EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef(bad, -1, '.'), -1) << bad;
+}
+
+// A locale whose decimal separator is a comma: an installed one, or one
+// built into the test's folder when the system has none.
+bool UseCommaLocale() {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+    if (std::setlocale(LC_NUMERIC, name)) return true;
+  const std::string dir = std::string(LEGACY_TEST_BINARY_DIR) + "/locales";
+  const std::string build = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0 || std::system(build.c_str()) != 0) return false;
+  setenv("LOCPATH", dir.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(StringUtils, ToFloatDefFollowsTheProcessLocale) {
+  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("2.5", -1), 2.5);
+  if (!UseCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
+  EXPECT_EQ(TStringUtils::LocaleDecimalSeparator(), ',');
+  const double point = TStringUtils::ToFloatDef("2.5", -1);
+  const double comma = TStringUtils::ToFloatDef("2,5", -1);
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_DOUBLE_EQ(point, -1);
+  EXPECT_DOUBLE_EQ(comma, 2.5);
+}
+
+}  // namespace

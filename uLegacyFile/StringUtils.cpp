@@ -1,0 +1,80 @@
+#include "uLegacyFile/StringUtils.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+
+#include "host/Exceptions.h"
+
+namespace uLegacyFile {
+
+namespace {
+
+// The text after an optional leading '+', which from_chars does not take;
+// empty (so it does not read) when another sign follows the '+'.
+std::string_view WithoutPlus(std::string_view AText) {
+  if (AText.empty() || AText.front() != '+') return AText;
+  AText.remove_prefix(1);
+  return !AText.empty() && (AText.front() == '+' || AText.front() == '-') ? std::string_view() : AText;
+}
+
+}  // namespace
+
+TStringList TStringUtils::SplitText(std::string_view AText, std::string_view ASeparator) {
+  TStringList items;
+  if (AText.empty()) return items;
+  if (!ASeparator.empty()) {
+    for (std::size_t at = AText.find(ASeparator); at != std::string_view::npos; at = AText.find(ASeparator)) {
+      if (at > 0) items.emplace_back(AText.substr(0, at));
+      AText.remove_prefix(at + ASeparator.size());
+    }
+  }
+  if (!AText.empty()) items.emplace_back(AText);
+  return items;
+}
+
+std::string TStringUtils::GetSplitItem(std::string_view AText, std::string_view ASeparator, int AIndex) {
+  TStringList items = SplitText(AText, ASeparator);
+  if (AIndex < 0 || static_cast<std::size_t>(AIndex) >= items.size())
+    throw host::EParamError("[ERROR] TStringUtils.GetSplitItem: 没有足够的项数");
+  return std::move(items[static_cast<std::size_t>(AIndex)]);
+}
+
+int TStringUtils::ToIntDef(std::string_view AText, int ADefault) {
+  const std::string_view text = WithoutPlus(AText);
+  if (text.empty()) return ADefault;
+  int value = 0;
+  const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || stop != text.data() + text.size()) return ADefault;
+  return value;
+}
+
+double TStringUtils::ToFloatDef(std::string_view AText, double ADefault, char ADecimalSeparator) {
+  std::string text(WithoutPlus(AText));
+  if (text.empty()) return ADefault;
+  if (ADecimalSeparator != '.') {
+    // from_chars reads '.', so the locale's separator stands in for it; a
+    // '.' of the text itself is then no separator and the text does not read.
+    for (char& c : text) {
+      if (c == '.') return ADefault;
+      if (c == ADecimalSeparator) c = '.';
+    }
+  }
+  double value = 0.0;
+  const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || stop != text.data() + text.size() || !std::isfinite(value)) return ADefault;
+  return value;
+}
+
+double TStringUtils::ToFloatDef(std::string_view AText, double ADefault) {
+  return ToFloatDef(AText, ADefault, LocaleDecimalSeparator());
+}
+
+char TStringUtils::LocaleDecimalSeparator() {
+  const std::lconv* conv = std::localeconv();
+  // a multi-byte separator (some locales use U+066B) cannot stand for one character: no text reads then
+  if (!conv || !conv->decimal_point || conv->decimal_point[0] == '\0') return '.';
+  return conv->decimal_point[1] == '\0' ? conv->decimal_point[0] : '\0';
+}
+
+}  // namespace uLegacyFile

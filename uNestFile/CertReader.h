@@ -1,0 +1,27 @@
+#pragma once
+// The base of the package readers: reads into a TDbCertPackage and refuses a
+// package of document version 2 or later unless its signature verifies.
+
+#include <memory>
+
+#include "host/Package.h"
+#include "uNestFile/DbCertPackage.h"
+
+namespace uNestFile {
+
+class TCertReader : public host::TPackReader {
+ public:
+  static constexpr const char* ClassName = "TCertReader";
+  using host::TPackReader::TPackReader;
+
+  // The version gate: after the host's checks, a "DocVersion" whose "Major"
+  // (0 when absent) is above 1 requires a valid package signature.
+  void CheckSignature() override;
+  // A new TDbCertPackage, which the host reader owns; FCertPack refers to it.
+  std::unique_ptr<host::TDbPackage> CreatePackage() override;
+
+ protected:
+  TDbCertPackage* FCertPack = nullptr;  // not owned
+};
+
+}  // namespace uNestFile
