@@ -110,8 +110,13 @@ void Sha1Compress(std::uint32_t state[5], const std::uint8_t block[64]) noexcept
 void Sha1Update(Sha1Context* context, const std::uint8_t* data, std::uint32_t length) noexcept {
   const std::uint32_t waiting = WaitingBytes(context->Count);
   AddBitCount(context->Count, length);
+  // The workspace of this call's blocks. On the stack the schedule is addressed through the
+  // stack pointer; held in the context, it made the block function up to twice as slow,
+  // depending on where the caller's context happened to lie.
+  std::uint32_t workspace[16];
   BufferedUpdate(context->Buffer, waiting, data, length,
-                 [context](const std::uint8_t* block) { Sha1Block(context->State, context->Workspace, block); });
+                 [context, &workspace](const std::uint8_t* block) { Sha1Block(context->State, workspace, block); });
+  WipeObject(workspace);
 }
 
 void Sha1Finish(std::uint8_t digest[20], Sha1Context* context) noexcept {
@@ -130,7 +135,7 @@ void Sha1Finish(std::uint8_t digest[20], Sha1Context* context) noexcept {
   WipeObject(context->State);
   WipeObject(context->Count);
   WipeObject(bits);
-  Sha1Block(context->State, context->Workspace, context->Buffer);
+  Sha1Compress(context->State, context->Buffer);
 }
 
 }  // namespace CryptST

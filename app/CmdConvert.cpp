@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include "app/BatchConsole.h"
 #include "app/Commands.h"
 #include "app/Documents.h"
 #include "host/App.h"
@@ -41,11 +42,16 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_option("OUT", *out, "Document to write (its extension picks the writer)")->required();
   cmd->add_option("--key", *key, "Private key (PEM) that signs packages (default: $NESTIO_SIGNING_KEY, "
                                  "then the build tree's development key)");
-  cmd->callback([&AContext, in, out, key] {
+  auto batch = AddBatchOptions(*cmd);  // IN and OUT as folders: every document of IN into OUT
+  cmd->callback([&AContext, in, out, key, batch] {
     AContext.EnsurePlugin();
     const std::string keyFile = SigningKeyFile(*key);
     host::AppSys().SetSetting(host::settings::SigningKey, keyFile);
     host::OfferFileCertProvider();
+    if (IsBatch(*in, *batch)) {
+      AContext.ExitCode = ConvertFolder(*in, *out, *batch);
+      return;
+    }
     TOpenedDocument opened = OpenDocument(*in);
     std::string writer;
     try {

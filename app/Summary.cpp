@@ -2,7 +2,9 @@
 
 #include <fmt/core.h>
 
+#include "app/ReportFigures.h"
 #include "app/ResultText.h"
+#include "app/SheetSvg.h"
 #include "host/SessionInfo.h"
 #include "host/UserData.h"
 
@@ -42,8 +44,13 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
     s += fmt::format("  document:  \"{}\" {}, channel {}, handle seed {}\n", d.MainPortion().GetName(),
                      d.Header().DocType, d.GetDefaultChannel(), d.GetHandleSeed());
   s += fmt::format("  parts:     {}\n", d.NestParts().GetCount());
+  const std::vector<long long> placed = PlacedQuantities(d);
+  std::size_t at = 0;
   for (const auto& p : d.NestParts()) {
-    s += fmt::format("    {:<24} x{:<5} {} shapes\n", p->GetName(), p->GetAmount(), p->GetShapes().GetCount());
+    s += fmt::format("    {:<24} x{:<5} {} shapes", p->GetName(), p->GetAmount(), p->GetShapes().GetCount());
+    // how many the sheets hold, over every sheet times its plate amount
+    s += d.NestResults().Empty() ? std::string("\n") : fmt::format(", {} placed\n", placed[at]);
+    ++at;
     s += CompensationLine(*p) + UserDataLine(*p);
   }
   s += fmt::format("  plates:    {}\n", d.NestPlates().GetCount());
@@ -59,6 +66,15 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
     s += fmt::format("    {:<24} x{:<5} {} placed shapes\n", r->GetPlate() ? r->GetPlate()->GetName() : "(no plate)",
                      r->GetPlateAmount(), r->GetShapes().GetCount());
     s += SheetLayoutText(*r);
+    const TSheetUsage usage = SheetUsage(*r);
+    s += fmt::format("      utilisation: {:.1f} % ({:.1f} of {:.1f} plate area)\n", usage.Utilisation() * 100.0,
+                     usage.PartArea, usage.PlateArea);
+  }
+  if (!d.NestResults().Empty()) {
+    long long required = 0, total = 0;
+    for (const auto& p : d.NestParts()) required += p->GetAmount();
+    for (const long long n : placed) total += n;
+    s += fmt::format("  placed:    {} of {} required parts\n", total, required);
   }
   for (const auto& m : AMessages) s += fmt::format("  message:   {}\n", m.Text);
   for (const auto& [name, value] : AParams) s += fmt::format("  parameter: {} = {}\n", name, value);

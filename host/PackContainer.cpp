@@ -1,6 +1,7 @@
 #include "host/PackContainer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -51,24 +52,152 @@ class TNameGuard {
   std::set<std::string> FSeen;
 };
 
+// Reads an entry to its end in chunks, so that a size the archive only
+// claims is never allocated up front; reading on to the end and closing is
+// what makes libzip check the entry's CRC.
 std::vector<std::uint8_t> ReadEntry(zip_t* AArchive, zip_uint64_t AIndex, const std::string& AName,
                                     zip_uint64_t ASize) {
-  std::unique_ptr<zip_file_t, TFileClose> file(zip_fopen_index(AArchive, AIndex, 0));
+  zip_file_t* file = zip_fopen_index(AArchive, AIndex, 0);
   if (!file) Refuse("entry \"" + AName + "\" cannot be opened: " + zip_strerror(AArchive));
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(ASize));
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const zip_int64_t n = zip_fread(file.get(), data.data() + done, data.size() - done);
-    if (n < 0) Refuse("entry \"" + AName + "\" is damaged: " + zip_file_strerror(file.get()));
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+  std::unique_ptr<zip_file_t, TFileClose> guard(file);
+  std::vector<std::uint8_t> data;
+  constexpr std::size_t Chunk = 1 << 20;
+  for (;;) {
+    const std::size_t done = data.size();
+    // One byte more than recorded shows an entry that inflates beyond its size.
+    const std::size_t want = static_cast<std::size_t>(std::min<zip_uint64_t>(Chunk, ASize + 1 - done));
+    data.resize(done + want);
+    const zip_int64_t n = zip_fread(file, data.data() + done, want);
+    if (n < 0) Refuse("entry \"" + AName + "\" is damaged: " + zip_file_strerror(file));
+    data.resize(done + static_cast<std::size_t>(n));
+    if (n == 0 || data.size() > ASize) break;
   }
-  // Reading on to the end is what makes libzip check the entry's CRC.
-  std::uint8_t extra;
-  const zip_int64_t tail = zip_fread(file.get(), &extra, 1);
-  if (tail < 0) Refuse("entry \"" + AName + "\" is damaged: " + zip_file_strerror(file.get()));
-  if (done != data.size() || tail != 0) Refuse("entry \"" + AName + "\" is not of its recorded size");
+  const int closed = zip_fclose(guard.release());
+  if (closed != 0) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, closed);
+    Refuse("entry \"" + AName + "\" is damaged: " + ErrorText(error));
+  }
+  if (data.size() != ASize) Refuse("entry \"" + AName + "\" is not of its recorded size");
   return data;
+}
+
+// What a package entry's name may not be: empty, absolute, with a drive, a
+// ".." segment or a NUL byte. ARaw is the name as stored in the archive.
+void CheckEntryName(std::string_view ARaw) {
+  const std::string shown(ARaw.substr(0, ARaw.find('\0')));
+  const auto refuse = [&shown](const char* AWhat) { Refuse("entry name \"" + shown + "\" " + AWhat); };
+  if (ARaw.empty()) Refuse("an entry has an empty name");
+  if (ARaw.find('\0') != std::string_view::npos) refuse("contains a NUL byte");
+  if (ARaw.front() == '/' || ARaw.front() == '\\') refuse("is absolute");
+  if (ARaw.size() >= 2 && ARaw[1] == ':' && std::isalpha(static_cast<unsigned char>(ARaw[0])))
+    refuse("starts with a drive");
+  std::size_t start = 0;
+  while (start <= ARaw.size()) {
+    std::size_t end = ARaw.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = ARaw.size();
+    if (ARaw.substr(start, end - start) == "..") refuse("contains \"..\"");
+    start = end + 1;
+  }
+}
+
+// Where one entry lies in the archive: its local header and stored data.
+struct TEntrySpan {
+  std::uint64_t Begin = 0, End = 0;
+  std::string Name;
+};
+
+// Little-endian reads that refuse to leave the buffer.
+class TCursor {
+ public:
+  explicit TCursor(const std::vector<std::uint8_t>& AData) : FData(AData) {}
+  bool Has(std::uint64_t AAt, std::uint64_t ACount) const {
+    return AAt <= FData.size() && ACount <= FData.size() - AAt;
+  }
+  std::uint64_t Le(std::uint64_t AAt, int ABytes) const {
+    if (!Has(AAt, static_cast<std::uint64_t>(ABytes))) Refuse("a record lies outside the file");
+    std::uint64_t v = 0;
+    for (int i = ABytes - 1; i >= 0; --i) v = (v << 8) | FData[static_cast<std::size_t>(AAt) + static_cast<std::size_t>(i)];
+    return v;
+  }
+  std::string_view Text(std::uint64_t AAt, std::uint64_t ACount) const {
+    if (!Has(AAt, ACount)) Refuse("a record lies outside the file");
+    return {reinterpret_cast<const char*>(FData.data()) + AAt, static_cast<std::size_t>(ACount)};
+  }
+  std::uint64_t Size() const { return FData.size(); }
+
+ private:
+  const std::vector<std::uint8_t>& FData;
+};
+
+constexpr std::uint64_t EndSignature = 0x06054b50, End64Locator = 0x07064b50, End64Signature = 0x06064b50;
+constexpr std::uint64_t CentralSignature = 0x02014b50, LocalSignature = 0x04034b50;
+constexpr std::uint64_t Escape32 = 0xffffffff;
+
+// The central directory's offset and entry count, from the end records.
+std::pair<std::uint64_t, std::uint64_t> CentralDirectory(const TCursor& AAt) {
+  if (AAt.Size() < 22) Refuse("no end of central directory");
+  const std::uint64_t lowest = AAt.Size() > 22 + 0xffff ? AAt.Size() - 22 - 0xffff : 0;
+  for (std::uint64_t p = AAt.Size() - 22 + 1; p-- > lowest;) {
+    if (AAt.Le(p, 4) != EndSignature) continue;
+    std::uint64_t count = AAt.Le(p + 10, 2), offset = AAt.Le(p + 16, 4);
+    if ((count == 0xffff || offset == Escape32) && p >= 20 && AAt.Le(p - 20, 4) == End64Locator) {
+      const std::uint64_t end64 = AAt.Le(p - 20 + 8, 8);
+      if (AAt.Le(end64, 4) != End64Signature) Refuse("the ZIP64 end record is damaged");
+      count = AAt.Le(end64 + 32, 8);
+      offset = AAt.Le(end64 + 48, 8);
+    }
+    return {offset, count};
+  }
+  Refuse("no end of central directory");
+}
+
+// Every entry's span and raw name, in central directory order; the
+// directory's own offset in ACentral.
+std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t& ACentral) {
+  const auto [central, count] = CentralDirectory(AAt);
+  ACentral = central;
+  if (count > MaxPackEntries) Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
+  std::vector<TEntrySpan> spans;
+  std::uint64_t p = central;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (AAt.Le(p, 4) != CentralSignature) Refuse("the central directory is damaged");
+    std::uint64_t stored = AAt.Le(p + 20, 4), size = AAt.Le(p + 24, 4), local = AAt.Le(p + 42, 4);
+    const std::uint64_t nameLength = AAt.Le(p + 28, 2), extraLength = AAt.Le(p + 30, 2);
+    std::string name(AAt.Text(p + 46, nameLength));
+    // ZIP64 sizes and offset replace the escaped fields, in this order.
+    for (std::uint64_t e = p + 46 + nameLength; e + 4 <= p + 46 + nameLength + extraLength;) {
+      const std::uint64_t id = AAt.Le(e, 2), length = AAt.Le(e + 2, 2);
+      if (id == 1) {
+        std::uint64_t f = e + 4;
+        for (std::uint64_t* field : {&size, &stored, &local})
+          if (*field == Escape32 && f + 8 <= e + 4 + length) *field = AAt.Le(f, 8), f += 8;
+      }
+      e += 4 + length;
+    }
+    if (AAt.Le(local, 4) != LocalSignature) Refuse("entry \"" + name + "\" has no local header");
+    const std::uint64_t header = 30 + AAt.Le(local + 26, 2) + AAt.Le(local + 28, 2);
+    if (!AAt.Has(local + header, stored)) Refuse("entry \"" + name + "\" lies outside the file");
+    spans.push_back({local, local + header + stored, std::move(name)});
+    p += 46 + nameLength + extraLength + AAt.Le(p + 32, 2);
+  }
+  return spans;
+}
+
+// Refuses entries whose names may not be used or whose data overlap (a
+// second entry over the same bytes inflates them again).
+void CheckLayout(const std::vector<std::uint8_t>& AData) {
+  const TCursor at(AData);
+  std::uint64_t central = 0;
+  std::vector<TEntrySpan> spans = EntrySpans(at, central);
+  for (const TEntrySpan& s : spans) CheckEntryName(s.Name);
+  std::sort(spans.begin(), spans.end(), [](const TEntrySpan& A, const TEntrySpan& B) { return A.Begin < B.Begin; });
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::uint64_t next = i + 1 < spans.size() ? spans[i + 1].Begin : central;
+    if (spans[i].End > next)
+      Refuse("entry \"" + spans[i].Name + "\" overlaps " +
+             (i + 1 < spans.size() ? "entry \"" + spans[i + 1].Name + "\"" : std::string("the central directory")));
+  }
 }
 
 // The DOS date and time fields of ATime (UTC).
@@ -114,10 +243,18 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
   }
   zip_error_fini(&error);
 
+  CheckLayout(AData);
+
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
     Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
-  std::vector<TPackEntry> entries;
+  // Everything the entries claim is checked before the first one is inflated.
+  struct TFound {
+    zip_uint64_t Index;
+    std::string Name;
+    zip_uint64_t Size;
+  };
+  std::vector<TFound> found;
   TNameGuard names;
   std::uint64_t total = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -128,11 +265,24 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
       Refuse("entry " + std::to_string(i) + " cannot be read: " + zip_strerror(archive.get()));
     std::string name = st.name;
     names.Add(name);
-    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;  // a folder
-    if (st.size > MaxPackEntrySize) Refuse("entry \"" + name + "\" is larger than the limit");
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+      Refuse("entry \"" + name + "\" is encrypted");
+    if (name.back() == '/' || name.back() == '\\') continue;  // a folder
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
+      Refuse("entry \"" + name + "\" uses compression method " + std::to_string(st.comp_method) +
+             " (only stored and deflated entries are read)");
+    if (st.size > MaxPackEntrySize)
+      Refuse("entry \"" + name + "\" is larger than the limit of " + std::to_string(MaxPackEntrySize >> 20) +
+             " MiB");
     total += st.size;
-    if (total > MaxPackTotalSize) Refuse("entries larger than the limit in all");
-    entries.push_back({name, ReadEntry(archive.get(), i, name, st.size)});
+    if (total > MaxPackTotalSize)
+      Refuse("the entries are larger than the limit of " + std::to_string(MaxPackTotalSize >> 20) + " MiB in all");
+    found.push_back({i, std::move(name), st.size});
+  }
+  std::vector<TPackEntry> entries;
+  for (TFound& f : found) {
+    std::vector<std::uint8_t> data = ReadEntry(archive.get(), f.Index, f.Name, f.Size);
+    entries.push_back({std::move(f.Name), std::move(data)});
   }
   return entries;
 }

@@ -14,6 +14,16 @@ const char* SkipBlanks(const char* AText) {
   return AText;
 }
 
+// The end of the run of characters a decimal number can hold. from_chars
+// reads no further than the number itself, so handing it this end instead of
+// the text's full length gives the same value without measuring the text
+// (infinities and NaNs, which start with a letter, are refused either way).
+const char* NumberEnd(const char* AText) {
+  const char* p = AText;
+  while ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' || *p == '+') ++p;
+  return p;
+}
+
 }  // namespace
 
 int TXmlNodeHelper::ToInt(const char* AText, int ADefault) {
@@ -42,7 +52,7 @@ double TXmlNodeHelper::ToDouble(const char* AText, double ADefault) {
   const char* p = SkipBlanks(AText);
   if (*p == '+') ++p;
   double value = 0.0;
-  const auto [stop, ec] = std::from_chars(p, p + std::strlen(p), value);
+  const auto [stop, ec] = std::from_chars(p, NumberEnd(p), value);
   if (stop == p || ec != std::errc() || !std::isfinite(value)) return ADefault;
   return value;
 }

@@ -14,6 +14,8 @@ packages=(
 packages+=(libclang-rt-14-dev strace)
 # The drawing tests: rsvg-convert renders the SVG drawings, libpng reads the result back.
 packages+=(librsvg2-bin libpng-dev)
+# The report test: Debian's chromium renders the HTML report headless.
+packages+=(chromium)
 # Extra packages some test groups need (sanitizer runtimes, drawing and browser checks).
 packages+=(${NESTIO_EXTRA_PACKAGES:-})
 

@@ -42,14 +42,17 @@ run_variant() {
   fi
   title="$(basename "$exe") [$label]"
   [ $# -gt 0 ] && title="$title $*"
-  python3 "$ratios" --title "$title" "$report"
-  echo
+  # No report is written when the filter matches none of the executable's benchmarks.
+  if [ -s "$report" ]; then
+    python3 "$ratios" --title "$title" "$report"
+    echo
+  fi
 }
 
 found=0
 status=0
 for exe in "$build"/bench/*; do
-  [ -f "$exe" ] && [ -x "$exe" ] || continue
+  if [ ! -f "$exe" ] || [ ! -x "$exe" ]; then continue; fi
   found=1
   if [ -f "$exe.variants" ]; then
     # Each line: a label, then VAR=value words.

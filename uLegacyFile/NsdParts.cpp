@@ -81,8 +81,8 @@ void TNsdReader::ReadPortionShape(const pugi::xml_node& ANode, host::TGksBlock& 
   if (cls.empty()) cls = shape.name();
   if (cls == InsertClass) {
     const std::string blockName = TXmlNodeHelper::ElementText(shape, "BlockName", "");
-    if (const host::TGksBlock* block = FOldBlocks ? FOldBlocks->BlockByName(blockName) : nullptr)
-      APortion.AssignContent(*block);
+    if (const auto found = FBlockIndex.find(blockName); found != FBlockIndex.end())
+      APortion.AssignContent(*found->second);
   } else if (std::unique_ptr<host::TGksShape> read = host::TGksShape::FromXmlNode(shape)) {
     APortion.GetShapes().Add(std::move(read));
   }

@@ -29,6 +29,11 @@ void ParseSession(std::vector<std::uint8_t>& ABytes, pugi::xml_document& ADoc) {
                            " at offset " + std::to_string(parsed.offset));
 }
 
+// Frees the XML of a section once the document holds what it says, so that
+// the parsed tree and the document it fills do not both peak at full size.
+// Nothing looks a section up twice.
+void DropSection(pugi::xml_node ARoot, const pugi::xml_node& ASection) { ARoot.remove_child(ASection); }
+
 }  // namespace
 
 TNsdReader::TNsdReader(host::TCADDocument* ADoc)
@@ -75,12 +80,20 @@ void TNsdReader::ReadDocument(const pugi::xml_node& ARoot) {
   FNestDoc->Viewports().LoadFromXml(ARoot.child("Viewports"));
   if (const pugi::xml_node layers = ARoot.child("Layers")) FNestDoc->Layers().LoadFromXml(layers);
   FNestDoc->MainPortion().GetShapes().LoadFromXml(ARoot.child("Entities"));
-  if (const pugi::xml_node blocks = ARoot.child("Blocks")) FNestDoc->Blocks().LoadFromXml(blocks);
+  if (const pugi::xml_node blocks = ARoot.child("Blocks")) {
+    FNestDoc->Blocks().LoadFromXml(blocks);
+    DropSection(ARoot, blocks);
+  }
   FOldBlocks = &FNestDoc->Blocks();
+  FBlockIndex.clear();
+  for (const auto& block : *FOldBlocks) FBlockIndex.try_emplace(block->GetName(), block.get());
 
   // results refer to the handles the parts and plates record, so this order
   // holds whatever the order of the sections in the file
-  if (const pugi::xml_node parts = ARoot.child("NestParts")) LoadNestParts(parts);
+  if (const pugi::xml_node parts = ARoot.child("NestParts")) {
+    LoadNestParts(parts);
+    DropSection(ARoot, parts);
+  }
   if (const pugi::xml_node plates = ARoot.child("NestPlates")) LoadNestPlates(plates);
   if (const pugi::xml_node results = ARoot.child("NestResults")) LoadNestResults(results);
 

@@ -18,6 +18,14 @@ std::string_view WithoutPlus(std::string_view AText) {
   return !AText.empty() && (AText.front() == '+' || AText.front() == '-') ? std::string_view() : AText;
 }
 
+// AText read whole as a finite double, else ADefault.
+double WholeDouble(std::string_view AText, double ADefault) {
+  double value = 0.0;
+  const auto [stop, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
+  if (ec != std::errc() || stop != AText.data() + AText.size() || !std::isfinite(value)) return ADefault;
+  return value;
+}
+
 }  // namespace
 
 TStringList TStringUtils::SplitText(std::string_view AText, std::string_view ASeparator) {
@@ -34,10 +42,16 @@ TStringList TStringUtils::SplitText(std::string_view AText, std::string_view ASe
 }
 
 std::string TStringUtils::GetSplitItem(std::string_view AText, std::string_view ASeparator, int AIndex) {
-  TStringList items = SplitText(AText, ASeparator);
-  if (AIndex < 0 || static_cast<std::size_t>(AIndex) >= items.size())
-    throw host::EParamError("[ERROR] TStringUtils.GetSplitItem: 没有足够的项数");
-  return std::move(items[static_cast<std::size_t>(AIndex)]);
+  // the items as SplitText finds them, walked without building the list
+  int index = 0;
+  while (!AText.empty()) {
+    const std::size_t at = ASeparator.empty() ? std::string_view::npos : AText.find(ASeparator);
+    const std::string_view item = AText.substr(0, at);
+    if (!item.empty() && index++ == AIndex) return std::string(item);
+    if (at == std::string_view::npos) break;
+    AText.remove_prefix(at + ASeparator.size());
+  }
+  throw host::EParamError("[ERROR] TStringUtils.GetSplitItem: 没有足够的项数");
 }
 
 int TStringUtils::ToIntDef(std::string_view AText, int ADefault) {
@@ -50,20 +64,17 @@ int TStringUtils::ToIntDef(std::string_view AText, int ADefault) {
 }
 
 double TStringUtils::ToFloatDef(std::string_view AText, double ADefault, char ADecimalSeparator) {
-  std::string text(WithoutPlus(AText));
-  if (text.empty()) return ADefault;
-  if (ADecimalSeparator != '.') {
-    // from_chars reads '.', so the locale's separator stands in for it; a
-    // '.' of the text itself is then no separator and the text does not read.
-    for (char& c : text) {
-      if (c == '.') return ADefault;
-      if (c == ADecimalSeparator) c = '.';
-    }
+  const std::string_view plain = WithoutPlus(AText);
+  if (plain.empty()) return ADefault;
+  if (ADecimalSeparator == '.') return WholeDouble(plain, ADefault);  // reads as it stands: no copy
+  // from_chars reads '.', so the locale's separator stands in for it; a '.'
+  // of the text itself is then no separator and the text does not read.
+  std::string text(plain);
+  for (char& c : text) {
+    if (c == '.') return ADefault;
+    if (c == ADecimalSeparator) c = '.';
   }
-  double value = 0.0;
-  const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || stop != text.data() + text.size() || !std::isfinite(value)) return ADefault;
-  return value;
+  return WholeDouble(text, ADefault);
 }
 
 double TStringUtils::ToFloatDef(std::string_view AText, double ADefault) {

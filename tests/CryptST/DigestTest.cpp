@@ -198,8 +198,6 @@ TEST(DigestFinishClears, ContextsHoldNothingOfTheMessage) {
   for (std::uint8_t byte : sha1.Buffer) EXPECT_EQ(byte, 0);
   EXPECT_EQ(sha1.Count[0], 0u);
   EXPECT_EQ(sha1.Count[1], 0u);
-  // The schedule of an all-zero block is all zero.
-  for (std::uint32_t word : sha1.Workspace) EXPECT_EQ(word, 0u);
 }
 
 // The block functions alone, over the single padded block of "abc".

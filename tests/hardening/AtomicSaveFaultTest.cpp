@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,21 +118,42 @@ class AtomicSaveFault : public ::testing::Test {
     }
   }
 
-  // How often each traced call is made by the driver, as strace counts it.
-  std::map<std::string, int> CountCalls(const std::string& ADriver) {
+  // For each traced call, the ordinals (as strace's "when" counts them) of
+  // the calls that work on the save's own files: opening anything in the
+  // folder, and writing, syncing or closing what was opened there, and the
+  // rename. Calls on other files (libraries, stderr, a sanitizer runtime's
+  // own pipes) are not the save's.
+  std::map<std::string, std::vector<int>> SaveCalls() {
     const fs::path log = FRoot / "calls.log";
-    Shell(std::string(kStrace) + "-o " + Quoted(log) + " -e trace=write,fsync,rename,openat,close " + ADriver +
+    Shell(std::string(kStrace) + "-o " + Quoted(log) + " -e trace=write,fsync,rename,openat,close " + Driver() +
           " >/dev/null 2>&1");
-    std::map<std::string, int> counts;
+    std::map<std::string, int> seen;
+    std::map<std::string, std::vector<int>> ours;
+    std::set<std::string> fds;
     std::ifstream in(log);
     // lines read "PID name(arguments) = result"
     for (std::string line; std::getline(in, line);) {
       const std::size_t start = line.find_first_not_of("0123456789 ");
       const std::size_t paren = line.find('(', start);
-      if (start != 0 && start != std::string::npos && paren != std::string::npos)
-        ++counts[line.substr(start, paren - start)];
+      if (start == 0 || start == std::string::npos || paren == std::string::npos) continue;
+      const std::string name = line.substr(start, paren - start);
+      const int ordinal = ++seen[name];
+      const std::string args = line.substr(paren + 1);
+      const std::string fd = args.substr(0, args.find_first_of(",)"));
+      const std::size_t equals = line.rfind(") = ");
+      bool save = false;
+      if (name == "openat") {
+        save = args.find(FFolder.string()) != std::string::npos;
+        if (save && equals != std::string::npos) fds.insert(line.substr(equals + 4, line.find(' ', equals + 4) - equals - 4));
+      } else if (name == "rename") {
+        save = true;
+      } else {
+        save = fds.count(fd) > 0;
+        if (name == "close") fds.erase(fd);
+      }
+      if (save) ours[name].push_back(ordinal);
     }
-    return counts;
+    return ours;
   }
 
   fs::path FRoot, FFolder, FTarget, FContent, FMounted;
@@ -141,11 +163,9 @@ class AtomicSaveFault : public ::testing::Test {
 TEST_F(AtomicSaveFault, EveryInjectedErrorAndKillLeavesTheOldOrTheNewFile) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   ResetTarget();
-  const std::map<std::string, int> before = CountCalls(Driver(" --dry"));
-  ResetTarget();
-  const std::map<std::string, int> all = CountCalls(Driver());
+  const std::map<std::string, std::vector<int>> calls = SaveCalls();
   ASSERT_EQ(Slurp(FTarget), FNew) << "the save itself does not work under strace";
-  ASSERT_GT(all.count("rename"), 0u) << "strace saw no rename: the call counts are not usable";
+  ASSERT_EQ(calls.count("rename"), 1u) << "strace saw no rename: the call log is not usable";
 
   struct TFault {
     const char* Call;
@@ -155,9 +175,8 @@ TEST_F(AtomicSaveFault, EveryInjectedErrorAndKillLeavesTheOldOrTheNewFile) {
                            {"rename", "ENOSPC"}, {"openat", "ENOSPC"}, {"openat", "EMFILE"}, {"close", "EIO"}};
   int points = 0, failures = 0, kills = 0;
   for (const TFault& f : faults) {
-    const int first = before.count(f.Call) ? before.at(f.Call) + 1 : 1;
-    const int last = all.count(f.Call) ? all.at(f.Call) : 0;
-    for (int n = first; n <= last; ++n) {
+    if (!calls.count(f.Call)) continue;
+    for (const int n : calls.at(f.Call)) {
       const std::string at = std::string(f.Call) + " #" + std::to_string(n);
       ResetTarget();
       const int code = Shell(std::string(kStrace) + "-o /dev/null -e trace=" + f.Call + " -e inject=" + f.Call +

@@ -1,16 +1,13 @@
 // A save as a host makes it, run as its own process so that a test can inject
 // faults into its system calls or kill it part-way.
 //
-//   save_driver TARGET CONTENT [--dry]
+//   save_driver TARGET CONTENT
 //
 // Saves the bytes of the file CONTENT to TARGET through TCADWriter::SaveToFile,
 // which checks the complete temporary file (reopened and compared) before it
 // replaces TARGET. Exit 0 when saved, 1 when the save reported a failure.
-// --dry does everything up to the save and stops, so that a test can count
-// the system calls made before the save begins.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,12 +48,11 @@ class TBytesWriter : public host::TCADWriter {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: save_driver TARGET CONTENT [--dry]\n");
+    std::fprintf(stderr, "usage: save_driver TARGET CONTENT\n");
     return 2;
   }
   try {
     TBytesWriter writer(ReadAll(argv[2]));
-    if (argc > 3 && std::strcmp(argv[3], "--dry") == 0) return 0;
     writer.SaveToFile(argv[1], "bin");
   } catch (const host::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -1,0 +1,34 @@
+// nestio report: one self-contained HTML page about a document, with the
+// drawing of every sheet layout.
+
+#include <cstdint>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "app/Commands.h"
+#include "app/Documents.h"
+#include "app/Report.h"
+#include "host/App.h"
+#include "host/AtomicFile.h"
+
+namespace app {
+
+void AddReportCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("report", "Write an HTML report of a document with the drawing of every sheet");
+  auto file = std::make_shared<std::string>();
+  auto output = std::make_shared<std::string>("report.html");
+  cmd->add_option("FILE", *file, "Document to open")->required();
+  cmd->add_option("-o,--output", *output, "The HTML file to write (default: report.html)");
+  cmd->callback([&AContext, file, output] {
+    AContext.EnsurePlugin();
+    host::AppSys().ClearMessages();
+    host::AppSys().ClearParams();
+    const TOpenedDocument opened = OpenDocument(*file);
+    const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params());
+    host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
+    fmt::print("{}\n", *output);
+  });
+}
+
+}  // namespace app

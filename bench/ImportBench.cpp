@@ -1,0 +1,148 @@
+// The session import beside a bare pugixml parse of the same bytes plus a walk
+// that converts every attribute and text with std::from_chars, in one process
+// and the same state: each side copies the file's bytes into a fresh buffer,
+// parses them in place and frees everything it built before the next
+// iteration. Sessions of 1, 4 and 16 MB come from the session generator.
+//
+// Figures (bench/ratios.py prints each as a ratio to its peer):
+//   import <n>MB         TNsdReader beside parse + walk
+//   import scaling 16x   one 16 MB session beside sixteen 1 MB sessions (1.00 is linear)
+// Peak heap, as a multiple of the file size, is a counter of "import peak heap
+// 16MB" (run the executable with --benchmark_filter=peak to see it).
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "bench/BenchSupport.h"
+#include "bench/HeapCount.h"
+#include "host/Document.h"
+#include "host/Streams.h"
+#include "tools/gen-session/SessionGenerator.h"
+#include "uLegacyFile/NsdReader.h"
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+constexpr std::uint64_t Seed = 2026;
+
+// The generated session of ASizeMb megabytes, made once per process.
+const std::string& Session(int ASizeMb) {
+  static std::map<int, std::string> sessions;
+  std::string& text = sessions[ASizeMb];
+  if (text.empty()) gensession::GenerateSession(static_cast<std::size_t>(ASizeMb) * MiB, Seed, text);
+  return text;
+}
+
+// One import the way a host makes it: a new document, a reader bound to it,
+// the stream from its start.
+std::size_t ImportOnce(host::TMemoryStream& AStream) {
+  host::TCADNestDocument doc;
+  uLegacyFile::TNsdReader reader(&doc);
+  AStream.SetPosition(0);
+  reader.LoadFromStream(AStream, ".nsd");
+  return static_cast<std::size_t>(doc.NestParts().GetCount() + doc.NestResults().GetCount());
+}
+
+double Convert(const char* AText, std::size_t& ATexts) {
+  double value = 0.0;
+  const char* end = AText + std::strlen(AText);
+  if (std::from_chars(AText, end, value).ec == std::errc()) return value;
+  ++ATexts;
+  return 0.0;
+}
+
+// Every attribute and text below ANode, converted as a number where it holds one.
+double Walk(const pugi::xml_node& ANode, std::size_t& ATexts) {
+  double sum = 0.0;
+  for (const pugi::xml_attribute& attribute : ANode.attributes()) sum += Convert(attribute.value(), ATexts);
+  for (const pugi::xml_node& child : ANode.children()) {
+    if (child.type() == pugi::node_element) sum += Walk(child, ATexts);
+    else if (child.type() == pugi::node_pcdata) sum += Convert(child.value(), ATexts);
+  }
+  return sum;
+}
+
+// The peer: the same copy of the bytes the reader makes, an in-place parse, the walk.
+double ParseAndWalk(const std::string& AText) {
+  std::vector<std::uint8_t> bytes(AText.begin(), AText.end());
+  pugi::xml_document xml;
+  if (!xml.load_buffer_inplace(bytes.data(), bytes.size())) return -1.0;
+  std::size_t texts = 0;
+  return Walk(xml, texts) + static_cast<double>(texts);
+}
+
+void SetBytes(benchmark::State& AState, std::size_t ABytes) {
+  AState.counters["Bytes"] = static_cast<double>(ABytes);
+}
+
+void Ours(benchmark::State& AState, int ASizeMb, int ACopies) {
+  const std::string& text = Session(ASizeMb);
+  host::TMemoryStream stream(text.data(), text.size());
+  for (auto _ : AState)
+    for (int i = 0; i < ACopies; ++i) benchmark::DoNotOptimize(ImportOnce(stream));
+  SetBytes(AState, text.size() * static_cast<std::size_t>(ACopies));
+}
+
+void Peer(benchmark::State& AState, int ASizeMb) {
+  const std::string& text = Session(ASizeMb);
+  for (auto _ : AState) benchmark::DoNotOptimize(ParseAndWalk(text));
+  SetBytes(AState, text.size());
+}
+
+// Peak heap of one import from a file and of the bare parse of the same file,
+// as multiples of the file size.
+void PeakHeap(benchmark::State& AState, int ASizeMb) {
+  const std::string& text = Session(ASizeMb);
+  const std::string path = std::string(NESTIO_BENCH_DIR) + "/session-" + std::to_string(ASizeMb) + "MB.nsd";
+  {
+    host::TFileStream out(path, host::TFileStream::TMode::fmCreate);
+    out.Write(text.data(), text.size());
+  }
+  double ours = 0, peer = 0;
+  for (auto _ : AState) {
+    {
+      bench::THeapWatch watch;
+      {
+        host::TCADNestDocument doc;
+        uLegacyFile::TNsdReader reader(&doc);
+        host::TFileStream in(path, host::TFileStream::TMode::fmOpenRead);
+        reader.LoadFromStream(in, ".nsd");
+      }
+      ours = static_cast<double>(watch.Peak()) / static_cast<double>(text.size());
+    }
+    {
+      bench::THeapWatch watch;
+      benchmark::DoNotOptimize(ParseAndWalk(text));
+      peer = static_cast<double>(watch.Peak()) / static_cast<double>(text.size());
+    }
+  }
+  AState.counters["PeakX_ours"] = ours;
+  AState.counters["PeakX_parse"] = peer;
+}
+
+void RegisterAll() {
+  for (const int mb : {1, 4, 16}) {
+    const std::string figure = "import " + std::to_string(mb) + "MB";
+    bench::Register(figure + "/ours", [mb](benchmark::State& s) { Ours(s, mb, 1); })->Unit(benchmark::kMillisecond);
+    bench::Register(figure + "/parse+walk", [mb](benchmark::State& s) { Peer(s, mb); })->Unit(benchmark::kMillisecond);
+  }
+  bench::Register("import scaling 16x/ours", [](benchmark::State& s) { Ours(s, 16, 1); })
+      ->Unit(benchmark::kMillisecond);
+  bench::Register("import scaling 16x/16x1MB", [](benchmark::State& s) { Ours(s, 1, 16); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("import peak heap 16MB", [](benchmark::State& s) { PeakHeap(s, 16); })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, RegisterAll); }

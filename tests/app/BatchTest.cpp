@@ -1,0 +1,143 @@
+// Converting a folder: every file in its own child process, so one that is
+// refused, crashes or hangs never stops the others or touches their outputs;
+// the `convert --to` command on a folder with a good, a damaged and an
+// unknown file.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Batch.h"
+#include "tests/app/CliRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> FileNames(const std::string& ADir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(ADir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(Batch, ItemsAreTheFolder_sFilesWithOutputNamesThatNeverCollide) {
+  const std::string in = tests::MakeTempDir("batch-items");
+  for (const char* name : {"b.nsd", "a.nsd", "a.qxjob", "c"}) std::ofstream(in + "/" + name) << "x";
+  fs::create_directory(in + "/sub.nsd");  // folders are not documents
+  const std::vector<app::TBatchItem> items = app::BatchItems(in, "/out", ".nsds");
+  std::vector<std::string> got;
+  for (const app::TBatchItem& i : items) got.push_back(fs::path(i.Input).filename().string() + " " + i.Output);
+  EXPECT_EQ(got, (std::vector<std::string>{"a.nsd /out/a.nsd.nsds", "a.qxjob /out/a.qxjob.nsds",
+                                           "b.nsd /out/b.nsds", "c /out/c.nsds"}));
+  EXPECT_THROW(app::BatchItems(in + "/missing", "/out", ".nsds"), fs::filesystem_error);
+}
+
+TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
+  const std::string dir = tests::MakeTempDir("batch-run");
+  // the input names what the conversion does
+  const std::vector<std::string> kinds = {"ok", "throws", "killed", "hangs", "exits", "dies-mid-save", "ok-too"};
+  std::vector<app::TBatchItem> items;
+  for (const std::string& k : kinds) items.push_back({k, dir + "/" + k + ".out"});
+  const app::TConvertItem convert = [](const app::TBatchItem& AItem) -> std::string {
+    if (AItem.Input == "throws") throw std::runtime_error("damaged: bad magic");
+    if (AItem.Input == "killed") std::raise(SIGKILL);
+    if (AItem.Input == "hangs") std::this_thread::sleep_for(std::chrono::minutes(10));
+    if (AItem.Input == "exits") ::_exit(7);
+    if (AItem.Input == "dies-mid-save") {
+      std::ofstream(AItem.Output + ".a1B2c3") << "half";  // an atomic save's temporary file
+      std::abort();
+    }
+    std::ofstream(AItem.Output) << AItem.Input;
+    return "written " + AItem.Input;
+  };
+  std::vector<std::size_t> reported;
+  app::TBatchOptions options;
+  options.Jobs = 3;
+  options.TimeoutSeconds = 1;
+  const std::vector<app::TBatchOutcome> outcomes =
+      app::RunBatch(items, options, convert, [&](std::size_t AIndex, const app::TBatchOutcome&) { reported.push_back(AIndex); });
+
+  ASSERT_EQ(outcomes.size(), kinds.size());
+  const struct {
+    bool Converted;
+    const char* Message;
+  } expected[] = {
+      {true, "written ok"},
+      {false, "damaged: bad magic"},
+      {false, "the conversion crashed (signal 9"},
+      {false, "stopped after 1 s without finishing"},
+      {false, "the conversion ended with exit code 7"},
+      {false, "the conversion crashed (signal 6"},
+      {true, "written ok-too"},
+  };
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_EQ(outcomes[i].Converted, expected[i].Converted) << kinds[i];
+    EXPECT_EQ(outcomes[i].Message.rfind(expected[i].Message, 0), 0u) << kinds[i] << ": " << outcomes[i].Message;
+  }
+  EXPECT_EQ(std::set<std::size_t>(reported.begin(), reported.end()).size(), kinds.size());
+  EXPECT_EQ(reported.size(), kinds.size());
+  // only the outputs of the good conversions; no temporary file is left
+  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out"}));
+}
+
+TEST(BatchCommand, ConvertsWhatOpensAndListsWhatWasRefused) {
+  const std::string in = tests::MakeTempDir("batch-cli-in");
+  const std::string out = tests::MakeTempDir("batch-cli-out") + "/converted";
+  const std::string session = std::string(NESTIO_SOURCE_DIR) + "/examples/session.nsd";
+  fs::copy_file(session, in + "/good.nsd");
+  std::ifstream whole(session, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  std::ofstream(in + "/damaged.nsd", std::ios::binary) << text.substr(0, text.size() / 2);
+  std::ofstream(in + "/notes.txt") << "not a document";
+
+  const auto r = tests::RunCli("convert --to .nsds " + tests::Quote(in) + " " + tests::Quote(out) + " --jobs 2");
+  EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+  // not a terminal: a plain line per file, then the summary
+  EXPECT_EQ(r.Out.find('\r'), std::string::npos);
+  EXPECT_NE(r.Out.find("converted good.nsd -> " + out + "/good.nsds"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("converted 1 of 3 files into " + out + "\nrefused 2:\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("  damaged.nsd: Nest session is not well-formed XML"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("  notes.txt: No reader is registered for \".txt\" files"), std::string::npos) << r.Out;
+  EXPECT_EQ(FileNames(out), (std::set<std::string>{"good.nsds"}));
+  const auto verify = tests::RunCli("verify " + tests::Quote(out + "/good.nsds"));
+  EXPECT_EQ(verify.ExitCode, 0) << verify.Out << verify.Err;
+
+  fs::remove(in + "/damaged.nsd");
+  fs::remove(in + "/notes.txt");
+  const auto clean = tests::RunCli("convert --to .nsds " + tests::Quote(in) + " " + tests::Quote(out));
+  EXPECT_EQ(clean.ExitCode, 0) << clean.Out;
+  EXPECT_NE(clean.Out.find("converted 1 of 1 file into "), std::string::npos) << clean.Out;
+}
+
+TEST(BatchCommand, UsageErrors) {
+  const std::string in = tests::MakeTempDir("batch-usage");
+  const std::string file = std::string(NESTIO_SOURCE_DIR) + "/examples/session.nsd";
+  const struct {
+    std::string Args;
+    const char* Err;
+  } cases[] = {
+      {"convert " + tests::Quote(in) + " out", "give --to EXT"},
+      {"convert --to .nsds " + tests::Quote(file) + " out", "is for a folder IN"},
+      {"convert --to nsds " + tests::Quote(in) + " out", "an extension such as .nsds"},
+      {"convert --to .xyz " + tests::Quote(in) + " out", "no writer is registered for \".xyz\""},
+      {"convert --to .nsds --jobs -1 " + tests::Quote(in) + " out", "--jobs"},
+  };
+  for (const auto& c : cases) {
+    const auto r = tests::RunCli(c.Args);
+    EXPECT_EQ(r.ExitCode, 2) << c.Args;
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << c.Args << ": " << r.Err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The HTML report's pieces: escaped text, drawings whose style stays their
+// own, the placed quantities, and the `report` command. How a browser shows
+// the page is tested in tests/browser.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ReportFigures.h"
+#include "app/ReportHtml.h"
+#include "host/Document.h"
+#include "host/NestedPart.h"
+#include "tests/app/CliRunner.h"
+
+namespace {
+
+TEST(ReportHtml, TextNeverBecomesMarkup) {
+  const struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"Flange DN50", "Flange DN50"},
+      {"<script>x</script>", "&lt;script&gt;x&lt;/script&gt;"},
+      {"a & \"b\" 'c'", "a &amp; &quot;b&quot; &#39;c&#39;"},
+      {"M\xC3\xBCller", "M\xC3\xBCller"},                        // valid UTF-8 stays
+      {"bad \xff\xfe end", "bad \xEF\xBF\xBD\xEF\xBF\xBD end"},  // invalid bytes become U+FFFD
+      {"nul\x01", "nul\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::HtmlText(c.In), c.Out) << c.In;
+}
+
+TEST(ReportHtml, InlineDrawingsKeepTheirStyleToThemselves) {
+  const std::string svg =
+      "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"old\"><style>path { stroke: red; }\n"
+      ".a, .b path { fill: none; }\n</style><text>&lt;b&gt;</text></svg>";
+  const std::string inline_ = app::InlineSvg(svg, "sheet-2-drawing");
+  EXPECT_EQ(inline_.rfind("<svg id=\"sheet-2-drawing\"", 0), 0u) << inline_;
+  EXPECT_EQ(inline_.find("<?xml"), std::string::npos);
+  EXPECT_NE(inline_.find("#sheet-2-drawing path { stroke: red; }"), std::string::npos) << inline_;
+  EXPECT_NE(inline_.find("#sheet-2-drawing .a, #sheet-2-drawing .b path { fill: none; }"), std::string::npos);
+  EXPECT_NE(inline_.find("<text>&lt;b&gt;</text>"), std::string::npos);
+  EXPECT_EQ(app::InlineSvg("<svg><unclosed></svg>", "x"), "<p class=\"no-drawing\">(no drawing)</p>");
+}
+
+TEST(ReportFigures, PlacedQuantitiesCountMirrorsForTheirPartTimesPlateAmounts) {
+  host::TCADNestDocument doc;
+  auto* a = dynamic_cast<host::TGksNestOriginPart*>(doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>()));
+  host::TGksNestPart* b = doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>());
+  doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>());  // never placed
+  host::TGksNestPart stranger;                                        // of no part of the table
+  auto place = [](host::TGksNestPart* APart) {
+    auto p = std::make_unique<host::TGksNestedPart>();
+    p->SetOriginPart(APart);
+    return p;
+  };
+  host::TGksNestResult* first = doc.NestResults().NewPlate(nullptr);
+  first->SetPlateAmount(3);
+  first->GetShapes().Add(place(a));
+  first->GetShapes().Add(place(a->GetMirrorPart()));
+  first->GetShapes().Add(place(&stranger));
+  auto group = std::make_unique<host::TGksNestedGroup>();
+  group->Add(place(b));
+  first->AddCoedgeParts(std::move(group));
+  host::TGksNestResult* second = doc.NestResults().NewPlate(nullptr);
+  second->SetPlateAmount(2);
+  second->GetShapes().Add(place(b));
+  host::TGksNestResult* none = doc.NestResults().NewPlate(nullptr);
+  none->SetPlateAmount(-4);  // a negative amount places nothing
+  none->GetShapes().Add(place(b));
+
+  EXPECT_EQ(app::PlacedQuantities(doc), (std::vector<long long>{6, 5, 0}));
+}
+
+TEST(ReportCommand, WritesOnePageAndRefusesWhatDoesNotOpen) {
+  const std::string dir = tests::MakeTempDir("report-cli");
+  const std::string session = std::string(NESTIO_SOURCE_DIR) + "/examples/session.nsd";
+  const std::string html = dir + "/report.html";
+  const auto r = tests::RunCli("report " + tests::Quote(session) + " -o " + tests::Quote(html));
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(r.Out, html + "\n");
+  std::ifstream in(html);
+  std::stringstream text;
+  text << in.rdbuf();
+  // self-contained: nothing is fetched, nothing runs
+  for (const char* absent : {"<script", "<link", " src=", "href=", "url("})
+    EXPECT_EQ(text.str().find(absent), std::string::npos) << absent;
+
+  const std::string kept = dir + "/kept.html";
+  std::ofstream(kept) << "old";
+  const auto missing = tests::RunCli("report /no/such/file.nsd -o " + tests::Quote(kept));
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find("nestio: "), std::string::npos);
+  std::ifstream old(kept);
+  std::string content;
+  old >> content;
+  EXPECT_EQ(content, "old");  // a refused document leaves the output as it was
+  EXPECT_EQ(tests::RunCli("report").ExitCode, 2);
+}
+
+TEST(InfoCommand, HumanFormGivesPlacedQuantitiesAndEverySheet_sUtilisation) {
+  // the placed quantities agree with what the stable JSON form says was placed
+  const std::string session = tests::Quote(std::string(NESTIO_SOURCE_DIR) + "/examples/session.nsd");
+  const auto json = tests::RunCli("info --json " + session);
+  const auto text = tests::RunCli("info " + session);
+  ASSERT_EQ(json.ExitCode, 0);
+  ASSERT_EQ(text.ExitCode, 0);
+  const nlohmann::json doc = nlohmann::json::parse(json.Out)["document"];
+  std::vector<long long> placed(doc["parts"].size(), 0);
+  long long required = 0, total = 0;
+  for (const auto& p : doc["parts"]) required += p["amount"].get<long long>();
+  for (const auto& r : doc["results"])
+    for (const auto& p : r["nestedParts"]) {
+      placed.at(p["originPart"]["index"].get<std::size_t>()) += r["plateAmount"].get<long long>();
+      total += r["plateAmount"].get<long long>();
+    }
+  std::istringstream lines(text.Out);
+  std::size_t part = 0, sheets = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" shapes, ") != std::string::npos && line.rfind("    ", 0) == 0 && part < placed.size()) {
+      EXPECT_NE(line.find(", " + std::to_string(placed[part]) + " placed"), std::string::npos) << line;
+      ++part;
+    }
+    if (line.find("      utilisation: ") == 0) ++sheets;
+  }
+  EXPECT_EQ(part, placed.size()) << text.Out;
+  EXPECT_EQ(sheets, doc["results"].size()) << text.Out;
+  EXPECT_NE(text.Out.find("  placed:    " + std::to_string(total) + " of " + std::to_string(required)),
+            std::string::npos)
+      << text.Out;
+}
+
+}  // namespace

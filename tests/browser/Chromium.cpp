@@ -1,0 +1,87 @@
+#include "tests/browser/Chromium.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/app/CliRunner.h"
+
+namespace tests {
+
+namespace {
+
+std::string ReadAll(const std::string& APath) {
+  std::ifstream in(APath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::string>& AArgs,
+                        int ATimeoutSeconds) {
+  static int runs = 0;
+  const std::string dir = MakeTempDir("chromium-" + std::to_string(++runs));
+  const std::string out = dir + "/out", err = dir + "/err";
+  std::vector<std::string> args = {NESTIO_CHROMIUM,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + dir + "/profile"};
+  // the sandbox refuses to start as root; anyone else keeps it
+  if (::geteuid() == 0) args.push_back("--no-sandbox");
+  args.insert(args.end(), AArgs.begin(), AArgs.end());
+  args.push_back("file://" + std::filesystem::absolute(AHtmlFile).string());
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);  // its own process group, so its helpers end with it
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  TBrowserRun run;
+  if (pid < 0) return run;
+  ::setpgid(pid, pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ATimeoutSeconds);
+  int status = 0;
+  while (true) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      run.Finished = true;
+      run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(-pid, SIGKILL);  // helpers that outlived the browser
+  run.Out = ReadAll(out);
+  run.Err = ReadAll(err);
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+}  // namespace tests
