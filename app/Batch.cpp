@@ -91,7 +91,8 @@ void RemoveTemporaryFiles(const std::string& AOutput) {
   const fs::path target(AOutput);
   const std::string prefix = target.filename().string() + ".";
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
+  for (const fs::directory_entry& e :
+       fs::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
     const std::string name = e.path().filename().string();
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
     if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
@@ -135,7 +136,8 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
   std::vector<TBatchOutcome> outcomes(AItems.size());
   std::vector<TRunning> running;
   const std::size_t jobs = static_cast<std::size_t>(std::max(AOptions.Jobs, 1));
-  const auto limit = std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(AOptions.TimeoutSeconds));
+  const auto limit =
+      std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(AOptions.TimeoutSeconds));
   std::size_t next = 0;
 
   auto finish = [&](std::size_t AAt, const TBatchOutcome& AOutcome) {

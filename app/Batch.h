@@ -24,8 +24,8 @@ struct TBatchOutcome {
 };
 
 struct TBatchOptions {
-  int Jobs = 1;                  // conversions running at once (at least 1)
-  double TimeoutSeconds = 300;   // a conversion still running then is killed
+  int Jobs = 1;                 // conversions running at once (at least 1)
+  double TimeoutSeconds = 300;  // a conversion still running then is killed
 };
 
 // The items for every regular file in AInDir (not its subfolders), sorted by

@@ -32,11 +32,6 @@ std::string OneLine(const std::string& AText) {
 
 std::string Name(const TBatchItem& AItem) { return OneLine(fs::path(AItem.Input).filename().string()); }
 
-bool HoldsNothing(const host::TCADNestDocument& ADocument) {
-  return ADocument.NestParts().Empty() && ADocument.NestPlates().Empty() && ADocument.NestResults().Empty() &&
-         ADocument.MainPortion().GetShapes().Empty();
-}
-
 // One conversion, run in its child process.
 std::string ConvertItem(const TBatchItem& AItem) {
   host::AppSys().ClearMessages();
@@ -44,14 +39,11 @@ std::string ConvertItem(const TBatchItem& AItem) {
   std::error_code ec;
   if (fs::equivalent(AItem.Input, AItem.Output, ec)) throw std::runtime_error("the output would replace the input");
   TOpenedDocument opened = OpenDocument(AItem.Input);
-  std::string shown;
-  for (const host::TShownMessage& m : host::AppSys().Messages()) shown += (shown.empty() ? "" : "; ") + m.Text;
-  // a reader that reports its problems as messages instead of refusing
-  // leaves nothing worth saving
-  if (!shown.empty() && HoldsNothing(*opened.Document)) throw std::runtime_error(shown);
+  RequireContentToSave(*opened.Document);
+  const std::string shown = ShownMessages();
   const std::string writer = SaveDocument(*opened.Document, AItem.Output);
-  return fmt::format("read by {}, written by {}{}{}", opened.ReaderClass, writer, shown.empty() ? "" : "; shown: ",
-                     shown);
+  return fmt::format("read by {}, written by {}{}{}", opened.ReaderClass, writer,
+                     shown.empty() ? "" : "; shown: ", shown);
 }
 
 }  // namespace
@@ -64,8 +56,9 @@ std::shared_ptr<TBatchSettings> AddBatchOptions(CLI::App& ACommand) {
       });
   ACommand.add_option("--jobs", settings->Jobs, "With a folder IN: conversions at once (default: one per core)")
       ->check(CLI::NonNegativeNumber);
-  ACommand.add_option("--timeout", settings->TimeoutSeconds,
-                      "With a folder IN: seconds one conversion may take before it is stopped (default: 300)")
+  ACommand
+      .add_option("--timeout", settings->TimeoutSeconds,
+                  "With a folder IN: seconds one conversion may take before it is stopped (default: 300)")
       ->check(CLI::PositiveNumber);
   return settings;
 }
@@ -74,7 +67,8 @@ bool IsBatch(const std::string& AIn, const TBatchSettings& ASettings) {
   std::error_code ec;
   const bool folder = fs::is_directory(AIn, ec);
   if (folder && ASettings.To.empty()) throw CLI::ValidationError("IN", AIn + " is a folder: give --to EXT");
-  if (!folder && !ASettings.To.empty()) throw CLI::ValidationError("--to", "is for a folder IN; " + AIn + " is not one");
+  if (!folder && !ASettings.To.empty())
+    throw CLI::ValidationError("--to", "is for a folder IN; " + AIn + " is not one");
   return folder;
 }
 
@@ -84,15 +78,16 @@ int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const T
   const std::vector<TBatchItem> items = BatchItems(AInDir, AOutDir, ASettings.To);
   fs::create_directories(AOutDir);
   TBatchOptions options;
-  options.Jobs = ASettings.Jobs > 0 ? ASettings.Jobs : static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+  options.Jobs =
+      ASettings.Jobs > 0 ? ASettings.Jobs : static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
   options.TimeoutSeconds = ASettings.TimeoutSeconds;
   TBatchConsole console(stdout, ::isatty(STDOUT_FILENO) == 1, items);
   const std::vector<TBatchOutcome> outcomes =
-      RunBatch(items, options, ConvertItem, [&](std::size_t AIndex, const TBatchOutcome& AOutcome) {
-        console.Done(AIndex, AOutcome);
-      });
+      RunBatch(items, options, ConvertItem,
+               [&](std::size_t AIndex, const TBatchOutcome& AOutcome) { console.Done(AIndex, AOutcome); });
   console.Summary(AOutDir, outcomes);
-  const bool failed = std::any_of(outcomes.begin(), outcomes.end(), [](const TBatchOutcome& o) { return !o.Converted; });
+  const bool failed =
+      std::any_of(outcomes.begin(), outcomes.end(), [](const TBatchOutcome& o) { return !o.Converted; });
   return failed ? 1 : 0;
 }
 
@@ -108,8 +103,8 @@ void TBatchConsole::Done(std::size_t AIndex, const TBatchOutcome& AOutcome) {
     if (!AOutcome.Converted) fmt::print(FOut, "\r\x1b[Krefused {}: {}\n", Name(item), OneLine(AOutcome.Message));
     DrawBar(Name(item));
   } else if (AOutcome.Converted) {
-    fmt::print(FOut, "[{}/{}] converted {} -> {} ({})\n", FDone, FItems.size(), Name(item),
-               OneLine(item.Output), OneLine(AOutcome.Message));
+    fmt::print(FOut, "[{}/{}] converted {} -> {} ({})\n", FDone, FItems.size(), Name(item), OneLine(item.Output),
+               OneLine(AOutcome.Message));
   } else {
     fmt::print(FOut, "[{}/{}] refused {}: {}\n", FDone, FItems.size(), Name(item), OneLine(AOutcome.Message));
   }
@@ -128,8 +123,8 @@ void TBatchConsole::Summary(const std::string& AOutDir, const std::vector<TBatch
   if (FTerminal && !FItems.empty()) fmt::print(FOut, "\r\x1b[K");
   const auto converted =
       std::count_if(AOutcomes.begin(), AOutcomes.end(), [](const TBatchOutcome& o) { return o.Converted; });
-  fmt::print(FOut, "converted {} of {} file{} into {}\n", converted, AOutcomes.size(),
-             AOutcomes.size() == 1 ? "" : "s", OneLine(AOutDir));
+  fmt::print(FOut, "converted {} of {} file{} into {}\n", converted, AOutcomes.size(), AOutcomes.size() == 1 ? "" : "s",
+             OneLine(AOutDir));
   if (converted == static_cast<std::ptrdiff_t>(AOutcomes.size())) return;
   fmt::print(FOut, "refused {}:\n", static_cast<std::ptrdiff_t>(AOutcomes.size()) - converted);
   for (std::size_t i = 0; i < AOutcomes.size(); ++i)

@@ -53,6 +53,7 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
       return;
     }
     TOpenedDocument opened = OpenDocument(*in);
+    RequireContentToSave(*opened.Document);
     std::string writer;
     try {
       writer = SaveDocument(*opened.Document, *out);

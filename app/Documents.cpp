@@ -1,5 +1,8 @@
 #include "app/Documents.h"
 
+#include <stdexcept>
+
+#include "host/App.h"
 #include "host/Exceptions.h"
 #include "host/IO.h"
 
@@ -14,6 +17,20 @@ TOpenedDocument OpenDocument(const std::string& AFileName) {
   std::unique_ptr<host::TCADReader> reader = cls->Create(opened.Document.get());
   reader->LoadFromFile(AFileName);
   return opened;
+}
+
+std::string ShownMessages() {
+  std::string shown;
+  for (const host::TShownMessage& m : host::AppSys().Messages()) shown += (shown.empty() ? "" : "; ") + m.Text;
+  return shown;
+}
+
+void RequireContentToSave(const host::TCADNestDocument& ADocument) {
+  const bool holdsNothing = ADocument.NestParts().Empty() && ADocument.NestPlates().Empty() &&
+                            ADocument.NestResults().Empty() && ADocument.MainPortion().GetShapes().Empty();
+  if (!holdsNothing) return;
+  const std::string shown = ShownMessages();
+  if (!shown.empty()) throw std::runtime_error(shown);
 }
 
 std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName) {

@@ -65,8 +65,7 @@ std::string InlineSvg(const std::string& ASvg, const std::string& AId) {
   if (!svg) return "<p class=\"no-drawing\">(no drawing)</p>";
   svg.remove_attribute("id");
   svg.prepend_attribute("id") = AId.c_str();
-  for (pugi::xml_node style : svg.children("style"))
-    style.text() = ScopeCss(style.text().get(), "#" + AId).c_str();
+  for (pugi::xml_node style : svg.children("style")) style.text() = ScopeCss(style.text().get(), "#" + AId).c_str();
   std::ostringstream out;
   svg.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return out.str();

@@ -138,8 +138,8 @@ void RegisterAll() {
       ->Unit(benchmark::kMillisecond);
   bench::Register("import scaling 16x/16x1MB", [](benchmark::State& s) { Ours(s, 1, 16); })
       ->Unit(benchmark::kMillisecond);
+  // a name without "/": a figure of counters, not a pair for the ratio table
   benchmark::RegisterBenchmark("import peak heap 16MB", [](benchmark::State& s) { PeakHeap(s, 16); })
-      ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
@@ -36,12 +37,27 @@ int NoPassphrase(char*, int, int, void*) { return 0; }
 
 std::string KeyFile() { return AppSys().GetSetting(settings::SigningKey); }
 
-// The RSA key of the configured file, or nullptr.
+// Refuses a key file that others than its owner may read or change: the key
+// it holds can no longer be taken for the owner's alone.
+void CheckKeyFileMode(const std::string& AName, std::FILE* AFile) {
+  struct stat st {};
+  if (::fstat(::fileno(AFile), &st) != 0) throw EFileError("Cannot check the signing key file \"" + AName + "\"");
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    throw EFileError("Signing key file \"" + AName + "\" has mode " + mode +
+                     ": it must be readable and writable by its owner only (chmod 600)");
+  }
+}
+
+// The RSA key of the configured file, or nullptr; EFileError for a key file
+// open to others.
 TKey LoadKey() {
   const std::string name = KeyFile();
   if (name.empty()) return nullptr;
   std::unique_ptr<std::FILE, TFileClose> file(std::fopen(name.c_str(), "rb"));
   if (!file) return nullptr;
+  CheckKeyFileMode(name, file.get());
   TKey key(PEM_read_PrivateKey(file.get(), nullptr, NoPassphrase, nullptr));
   if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA || EVP_PKEY_get_bits(key.get()) > TFileCertProvider::MaxKeyBits)
     return nullptr;
@@ -55,7 +71,13 @@ std::string TFileCertProvider::ProviderName() const {
   return name.empty() ? "key file provider (no key file set)" : "key file provider (" + name + ")";
 }
 
-bool TFileCertProvider::HasKey() const { return LoadKey() != nullptr; }
+bool TFileCertProvider::HasKey() const {
+  try {
+    return LoadKey() != nullptr;
+  } catch (const EFileError&) {
+    return false;
+  }
+}
 
 int TFileCertProvider::SignDigest(const std::uint8_t* ADigest, int ADigestSize, std::uint8_t* ASignature,
                                   int& ASignatureSize) {
@@ -78,8 +100,12 @@ int TFileCertProvider::SignDigest(const std::uint8_t* ADigest, int ADigestSize, 
 }
 
 int TFileCertProvider::MaxSignatureSize() const {
-  const TKey key = LoadKey();
-  return key ? EVP_PKEY_get_size(key.get()) : 0;
+  try {
+    const TKey key = LoadKey();
+    return key ? EVP_PKEY_get_size(key.get()) : 0;
+  } catch (const EFileError&) {
+    return 0;
+  }
 }
 
 void OfferFileCertProvider() { AppSys().OfferService(ICertProvider::IID, std::make_shared<TFileCertProvider>()); }

@@ -18,7 +18,9 @@ class TFileCertProvider final : public ICertProvider {
   std::string ProviderName() const override;
   bool HasKey() const override;
   // Fails (non-zero) when no key file is set, it cannot be read, holds no RSA
-  // key of at most MaxKeyBits bits, or is protected by a passphrase.
+  // key of at most MaxKeyBits bits, or is protected by a passphrase. Raises
+  // EFileError, naming the file and its mode, when group or others may read
+  // or write the key file (HasKey is then false).
   int SignDigest(const std::uint8_t* ADigest, int ADigestSize, std::uint8_t* ASignature,
                  int& ASignatureSize) override;
   int MaxSignatureSize() const override;

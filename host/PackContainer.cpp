@@ -134,28 +134,23 @@ constexpr std::uint64_t EndSignature = 0x06054b50, End64Locator = 0x07064b50, En
 constexpr std::uint64_t CentralSignature = 0x02014b50, LocalSignature = 0x04034b50;
 constexpr std::uint64_t Escape32 = 0xffffffff;
 
-// The central directory's offset and entry count, from the end records.
-std::pair<std::uint64_t, std::uint64_t> CentralDirectory(const TCursor& AAt) {
-  if (AAt.Size() < 22) Refuse("no end of central directory");
-  const std::uint64_t lowest = AAt.Size() > 22 + 0xffff ? AAt.Size() - 22 - 0xffff : 0;
-  for (std::uint64_t p = AAt.Size() - 22 + 1; p-- > lowest;) {
-    if (AAt.Le(p, 4) != EndSignature) continue;
-    std::uint64_t count = AAt.Le(p + 10, 2), offset = AAt.Le(p + 16, 4);
-    if ((count == 0xffff || offset == Escape32) && p >= 20 && AAt.Le(p - 20, 4) == End64Locator) {
-      const std::uint64_t end64 = AAt.Le(p - 20 + 8, 8);
-      if (AAt.Le(end64, 4) != End64Signature) Refuse("the ZIP64 end record is damaged");
-      count = AAt.Le(end64 + 32, 8);
-      offset = AAt.Le(end64 + 48, 8);
-    }
-    return {offset, count};
+// The central directory's offset and entry count as one end record at AEnd
+// gives them (through the ZIP64 records where it points there).
+std::pair<std::uint64_t, std::uint64_t> CentralDirectory(const TCursor& AAt, std::uint64_t AEnd) {
+  std::uint64_t count = AAt.Le(AEnd + 10, 2), offset = AAt.Le(AEnd + 16, 4);
+  if ((count == 0xffff || offset == Escape32) && AEnd >= 20 && AAt.Le(AEnd - 20, 4) == End64Locator) {
+    const std::uint64_t end64 = AAt.Le(AEnd - 20 + 8, 8);
+    if (AAt.Le(end64, 4) != End64Signature) Refuse("the ZIP64 end record is damaged");
+    count = AAt.Le(end64 + 32, 8);
+    offset = AAt.Le(end64 + 48, 8);
   }
-  Refuse("no end of central directory");
+  return {offset, count};
 }
 
-// Every entry's span and raw name, in central directory order; the
-// directory's own offset in ACentral.
-std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t& ACentral) {
-  const auto [central, count] = CentralDirectory(AAt);
+// Every entry's span and raw name, in central directory order, for the end
+// record at AEnd; the directory's own offset in ACentral.
+std::vector<TEntrySpan> SpansOfEndRecord(const TCursor& AAt, std::uint64_t AEnd, std::uint64_t& ACentral) {
+  const auto [central, count] = CentralDirectory(AAt, AEnd);
   ACentral = central;
   if (count > MaxPackEntries) Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
   std::vector<TEntrySpan> spans;
@@ -184,12 +179,37 @@ std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t& ACentral) 
   return spans;
 }
 
+// The entry spans of the end record that describes ACount entries, trying
+// the records from the end of the file: an archive comment may hold another
+// archive's end record. A few tries are enough for any sound archive and
+// keep a comment full of fake records from costing more.
+std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t ACount, std::uint64_t& ACentral) {
+  constexpr int MaxTries = 16;
+  if (AAt.Size() < 22) Refuse("no end of central directory");
+  const std::uint64_t lowest = AAt.Size() > 22 + 0xffff ? AAt.Size() - 22 - 0xffff : 0;
+  std::string first;
+  int tries = 0;
+  for (std::uint64_t p = AAt.Size() - 22 + 1; p-- > lowest && tries < MaxTries;) {
+    if (AAt.Le(p, 4) != EndSignature) continue;
+    ++tries;
+    try {
+      std::vector<TEntrySpan> spans = SpansOfEndRecord(AAt, p, ACentral);
+      if (spans.size() == ACount) return spans;
+    } catch (const ENrpPackage& e) {
+      if (first.empty()) first = e.what();
+    }
+  }
+  throw ENrpPackage(first.empty() ? "Not a valid package: no end record describes its " + std::to_string(ACount) +
+                                        " entries"
+                                  : first);
+}
+
 // Refuses entries whose names may not be used or whose data overlap (a
 // second entry over the same bytes inflates them again).
-void CheckLayout(const std::vector<std::uint8_t>& AData) {
+void CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
   const TCursor at(AData);
   std::uint64_t central = 0;
-  std::vector<TEntrySpan> spans = EntrySpans(at, central);
+  std::vector<TEntrySpan> spans = EntrySpans(at, ACount, central);
   for (const TEntrySpan& s : spans) CheckEntryName(s.Name);
   std::sort(spans.begin(), spans.end(), [](const TEntrySpan& A, const TEntrySpan& B) { return A.Begin < B.Begin; });
   for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -243,11 +263,10 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
   }
   zip_error_fini(&error);
 
-  CheckLayout(AData);
-
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
     Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
+  CheckLayout(AData, static_cast<std::uint64_t>(count));
   // Everything the entries claim is checked before the first one is inflated.
   struct TFound {
     zip_uint64_t Index;

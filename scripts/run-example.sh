@@ -1,26 +1,43 @@
 #!/usr/bin/env bash
-# The main job on the bundled examples: list the formats the plug-in
-# registers and show what the example documents hold.
+# The main job on the bundled examples: import the legacy session and the job
+# ticket, show what they hold, save both as signed packages and verify them,
+# draw every sheet and write an HTML report. Outputs go to BUILD/out/.
 set -euo pipefail
 build=${1:-build}
 nestio="$build/bin/nestio"
+examples="$(cd "$(dirname "$0")/../examples" && pwd)"
+out="$build/out"
+export NESTIO_TEMPLATE_DIR="$examples/templates"
 
-echo "== nestio --version"
+rm -rf "$out"
+mkdir -p "$out"
+
+step() { echo; echo "== $*"; }
+
+step "nestio --version"
 "$nestio" --version
-echo
-echo "== Registered formats (nestio formats)"
+step "Registered formats (nestio formats)"
 "$nestio" formats
-echo
-echo "== A new, empty nest document (nestio info --empty)"
-"$nestio" info --empty
-echo
-echo "== A legacy nest session (nestio info examples/session.nsd)"
-"$nestio" info "$(dirname "$0")/../examples/session.nsd"
-echo
-echo "== The session saved as a signed package and verified (nestio convert, nestio verify)"
-mkdir -p "$build/out"
-"$nestio" convert "$(dirname "$0")/../examples/session.nsd" "$build/out/session.nsds"
-"$nestio" verify "$build/out/session.nsds"
-echo
-echo "== A nest job ticket, parts from the template folder (nestio info examples/job.qxjob)"
-NESTIO_TEMPLATE_DIR="$(dirname "$0")/../examples/templates" "$nestio" info "$(dirname "$0")/../examples/job.qxjob"
+
+step "A legacy nest session (nestio info examples/session.nsd)"
+"$nestio" info "$examples/session.nsd"
+step "A nest job ticket, parts from the template folder (nestio info examples/job.qxjob)"
+"$nestio" info "$examples/job.qxjob"
+
+step "Both saved as signed packages and verified (nestio convert, nestio verify)"
+"$nestio" convert "$examples/session.nsd" "$out/session.nsds"
+"$nestio" verify "$out/session.nsds"
+"$nestio" convert "$examples/job.qxjob" "$out/job.nsds"
+"$nestio" verify "$out/job.nsds"
+
+step "Every sheet and every part drawn (nestio render --parts)"
+"$nestio" render --parts "$examples/session.nsd" -o "$out/drawings"
+
+step "HTML reports (nestio report)"
+"$nestio" report "$examples/session.nsd" -o "$out/session-report.html"
+"$nestio" report "$examples/job.qxjob" -o "$out/job-report.html"
+
+step "Outputs"
+echo "signed packages: $out/session.nsds, $out/job.nsds"
+echo "drawings:        $out/drawings/"
+echo "reports:         $out/session-report.html, $out/job-report.html (open in a browser)"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/Batch.h"
+#include "app/BatchConsole.h"
 #include "tests/app/CliRunner.h"
 
 namespace {
@@ -38,8 +40,8 @@ TEST(Batch, ItemsAreTheFolder_sFilesWithOutputNamesThatNeverCollide) {
   const std::vector<app::TBatchItem> items = app::BatchItems(in, "/out", ".nsds");
   std::vector<std::string> got;
   for (const app::TBatchItem& i : items) got.push_back(fs::path(i.Input).filename().string() + " " + i.Output);
-  EXPECT_EQ(got, (std::vector<std::string>{"a.nsd /out/a.nsd.nsds", "a.qxjob /out/a.qxjob.nsds",
-                                           "b.nsd /out/b.nsds", "c /out/c.nsds"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"a.nsd /out/a.nsd.nsds", "a.qxjob /out/a.qxjob.nsds", "b.nsd /out/b.nsds",
+                                           "c /out/c.nsds"}));
   EXPECT_THROW(app::BatchItems(in + "/missing", "/out", ".nsds"), fs::filesystem_error);
 }
 
@@ -65,8 +67,8 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
   app::TBatchOptions options;
   options.Jobs = 3;
   options.TimeoutSeconds = 1;
-  const std::vector<app::TBatchOutcome> outcomes =
-      app::RunBatch(items, options, convert, [&](std::size_t AIndex, const app::TBatchOutcome&) { reported.push_back(AIndex); });
+  const std::vector<app::TBatchOutcome> outcomes = app::RunBatch(
+      items, options, convert, [&](std::size_t AIndex, const app::TBatchOutcome&) { reported.push_back(AIndex); });
 
   ASSERT_EQ(outcomes.size(), kinds.size());
   const struct {
@@ -89,6 +91,48 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
   EXPECT_EQ(reported.size(), kinds.size());
   // only the outputs of the good conversions; no temporary file is left
   EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out"}));
+}
+
+// What the console printed for AItems ending with AOutcomes, on a terminal or not.
+std::string ConsoleText(bool ATerminal, const std::vector<app::TBatchItem>& AItems,
+                        const std::vector<app::TBatchOutcome>& AOutcomes) {
+  std::FILE* out = std::tmpfile();
+  app::TBatchConsole console(out, ATerminal, AItems);
+  for (std::size_t i = 0; i < AItems.size(); ++i) console.Done(i, AOutcomes[i]);
+  console.Summary("out", AOutcomes);
+  std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  return text;
+}
+
+TEST(BatchConsole, BarOnATerminalLinesElsewhereAndNoEscapeFromAName) {
+  const std::vector<app::TBatchItem> items = {{"in/good.nsd", "out/good.nsds"},
+                                              {"in/evil\x1b[2J.nsd", "out/evil.nsds"}};
+  const std::vector<app::TBatchOutcome> outcomes = {{true, "written"}, {false, "bad\nthing \x1b]0;title\x07"}};
+  const std::string summary =
+      "converted 1 of 2 files into out\nrefused 1:\n  evil\xEF\xBF\xBD[2J.nsd: bad thing "
+      "\xEF\xBF\xBD]0;title\xEF\xBF\xBD\n";
+
+  const std::string plain = ConsoleText(false, items, outcomes);
+  EXPECT_EQ(plain,
+            "[1/2] converted good.nsd -> out/good.nsds (written)\n"
+            "[2/2] refused evil\xEF\xBF\xBD[2J.nsd: bad thing \xEF\xBF\xBD]0;title\xEF\xBF\xBD\n" +
+                summary);
+
+  // the bar is redrawn in place; a refused file gets a line of its own above it
+  const std::string bar = ConsoleText(true, items, outcomes);
+  EXPECT_EQ(bar.rfind("\r\x1b[K[" + std::string(30, '.') + "] 0/2 ", 0), 0u) << bar;
+  EXPECT_NE(bar.find("\r\x1b[K[" + std::string(15, '#') + std::string(15, '.') + "] 1/2 good.nsd"), std::string::npos);
+  EXPECT_NE(bar.find("\r\x1b[Krefused evil\xEF\xBF\xBD[2J.nsd: bad thing"), std::string::npos) << bar;
+  EXPECT_NE(bar.find("] 2/2 evil"), std::string::npos);
+  EXPECT_EQ(bar.substr(bar.size() - summary.size() - 4), "\r\x1b[K" + summary);
+  // no escape sequence but the console's own
+  std::size_t escapes = 0;
+  for (std::size_t at = bar.find('\x1b'); at != std::string::npos; at = bar.find('\x1b', at + 1))
+    if (bar.compare(at, 3, "\x1b[K") != 0) ++escapes;
+  EXPECT_EQ(escapes, 0u);
 }
 
 TEST(BatchCommand, ConvertsWhatOpensAndListsWhatWasRefused) {

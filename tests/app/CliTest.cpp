@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <fstream>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -53,3 +56,22 @@ TEST(Cli, MissingPluginIsReported) {
 }
 
 }  // namespace
+
+// A job ticket that does not parse is reported by its reader as a message and
+// leaves the document empty: converting it must fail and write nothing,
+// instead of saving an empty package and reporting success.
+TEST(Cli, ConvertRefusesADocumentItsReaderLeftEmptyWithMessages) {
+  const std::string dir = tests::MakeTempDir("convert-broken-ticket");
+  const std::string in = dir + "/broken.qxjob";
+  const std::string out = dir + "/broken.nsds";
+  {
+    std::FILE* f = std::fopen(in.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"Parts\": [", f);
+    std::fclose(f);
+  }
+  const auto r = RunCli("convert " + tests::Quote(in) + " " + tests::Quote(out));
+  EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+  EXPECT_NE(r.Err.find("Parse stream as Json failed!"), std::string::npos) << r.Err;
+  EXPECT_FALSE(std::ifstream(out).good());
+}

@@ -24,8 +24,7 @@ std::string ReadAll(const std::string& APath) {
 
 }  // namespace
 
-TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::string>& AArgs,
-                        int ATimeoutSeconds) {
+TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::string>& AArgs, int ATimeoutSeconds) {
   static int runs = 0;
   const std::string dir = MakeTempDir("chromium-" + std::to_string(++runs));
   const std::string out = dir + "/out", err = dir + "/err";

@@ -38,12 +38,12 @@ struct THeader {
 };
 
 // One entry as written: its two headers (equal unless a case makes them
-// differ) and stored bytes. SharesWith >= 0 writes no local header and data
-// but points the central header at that earlier entry's.
+// differ) and stored bytes. At >= 0 writes no local header and data but
+// points the central header at that offset.
 struct TRawEntry {
   THeader Local, Central;
   TBytes Data;
-  int SharesWith = -1;
+  std::int64_t At = -1;
 };
 
 // An archive as its parts; Build() lays it out.
@@ -62,8 +62,8 @@ struct TRawZip {
     };
     std::vector<std::uint32_t> offsets;
     for (const TRawEntry& e : Entries) {
-      if (e.SharesWith >= 0) {
-        offsets.push_back(offsets[static_cast<std::size_t>(e.SharesWith)]);
+      if (e.At >= 0) {
+        offsets.push_back(static_cast<std::uint32_t>(e.At));
         continue;
       }
       offsets.push_back(static_cast<std::uint32_t>(out.size()));
@@ -91,7 +91,7 @@ std::uint32_t Crc(const TBytes& AData) {
 // Raw deflate of ACount copies of AData.
 TBytes Deflate(const TBytes& AData, std::size_t ACount = 1) {
   z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
   TBytes out(1 << 16);
   std::size_t done = 0;
   for (std::size_t i = 0; i <= ACount; ++i) {
@@ -253,14 +253,21 @@ const std::vector<THazard>& Hazards() {
          return z.Build();
        },
        "in all"},
-      {"two central entries over one local entry",
+      {"an entry whose data hold another entry",
        [] {
-         return Spoilt([](TRawZip& Z) {
-           TRawEntry twin = Z.Entries[1];
-           twin.SharesWith = 1;
-           twin.Central.Name = "Parts/Shapes2E";
-           Z.Entries.push_back(twin);
-         });
+         // "Parts/Outer" stores the local header and data of "Parts/Inner":
+         // both are consistent, and the inner bytes are inflated twice.
+         const TRawEntry inner = Deflated("Parts/Inner", TBytes(4096, 'x'));
+         TBytes quoted = TRawZip{{inner}}.Build();
+         quoted.resize(30 + inner.Local.Name.size() + inner.Data.size());
+         TRawZip z = SoundZip();
+         std::size_t localEnd = 0;
+         for (const TRawEntry& e : z.Entries) localEnd += 30 + e.Local.Name.size() + e.Data.size();
+         z.Entries.push_back(Stored("Parts/Outer", quoted));
+         TRawEntry twin = inner;
+         twin.At = static_cast<std::int64_t>(localEnd + 30 + std::string("Parts/Outer").size());
+         z.Entries.push_back(twin);
+         return z.Build();
        },
        "overlaps"},
       {"same name twice", [] { return Spoilt([](TRawZip& Z) { Z.Entries.push_back(Z.Entries[1]); }); }, ""},

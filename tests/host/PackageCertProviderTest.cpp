@@ -62,11 +62,12 @@ TEST_F(CertProviderTest, SignsWhatOpensslVerifiesAsSha1OverTheDigest) {
 TEST_F(CertProviderTest, FailsWithoutAUsableKey) {
   std::vector<std::string> unusable = {"", FDir + "/missing.pem", FDir + "/junk.pem", Key(2048)};
   std::ofstream(FDir + "/junk.pem") << "-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n";
+  std::filesystem::permissions(FDir + "/junk.pem", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   if (HaveOpenssl()) {
     const std::string locked = FDir + "/locked.pem";
     const std::string make = "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -aes-128-cbc -pass pass:secret -out '" +
                              locked + "' 2>/dev/null";
-    if (std::system(make.c_str()) == 0) unusable.push_back(locked);
+    if (std::system(make.c_str()) == 0 && ::chmod(locked.c_str(), 0600) == 0) unusable.push_back(locked);
   }
   for (const std::string& key : unusable) {
     host::AppSys().SetSetting(host::settings::SigningKey, key);
@@ -76,6 +77,40 @@ TEST_F(CertProviderTest, FailsWithoutAUsableKey) {
     EXPECT_FALSE(provider.HasKey()) << key;
     EXPECT_NE(provider.SignDigest(digest, 16, signature, length), 0) << key;
     EXPECT_EQ(length, 0) << key;
+  }
+}
+
+// A key file that group or others may read or write is refused with its name
+// and mode, and never signs; 0600 and 0400 are the owner's alone.
+TEST_F(CertProviderTest, RefusesAKeyFileOpenToOthers) {
+  const std::string key = Key(1024);
+  host::AppSys().SetSetting(host::settings::SigningKey, key);
+  std::uint8_t digest[16] = {}, signature[host::ICertProvider::SignatureCapacity] = {};
+  for (const ::mode_t mode : {0640U, 0604U, 0620U, 0602U, 0644U, 0666U}) {
+    ASSERT_EQ(::chmod(key.c_str(), mode), 0);
+    host::TFileCertProvider provider;
+    EXPECT_FALSE(provider.HasKey()) << mode;
+    EXPECT_EQ(provider.MaxSignatureSize(), 0) << mode;
+    int length = -1;
+    try {
+      provider.SignDigest(digest, 16, signature, length);
+      ADD_FAILURE() << "signed with mode " << mode;
+    } catch (const host::EFileError& e) {
+      const std::string text = e.what();
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+      EXPECT_NE(text.find(key), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string("mode ") + octal), std::string::npos) << text;
+      EXPECT_EQ(text.find("PRIVATE"), std::string::npos) << text;
+    }
+    EXPECT_EQ(length, 0);
+  }
+  for (const ::mode_t mode : {0600U, 0400U}) {
+    ASSERT_EQ(::chmod(key.c_str(), mode), 0);
+    host::TFileCertProvider provider;
+    int length = 0;
+    EXPECT_EQ(provider.SignDigest(digest, 16, signature, length), 0) << mode;
+    EXPECT_EQ(length, 128);
   }
 }
 
