@@ -116,8 +116,9 @@ class TCursor {
   }
   std::uint64_t Le(std::uint64_t AAt, int ABytes) const {
     if (!Has(AAt, static_cast<std::uint64_t>(ABytes))) Refuse("a record lies outside the file");
+    const std::uint8_t* bytes = FData.data() + AAt;
     std::uint64_t v = 0;
-    for (int i = ABytes - 1; i >= 0; --i) v = (v << 8) | FData[static_cast<std::size_t>(AAt) + static_cast<std::size_t>(i)];
+    for (int i = ABytes - 1; i >= 0; --i) v = (v << 8) | bytes[i];
     return v;
   }
   std::string_view Text(std::uint64_t AAt, std::uint64_t ACount) const {
@@ -259,6 +260,11 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
   TArchive archive(zip_open_from_source(raw, ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {
     zip_source_free(raw);
+    // libzip's own word for two entries of one name speaks of writing.
+    if (zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+      zip_error_fini(&error);
+      Refuse("two entries have the same name");
+    }
     Refuse(ErrorText(error));
   }
   zip_error_fini(&error);

@@ -2,19 +2,21 @@
 // are the owner's alone, a key file open to others is refused, and nothing
 // the command line prints carries any part of a private key.
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <sys/stat.h>
-#include <vector>
-
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/app/CliRunner.h"
 
@@ -54,6 +56,40 @@ std::vector<std::string> SecretsOf(const std::string& APemFile) {
   }
   EVP_PKEY_free(key);
   return secrets;
+}
+
+// True when AText holds a PEM private key block with a body, not just the
+// marker text that tests and messages mention.
+bool HoldsPemPrivateKey(const std::string& AText) {
+  for (std::size_t at = AText.find("PRIVATE KEY-----"); at != std::string::npos;
+       at = AText.find("PRIVATE KEY-----", at + 1)) {
+    std::size_t line = AText.find('\n', at);
+    if (line == std::string::npos) return false;
+    std::size_t run = 0;
+    for (std::size_t i = line + 1;
+         i < AText.size() && (std::isalnum(static_cast<unsigned char>(AText[i])) || AText[i] == '+' || AText[i] == '/');
+         ++i)
+      ++run;
+    if (run >= 40) return true;
+  }
+  return false;
+}
+
+TEST(KeyHygiene, NoTrackedFileHoldsAPrivateKey) {
+  const std::string command = "git -C " + tests::Quote(NESTIO_SOURCE_DIR) + " ls-files -z 2>/dev/null";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  ASSERT_TRUE(pipe);
+  std::string list;
+  for (int c; (c = std::fgetc(pipe.get())) != EOF;) list += static_cast<char>(c);
+  if (list.empty()) GTEST_SKIP() << "not a git checkout";
+  int files = 0;
+  for (std::size_t start = 0, end; (end = list.find('\0', start)) != std::string::npos; start = end + 1) {
+    const std::string file = std::string(NESTIO_SOURCE_DIR) + "/" + list.substr(start, end - start);
+    EXPECT_FALSE(HoldsPemPrivateKey(ReadText(file))) << file;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_TRUE(HoldsPemPrivateKey(ReadText(NESTIO_DEV_SIGNING_KEY)) || std::string(NESTIO_DEV_SIGNING_KEY).empty());
 }
 
 TEST(KeyHygiene, TheBuildsDevelopmentKeysAreTheOwnersAlone) {

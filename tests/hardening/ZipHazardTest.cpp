@@ -3,6 +3,9 @@
 // was read into keeps what it held. The archives are built byte by byte here,
 // so that each case states exactly which header lies.
 
+#include <gtest/gtest.h>
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,9 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "host/App.h"
 #include "host/CertProvider.h"
@@ -112,8 +112,8 @@ TBytes Deflate(const TBytes& AData, std::size_t ACount = 1) {
 }
 
 TRawEntry Stored(const std::string& AName, const TBytes& AData) {
-  const THeader h{AName, 0, 0, Crc(AData), static_cast<std::uint32_t>(AData.size()),
-                  static_cast<std::uint32_t>(AData.size())};
+  const THeader h{
+      AName, 0, 0, Crc(AData), static_cast<std::uint32_t>(AData.size()), static_cast<std::uint32_t>(AData.size())};
   return {h, h, AData};
 }
 
@@ -168,6 +168,7 @@ bool LoadThroughReader(const TBytes& AZip, std::string& ARefusal) {
 }
 
 struct THazard {
+  const char* Class;
   const char* Name;
   std::function<TBytes()> Make;
   const char* Message;  // a part of the refusal
@@ -187,37 +188,35 @@ TBytes Named(const std::string& AName) {
 const std::vector<THazard>& Hazards() {
   static const TBytes zeros(1 << 20, 0);
   static const std::vector<THazard> table = {
-      {"central directory outside the file", [] { return Spoilt([](TRawZip& Z) { Z.CentralShift = 1 << 20; }); },
-       "Not a valid package"},
-      {"central directory before its place", [] { return Spoilt([](TRawZip& Z) { Z.CentralShift = -7; }); },
-       "Not a valid package"},
-      {"local name differs from central",
+      {"central directory misplaced", "central directory outside the file",
+       [] { return Spoilt([](TRawZip& Z) { Z.CentralShift = 1 << 20; }); }, "Not a valid package"},
+      {"central directory misplaced", "central directory before its place",
+       [] { return Spoilt([](TRawZip& Z) { Z.CentralShift = -7; }); }, "Not a valid package"},
+      {"headers disagree", "local name differs from central",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[1].Local.Name = "Parts/Shapes2X"; }); }, "Not a valid package"},
-      {"local method differs from central",
+      {"headers disagree", "local method differs from central",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Method = 8; }); }, "Not a valid package"},
-      {"local CRC differs from central", [] { return Spoilt([](TRawZip& Z) { Z.Entries[0].Local.Crc ^= 1; }); },
-       "Not a valid package"},
-      {"CRC wrong in the first entry (stored)",
+      {"headers disagree", "local CRC differs from central",
+       [] { return Spoilt([](TRawZip& Z) { Z.Entries[0].Local.Crc ^= 1; }); }, "Not a valid package"},
+      {"CRC mismatch", "CRC wrong in the first entry (stored)",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[0].Local.Crc = Z.Entries[0].Central.Crc ^= 1; }); },
        "\"Document.xml\" is damaged"},
-      {"CRC wrong in a deflated entry",
+      {"CRC mismatch", "CRC wrong in a deflated entry",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[1].Local.Crc = Z.Entries[1].Central.Crc ^= 1; }); },
        "\"Parts/Shapes2D\" is damaged"},
-      {"CRC wrong in the last entry",
+      {"CRC mismatch", "CRC wrong in the last entry",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Crc = Z.Entries[2].Central.Crc ^= 1; }); },
        "\"Parts/Blocks\" is damaged"},
-      {"declared size smaller than the inflated data",
+      {"sizes lie", "declared size smaller than the inflated data",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[1].Local.Size = Z.Entries[1].Central.Size -= 5; }); },
        "Parts/Shapes2D"},
-      {"declared size larger than the inflated data",
+      {"sizes lie", "declared size larger than the inflated data",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[1].Local.Size = Z.Entries[1].Central.Size += 5; }); },
        "Parts/Shapes2D"},
-      {"stored size larger than the file",
-       [] {
-         return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Stored = Z.Entries[2].Central.Stored = 1 << 24; });
-       },
+      {"sizes lie", "stored size larger than the file",
+       [] { return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Stored = Z.Entries[2].Central.Stored = 1 << 24; }); },
        "Not a valid package"},
-      {"an entry inflating past the entry limit",
+      {"zip bomb", "an entry inflating past the entry limit",
        [] {
          TRawZip z = SoundZip();
          z.Entries.push_back(Deflated("Parts/Bomb", {}));
@@ -228,7 +227,7 @@ const std::vector<THazard>& Hazards() {
          return z.Build();
        },
        "larger than the limit of 256 MiB"},
-      {"an entry inflating past its small declared size",
+      {"zip bomb", "an entry inflating past its small declared size",
        [] {
          TRawZip z = SoundZip();
          z.Entries.push_back(Deflated("Parts/Bomb", {}));
@@ -239,7 +238,7 @@ const std::vector<THazard>& Hazards() {
          return z.Build();
        },
        "\"Parts/Bomb\""},
-      {"entries inflating past the total limit",
+      {"zip bomb", "entries inflating past the total limit",
        [] {
          TRawZip z = SoundZip();
          const TBytes data = Deflate(zeros, 200);
@@ -253,7 +252,7 @@ const std::vector<THazard>& Hazards() {
          return z.Build();
        },
        "in all"},
-      {"an entry whose data hold another entry",
+      {"overlapping entries", "an entry whose data hold another entry",
        [] {
          // "Parts/Outer" stores the local header and data of "Parts/Inner":
          // both are consistent, and the inner bytes are inflated twice.
@@ -270,23 +269,27 @@ const std::vector<THazard>& Hazards() {
          return z.Build();
        },
        "overlaps"},
-      {"same name twice", [] { return Spoilt([](TRawZip& Z) { Z.Entries.push_back(Z.Entries[1]); }); }, ""},
-      {"same name after case folding", [] { return Named("PARTS/shapes2d"); }, "appears twice"},
-      {"same name after turning \\ into /", [] { return Named("Parts\\Shapes2D"); }, "appears twice"},
-      {"same name after dropping ./", [] { return Named("./Parts/./Shapes2D"); }, "appears twice"},
-      {"absolute name", [] { return Named("/etc/passwd"); }, "is absolute"},
-      {"absolute name with \\", [] { return Named("\\Parts\\Blocks"); }, "is absolute"},
-      {"name with ..", [] { return Named("Parts/../../Blocks"); }, "contains \"..\""},
-      {"name with ..\\", [] { return Named("Parts\\..\\Blocks"); }, "contains \"..\""},
-      {"name with a drive", [] { return Named("C:Parts/Blocks"); }, "starts with a drive"},
-      {"name with a NUL byte", [] { return Named(std::string("Parts/Blocks\0.exe", 17)); }, ""},
-      {"empty name", [] { return Named(""); }, ""},
-      {"unsupported compression",
+      {"duplicate names", "same name twice",
+       [] { return Spoilt([](TRawZip& Z) { Z.Entries.push_back(Z.Entries[1]); }); }, "two entries have the same name"},
+      {"duplicate names", "same name after case folding", [] { return Named("PARTS/shapes2d"); }, "appears twice"},
+      {"duplicate names", "same name after turning \\ into /", [] { return Named("Parts\\Shapes2D"); },
+       "appears twice"},
+      {"duplicate names", "same name after dropping ./", [] { return Named("./Parts/./Shapes2D"); }, "appears twice"},
+      {"unsafe names", "absolute name", [] { return Named("/etc/passwd"); }, "is absolute"},
+      {"unsafe names", "absolute name with \\", [] { return Named("\\Parts\\Blocks"); }, "is absolute"},
+      {"unsafe names", "name with ..", [] { return Named("Parts/../../Blocks"); }, "contains \"..\""},
+      {"unsafe names", "name with ..\\", [] { return Named("Parts\\..\\Blocks"); }, "contains \"..\""},
+      {"unsafe names", "name with a drive", [] { return Named("C:Parts/Blocks"); }, "starts with a drive"},
+      {"unsafe names", "name with a NUL byte", [] { return Named(std::string("Parts/Blocks\0.exe", 17)); },
+       "contains a NUL byte"},
+      {"unsafe names", "empty name", [] { return Named(""); }, "an entry has an empty name"},
+      {"compression", "unsupported compression",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Method = Z.Entries[2].Central.Method = 12; }); },
        "compression method 12"},
-      {"unknown compression", [] { return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Method = Z.Entries[2].Central.Method = 77; }); },
+      {"compression", "unknown compression",
+       [] { return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Method = Z.Entries[2].Central.Method = 77; }); },
        "Not a valid package"},
-      {"encrypted entry",
+      {"encryption", "encrypted entry",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries[2].Local.Flags = Z.Entries[2].Central.Flags = 1; }); },
        "encrypted"},
   };
@@ -301,7 +304,7 @@ TEST(ZipHazard, TheSoundFixtureIsRead) {
 }
 
 TEST(ZipHazard, EveryHazardIsRefusedAndTheDocumentKept) {
-  int refused = 0;
+  std::set<std::string> classes;
   for (const THazard& h : Hazards()) {
     SCOPED_TRACE(h.Name);
     const TBytes zip = h.Make();
@@ -311,9 +314,10 @@ TEST(ZipHazard, EveryHazardIsRefusedAndTheDocumentKept) {
     std::string readerRefusal;
     EXPECT_TRUE(LoadThroughReader(zip, readerRefusal));
     EXPECT_EQ(readerRefusal, refusal);
-    refused += refusal.empty() ? 0 : 1;
+    if (!refusal.empty()) classes.insert(h.Class);
   }
-  std::cout << "[ZIP hazards refused: " << refused << " of " << Hazards().size() << "]\n";
+  std::cout << "[ZIP hazard classes refused: " << classes.size() << " in " << Hazards().size()
+            << " cases; truncation is tested apart]\n";
 }
 
 // A signed version-2 package with a second "Shapes2D" that differs: neither
