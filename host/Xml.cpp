@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace host {
 
@@ -24,6 +24,14 @@ const char* NumberEnd(const char* AText) {
   return p;
 }
 
+// The end of the run of hexadecimal digits at AText, for the same reason: the
+// integer reads stop at the first character that is no digit of their base.
+const char* DigitsEnd(const char* AText) {
+  const char* p = AText;
+  while ((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F')) ++p;
+  return p;
+}
+
 }  // namespace
 
 int TXmlNodeHelper::ToInt(const char* AText, int ADefault) {
@@ -37,8 +45,7 @@ int TXmlNodeHelper::ToInt(const char* AText, int ADefault) {
     p += 2;
   }
   std::uint64_t magnitude = 0;
-  const char* end = p + std::strlen(p);
-  const auto [stop, ec] = std::from_chars(p, end, magnitude, base);
+  const auto [stop, ec] = std::from_chars(p, DigitsEnd(p), magnitude, base);
   if (stop == p) return ADefault;
   constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT_MAX) + 1;
   if (ec == std::errc::result_out_of_range || magnitude >= limit)
@@ -65,11 +72,11 @@ std::string TXmlNodeHelper::FormatDouble(double AValue) {
 
 void TXmlNodeHelper::WriteDouble(pugi::xml_node& ANode, const char* AName, double AValue) {
   char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, AValue);
-  *(ec == std::errc() ? end : buffer) = '\0';
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, AValue);
   pugi::xml_attribute attr = ANode.attribute(AName);
   if (!attr) attr = ANode.append_attribute(AName);
-  attr.set_value(buffer);
+  // the length is known: pugixml need not measure the text
+  attr.set_value(buffer, ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0);
 }
 
 TPoint2D TXmlNodeHelper::ReadPoint2D(const pugi::xml_node& ANode, const char* AName,

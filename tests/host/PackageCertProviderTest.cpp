@@ -16,7 +16,9 @@ namespace {
 class CertProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDir = ::testing::TempDir() + "cert-provider";
+    // One folder per test: CTest runs the tests of this file in parallel processes.
+    FDir = ::testing::TempDir() + "cert-provider-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(FDir);
     std::filesystem::create_directories(FDir);
   }
