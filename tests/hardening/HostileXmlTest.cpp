@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A placed part holds shapes of its own, and so may hold placed parts: the
 // walks over them recurse once per level of the XML.
-TEST(HostileXmlNesting, DISABLED_AMillionNestedPlacedPartsLoadWithoutStackOverflow) {
+TEST(HostileXmlNesting, AMillionNestedPlacedPartsLoadWithoutStackOverflow) {
   EXPECT_NO_THROW(ParseAndWalk("<Shapes>" + Nested("<NestedPart><Shapes>", "</Shapes></NestedPart>", kMillion) +
                                "</Shapes>"));
 }

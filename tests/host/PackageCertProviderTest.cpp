@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,10 @@ namespace {
 class CertProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test: CTest runs the tests of this file in parallel processes.
+    // One folder per test and process: CTest runs the tests of this file in
+    // parallel processes, and other builds may run them at the same time.
     FDir = ::testing::TempDir() + "cert-provider-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid());
     std::filesystem::remove_all(FDir);
     std::filesystem::create_directories(FDir);
   }

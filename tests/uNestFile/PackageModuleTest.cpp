@@ -130,8 +130,9 @@ TEST_F(PackageCli, ConvertThenVerify) {
 
 TEST_F(PackageCli, VerifyRefusesAChangedShapesPart) {
   const std::string changed = FDir + "/changed.qpt";
-  const auto bytes = tests::ChangeEntry(std::vector<std::uint8_t>(ReadFile(FSource).begin(), ReadFile(FSource).end()),
-                                        "Parts/Shapes2D", [](auto& AData) { AData.push_back(' '); });
+  const std::string source = ReadFile(FSource);
+  const auto bytes = tests::ChangeEntry(std::vector<std::uint8_t>(source.begin(), source.end()), "Parts/Shapes2D",
+                                        [](auto& AData) { AData.push_back(' '); });
   std::ofstream(changed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                   static_cast<std::streamsize>(bytes.size()));
   const auto verify = tests::RunCli("verify " + tests::Quote(changed));
