@@ -1,6 +1,7 @@
 // The shared-edge detector on a group of placed parts, run as the session
-// reader runs it (each member against all later ones), beside a plain
-// comparison of every edge with every edge of the same parts.
+// reader runs it (TCoedgeCollector::AmongGroup: each member against the
+// later ones), beside a plain comparison of every edge with every edge of
+// the same parts.
 
 #include <benchmark/benchmark.h>
 
@@ -59,14 +60,9 @@ void BM_Coedge_Ours(benchmark::State& AState) {
   const TGroup group;
   std::size_t found = 0;
   for (auto _ : AState) {
-    found = 0;
-    for (std::size_t i = 0; i + 1 < group.Members.size(); ++i) {
-      std::vector<host::TGksShape*> later;
-      for (std::size_t j = i + 1; j < group.Members.size(); ++j) later.push_back(group.Members[j].get());
-      host::TCoedgeCollector collector(std::move(later), group.Members[i].get(), 0.0);
-      collector.GenerateData();
-      found += collector.GetResult().size();
-    }
+    std::vector<host::TGksShape*> members;
+    for (const auto& member : group.Members) members.push_back(member.get());
+    found = host::TCoedgeCollector::AmongGroup(members, 0.0).size();
     benchmark::DoNotOptimize(found);
   }
   AState.counters["Shared"] = static_cast<double>(found);

@@ -34,6 +34,11 @@ class TEdgeGrid {
       ForCells(FBoxes[i], [&](std::vector<std::size_t>& cell) { cell.push_back(i); });
   }
 
+  // The union of the grown edge boxes: the single shape's bounds grown by
+  // the tolerance (growing each box and then uniting them gives the same
+  // values as uniting them and growing the union).
+  const TRect2D& Bounds() const { return FBounds; }
+
   // The indexes of the edges whose grown boxes meet ABox, ascending.
   void Query(const TRect2D& ABox, std::vector<std::size_t>& AOut) {
     AOut.clear();
@@ -134,20 +139,38 @@ void MatchArcs(const TEdge2D& A, const TEdge2D& B, double ATol, std::vector<TSha
   }
 }
 
-TRect2D Grown(TRect2D ABox, double ATol) {
-  if (ABox.Empty) return ABox;
-  ABox.Include({ABox.Min.X - ATol, ABox.Min.Y - ATol});
-  ABox.Include({ABox.Max.X + ATol, ABox.Max.Y + ATol});
-  return ABox;
+// Appends to AOut the stretches that ASecond's edges AOther share with
+// AFirst's edges AOwn (indexed by AGrid, whose bounds are AOwnBounds).
+void CompareEdges(const std::vector<TEdge2D>& AOwn, TEdgeGrid& AGrid, const TRect2D& AOwnBounds,
+                  const std::vector<TEdge2D>& AOther, double ATol, TGksShape* AFirst, TGksShape* ASecond,
+                  std::vector<TCoedgeLineResult>& AOut) {
+  std::vector<std::size_t> near;
+  std::vector<TShared> shared;
+  for (const TEdge2D& edge : AOther) {
+    // most edges of a neighbour lie away from the single shape
+    if (edge.IsArc() && edge.ClearOf(AOwnBounds)) continue;
+    const TRect2D box = edge.Bounds();
+    if (!box.Intersects(AOwnBounds)) continue;
+    AGrid.Query(box, near);
+    for (const std::size_t i : near) {
+      if (AOwn[i].IsArc() != edge.IsArc()) continue;
+      shared.clear();
+      if (edge.IsArc()) MatchArcs(AOwn[i], edge, ATol, shared);
+      else MatchLines(AOwn[i], edge, ATol, shared);
+      for (const TShared& s : shared) AOut.push_back({AFirst, ASecond, s.Start, s.End, s.Bulge});
+    }
+  }
+}
+
+double EffectiveTolerance(double ATolerance) {
+  return ATolerance > 0.0 ? ATolerance : TCoedgeCollector::DefTolerance;
 }
 
 }  // namespace
 
 TCoedgeCollector::TCoedgeCollector(std::vector<TGksShape*> AShapes, TGksShape* AShape,
                                    double ATolerance)
-    : FShapes(std::move(AShapes)),
-      FShape(AShape),
-      FTolerance(ATolerance > 0.0 ? ATolerance : DefTolerance) {}
+    : FShapes(std::move(AShapes)), FShape(AShape), FTolerance(EffectiveTolerance(ATolerance)) {}
 
 void TCoedgeCollector::GenerateData() {
   FResult.clear();
@@ -156,30 +179,55 @@ void TCoedgeCollector::GenerateData() {
   FShape->GetEdges(own);
   if (own.empty()) return;
   TEdgeGrid grid(own, FTolerance);
-  TRect2D ownBounds;
-  for (const TEdge2D& e : own) ownBounds.Include(e.Bounds());
-  ownBounds = Grown(ownBounds, FTolerance);
+  const TRect2D ownBounds = grid.Bounds();
 
   std::vector<TEdge2D> other;
-  std::vector<std::size_t> near;
-  std::vector<TShared> shared;
   for (TGksShape* second : FShapes) {
     if (!second || second == FShape || !second->GetBounds().Intersects(ownBounds)) continue;
     other.clear();
     second->GetEdges(other);
-    for (const TEdge2D& edge : other) {
-      const TRect2D box = edge.Bounds();
-      if (!box.Intersects(ownBounds)) continue;
-      grid.Query(box, near);
-      for (const std::size_t i : near) {
-        if (own[i].IsArc() != edge.IsArc()) continue;
-        shared.clear();
-        if (edge.IsArc()) MatchArcs(own[i], edge, FTolerance, shared);
-        else MatchLines(own[i], edge, FTolerance, shared);
-        for (const TShared& s : shared) FResult.push_back({FShape, second, s.Start, s.End, s.Bulge});
-      }
+    CompareEdges(own, grid, ownBounds, other, FTolerance, FShape, second, FResult);
+  }
+}
+
+std::vector<TCoedgeLineResult> TCoedgeCollector::AmongGroup(const std::vector<TGksShape*>& AMembers,
+                                                            double ATolerance) {
+  const double tol = EffectiveTolerance(ATolerance);
+  const std::size_t count = AMembers.size();
+  std::vector<TRect2D> bounds(count);
+  for (std::size_t k = 0; k < count; ++k)
+    if (AMembers[k]) bounds[k] = AMembers[k]->GetBounds();
+  // each member's edges, made when first needed
+  std::vector<std::vector<TEdge2D>> edges(count);
+  std::vector<bool> made(count, false);
+  const auto edgesOf = [&](std::size_t k) -> const std::vector<TEdge2D>& {
+    if (!made[k]) {
+      AMembers[k]->GetEdges(edges[k]);
+      made[k] = true;
+    }
+    return edges[k];
+  };
+
+  std::vector<TCoedgeLineResult> result;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    TGksShape* first = AMembers[i];
+    if (!first) continue;
+    // members whose bounds are apart cannot share an edge
+    std::vector<std::size_t> later;
+    for (std::size_t j = i + 1; j < count; ++j)
+      if (bounds[j].Intersects(bounds[i], tol)) later.push_back(j);
+    if (later.empty()) continue;
+    const std::vector<TEdge2D>& own = edgesOf(i);
+    if (own.empty()) continue;
+    TEdgeGrid grid(own, tol);
+    const TRect2D ownBounds = grid.Bounds();
+    for (const std::size_t j : later) {
+      TGksShape* second = AMembers[j];
+      if (second == first || !bounds[j].Intersects(ownBounds)) continue;
+      CompareEdges(own, grid, ownBounds, edgesOf(j), tol, first, second, result);
     }
   }
+  return result;
 }
 
 }  // namespace host

@@ -37,6 +37,13 @@ class TCoedgeCollector {
   // The stretches found by GenerateData, by list member, then by that
   // member's edge order, then by the single shape's edge order.
   const std::vector<TCoedgeLineResult>& GetResult() const { return FResult; }
+
+  // The stretches shared within a group: each member compared with the later
+  // members whose bounds come within the tolerance of its own, as one
+  // collector per member over those later members finds them and in that
+  // order, with each member's bounds and edges computed once.
+  static std::vector<TCoedgeLineResult> AmongGroup(const std::vector<TGksShape*>& AMembers,
+                                                   double ATolerance);
   double GetTolerance() const { return FTolerance; }
 
  private:

@@ -1,6 +1,9 @@
 #include "host/Geometry.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 
 namespace host {
 
@@ -144,14 +147,33 @@ bool TArc2D::SweepsOver(double AAngle) const {
   return d <= std::fabs(Sweep) + eps || d >= TwoPi - eps;
 }
 
+namespace {
+
+// The directions of the four axes (k quarter turns) with their cosines and
+// sines, worked out once: the same values PointAt would compute for them.
+struct TAxis {
+  double Angle, Cos, Sin;
+};
+const std::array<TAxis, 4>& Axes() {
+  static const std::array<TAxis, 4> axes = [] {
+    std::array<TAxis, 4> a{};
+    for (int k = 0; k < 4; ++k) {
+      const double angle = k * (Pi / 2.0);
+      a[static_cast<std::size_t>(k)] = {angle, std::cos(angle), std::sin(angle)};
+    }
+    return a;
+  }();
+  return axes;
+}
+
+}  // namespace
+
 TRect2D TArc2D::Bounds() const {
   TRect2D r;
   r.Include(StartPoint());
   r.Include(EndPoint());
-  for (int k = 0; k < 4; ++k) {
-    const double axis = k * (Pi / 2.0);
-    if (SweepsOver(axis)) r.Include(PointAt(axis));
-  }
+  for (const TAxis& axis : Axes())
+    if (SweepsOver(axis.Angle)) r.Include({Center.X + Radius * axis.Cos, Center.Y + Radius * axis.Sin});
   return r;
 }
 
@@ -182,6 +204,22 @@ TRect2D TEdge2D::Bounds() const {
   r.Include(Start);
   r.Include(End);
   return r;
+}
+
+bool TEdge2D::ClearOf(const TRect2D& ABox) const {
+  if (ABox.Empty) return true;
+  // an arc of half a turn or less stays within its chord's box grown by its
+  // sagitta, |bulge| * chord / 2, here with the chord's length bounded by
+  // |dx| + |dy| and a margin far above the rounding of the exact bounds;
+  // larger arcs, and values beyond the range of doubles, are not judged
+  const double bulge = std::fabs(Bulge);
+  if (!(bulge <= 1.0)) return false;
+  const double dx = std::fabs(End.X - Start.X), dy = std::fabs(End.Y - Start.Y);
+  const double scale = std::fabs(Start.X) + std::fabs(Start.Y) + dx + dy;
+  const double reach = bulge * (dx + dy) / 2.0 + 1e-9 * scale + 1e-300;
+  if (!std::isfinite(reach)) return false;
+  return std::min(Start.X, End.X) - reach > ABox.Max.X || std::max(Start.X, End.X) + reach < ABox.Min.X ||
+         std::min(Start.Y, End.Y) - reach > ABox.Max.Y || std::max(Start.Y, End.Y) + reach < ABox.Min.Y;
 }
 
 double TEdge2D::Length() const {

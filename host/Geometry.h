@@ -151,6 +151,10 @@ struct TEdge2D {
   bool IsArc() const { return Bulge != 0.0; }
   TArc2D Arc() const { return TArc2D::FromBulge(Start, End, Bulge); }
   TRect2D Bounds() const;
+  // True when the edge certainly lies outside ABox, found without the
+  // trigonometry of an arc's exact bounds; false when it may meet ABox (a
+  // quick test before the exact one).
+  bool ClearOf(const TRect2D& ABox) const;
   double Length() const;
 };
 

@@ -1,7 +1,10 @@
 #include "host/ShapeInsert.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <vector>
 
+#include "host/ShapePolyline.h"
 #include "host/Shapes.h"
 
 namespace host {
@@ -32,6 +35,30 @@ class TBlockGuard {
  private:
   bool FEntered = false;
 };
+
+// The bounds of AShape placed by AMatrix: the bounds of a placed copy.
+TRect2D PlacedBounds(const TGksShape& AShape, const TMatrix2D& AMatrix) {
+  std::unique_ptr<TGksShape> placed = AShape.Clone();
+  if (auto image = placed->TransformOrReplace(AMatrix)) placed = std::move(image);
+  return placed->GetBounds();
+}
+
+// The same for a polyline under a similarity, without the copy: its vertices
+// placed as TGksPolyline::Transform places them, bounded as
+// TGksPolyline::GetBounds bounds them. Bounds are taken for every placed part
+// of a session, so sparing the copy of its outline counts.
+TRect2D PlacedPolylineBounds(const TGksPolyline& APolyline, const TMatrix2D& AMatrix) {
+  thread_local std::vector<TBulgeVertex> placed;
+  placed.clear();
+  placed.reserve(APolyline.Vertices.size());
+  const bool mirror = AMatrix.Mirrors();
+  for (const TBulgeVertex& v : APolyline.Vertices)
+    placed.push_back({AMatrix.Apply(v.P), mirror ? -v.Bulge : v.Bulge});
+  // IsClosed of the placed copy
+  const bool closed = APolyline.Closed ? placed.size() >= 2
+                                       : placed.size() >= 3 && placed.front().P == placed.back().P;
+  return PathBounds(placed, closed);
+}
 
 }  // namespace
 
@@ -72,7 +99,17 @@ void TGksInsert::ForEachPlacedShape(Visit AVisit) const {
 
 TRect2D TGksInsert::GetBounds() const {
   TRect2D r;
-  ForEachPlacedShape([&](const TGksShape& s) { r.Include(s.GetBounds()); });
+  const TBlockGuard guard(BlockShapes);
+  if (guard.Entered()) {
+    const TMatrix2D m = GetBlockTransform();
+    const bool similar = m.IsSimilarity();
+    for (const auto& shape : *BlockShapes) {
+      if (similar && typeid(*shape) == typeid(TGksPolyline))
+        r.Include(PlacedPolylineBounds(static_cast<const TGksPolyline&>(*shape), m));
+      else
+        r.Include(PlacedBounds(*shape, m));
+    }
+  }
   if (r.Empty) r.Include(InsertPoint);
   return r;
 }

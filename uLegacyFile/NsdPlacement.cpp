@@ -84,32 +84,20 @@ host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, 
 }  // namespace
 
 void AddCoedgeRelations(host::TGksNestedGroup& AGroup, host::TGksNestResult& AResult) {
-  const int count = AGroup.GetCount();
-  // members whose bounds are apart cannot share an edge; leaving them out of
-  // the lists changes no result and keeps large groups from costing the
-  // detector a bounds computation per pair
-  std::vector<host::TRect2D> bounds;
-  for (int i = 0; i < count; ++i) bounds.push_back(AGroup.GetItem(i)->GetBounds());
-  const double reach = host::TCoedgeCollector::DefTolerance;
-  for (int i = 0; i + 1 < count; ++i) {
-    std::vector<host::TGksShape*> later;
-    for (int j = i + 1; j < count; ++j)
-      if (bounds[static_cast<std::size_t>(j)].Intersects(bounds[static_cast<std::size_t>(i)], reach))
-        later.push_back(AGroup.GetItem(j));
-    if (later.empty()) continue;
-    host::TCoedgeCollector collector(std::move(later), AGroup.GetItem(i), 0.0);
-    collector.GenerateData();
-    for (const host::TCoedgeLineResult& line : collector.GetResult())
-      AResult.GetCoedgeRecorder().AddRelation(host::CheckedCast<host::TGksNestedPart>(line.First),
-                                              host::CheckedCast<host::TGksNestedPart>(line.Second));
-  }
+  std::vector<host::TGksShape*> members;
+  for (int i = 0; i < AGroup.GetCount(); ++i) members.push_back(AGroup.GetItem(i));
+  for (const host::TCoedgeLineResult& line : host::TCoedgeCollector::AmongGroup(members, 0.0))
+    AResult.GetCoedgeRecorder().AddRelation(host::CheckedCast<host::TGksNestedPart>(line.First),
+                                            host::CheckedCast<host::TGksNestedPart>(line.Second));
 }
 
 void TNsdReader::PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult,
                              const TOwnValueDic& AGroups, int AGroupCount, int& AEntityNo) {
   TEntityPlacement place;
   const std::string blockName = TXmlNodeHelper::ElementText(AEntity, "BlockName", "");
-  if (!blockName.empty() && FOldBlocks) place.Block = FOldBlocks->BlockByName(blockName);
+  if (!blockName.empty() && FOldBlocks)
+    if (const auto found = FBlockIndex.find(blockName); found != FBlockIndex.end())
+      place.Block = found->second;
 
   if (const pugi::xml_node nestedPart = AEntity.child("NestedPart")) {
     PlaceNestedParts(AEntity, nestedPart, AResult, place);

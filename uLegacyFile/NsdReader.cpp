@@ -34,6 +34,20 @@ void ParseSession(std::vector<std::uint8_t>& ABytes, pugi::xml_document& ADoc) {
 // Nothing looks a section up twice.
 void DropSection(pugi::xml_node ARoot, const pugi::xml_node& ASection) { ARoot.remove_child(ASection); }
 
+// Reads the block table one element at a time, freeing each element once its
+// block is made: the blocks are the largest section, and the document's
+// blocks would otherwise peak beside the whole parsed tree. Each element is
+// moved (not copied) into a holder that the table reads as its section.
+void LoadBlocksFreeing(pugi::xml_node ABlocks, host::TGksCADBlockTable& ATable) {
+  pugi::xml_node holder = ABlocks.parent().append_child(pugi::node_element);
+  while (const pugi::xml_node child = ABlocks.first_child()) {
+    const pugi::xml_node moved = holder.append_move(child);
+    ATable.LoadFromXml(holder);
+    holder.remove_child(moved);
+  }
+  ABlocks.parent().remove_child(holder);
+}
+
 }  // namespace
 
 TNsdReader::TNsdReader(host::TCADDocument* ADoc)
@@ -81,7 +95,7 @@ void TNsdReader::ReadDocument(const pugi::xml_node& ARoot) {
   if (const pugi::xml_node layers = ARoot.child("Layers")) FNestDoc->Layers().LoadFromXml(layers);
   FNestDoc->MainPortion().GetShapes().LoadFromXml(ARoot.child("Entities"));
   if (const pugi::xml_node blocks = ARoot.child("Blocks")) {
-    FNestDoc->Blocks().LoadFromXml(blocks);
+    LoadBlocksFreeing(blocks, FNestDoc->Blocks());
     DropSection(ARoot, blocks);
   }
   FOldBlocks = &FNestDoc->Blocks();

@@ -102,7 +102,9 @@ std::int32_t FindEntityPlateHandle(const pugi::xml_node& AResultNode) {
 }
 
 void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
-  for (const pugi::xml_node& node : ANode.children()) {
+  pugi::xml_node section = ANode;
+  for (pugi::xml_node node = section.first_child(), next; node; node = next) {
+    next = node.next_sibling();
     if (node.type() != pugi::node_element) continue;
     auto result = std::make_unique<host::TGksNestResult>();
     result->SetDocument(FNestDoc);
@@ -137,6 +139,9 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
       PlaceEntity(entity, *result, groups, groupCount, entityNo);
     }
     FNestDoc->NestResults().Add(std::move(result));
+    // the element is not looked at again: freeing it keeps the parsed
+    // results and the layouts made from them from peaking together
+    section.remove_child(node);
   }
 }
 

@@ -25,7 +25,9 @@ TEST(RsaPublicPower, AgreesWithBnForKeysOfManySizes) {
     for (int trial = 0; trial < 20; ++trial) {
       Bytes input(trial % 4 == 0 ? k / 2 : k);
       for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
-      if (input.size() == k) input[0] = static_cast<std::uint8_t>(input[0] % (testKey.Modulus()[0] | 1));  // below n
+      // A leading byte below the modulus's keeps the value below n whatever follows (the key is
+      // generated afresh, so its leading byte may be even: reducing modulo it, not one more).
+      if (input.size() == k) input[0] = static_cast<std::uint8_t>(input[0] % testKey.Modulus()[0]);
       Bn value(BN_bin2bn(input.data(), static_cast<int>(input.size()), nullptr));
       ASSERT_LT(BN_cmp(value.get(), modulus.get()), 0);
       Bn expected(BN_new());

@@ -99,6 +99,41 @@ TEST(CoedgeTest, OnlyListMembersThatShareAreNamed) {
   EXPECT_TRUE(none.GetResult().empty());
 }
 
+TEST(CoedgeTest, AGroupGivesWhatOneCollectorPerMemberOverTheLaterOnesGives) {
+  // a 2 x 2 block of squares, one with a rounded corner against a disc-like
+  // neighbour, and a square far off
+  std::vector<std::unique_ptr<TGksShape>> owned;
+  owned.push_back(Square(0, 0));
+  owned.push_back(Square(1, 0));
+  owned.push_back(Square(0, 1));
+  owned.push_back(Square(1, 1));
+  auto rounded = std::make_unique<TGksPolyline>();
+  rounded->Closed = true;
+  rounded->Vertices = {{{2, 0}, 0}, {{3, 0}, 0.4142135623730951}, {{4, 1}, 0}, {{2, 1}, 0}};
+  owned.push_back(std::move(rounded));
+  owned.push_back(Square(40, 40));
+  std::vector<TGksShape*> members;
+  for (const auto& shape : owned) members.push_back(shape.get());
+
+  std::vector<TCoedgeLineResult> expected;
+  for (std::size_t i = 0; i + 1 < members.size(); ++i) {
+    const auto later = members.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+    const std::vector<TCoedgeLineResult> found = Collect(*members[i], std::vector<TGksShape*>(later, members.end()));
+    expected.insert(expected.end(), found.begin(), found.end());
+  }
+  const std::vector<TCoedgeLineResult> got = TCoedgeCollector::AmongGroup(members, 0.0);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_EQ(got.size(), 5u);  // four inner sides of the block, and the side beside the rounded part
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(got[k].First, expected[k].First);
+    EXPECT_EQ(got[k].Second, expected[k].Second);
+    EXPECT_EQ(got[k].Start, expected[k].Start);
+    EXPECT_EQ(got[k].End, expected[k].End);
+    EXPECT_EQ(got[k].Bulge, expected[k].Bulge);
+  }
+}
+
 TEST(CoedgeTest, ArcsOnOneCircle) {
   // a disc, and a plate whose corner is cut out along the same circle
   TGksCircle disc({0, 0}, 1);

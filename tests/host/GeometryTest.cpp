@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "host/Geometry.h"
 #include "tests/host/GeometryExpect.h"
@@ -35,6 +36,36 @@ TEST(GeometryTest, ArcBoundsIncludeEveryAxisExtremeTheArcPasses) {
     const TArc2D arc{{0, 0}, 1.0, c.Start, c.Sweep};
     ExpectRect(arc.Bounds(), c.MinX, c.MinY, c.MaxX, c.MaxY);
   }
+}
+
+TEST(GeometryTest, EdgeClearOfABoxOnlyWhenItsExactBoundsMissIt) {
+  // boxes touching each side of an edge's exact bounds from outside must not
+  // be judged clear; boxes a little further off are, for arcs up to half a turn
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0), bulge(-1.0, 1.0);
+  int clear = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const TEdge2D edge{{coordinate(random), coordinate(random)},
+                       {coordinate(random), coordinate(random)},
+                       i % 10 == 0 ? 0.0 : bulge(random) * (i % 7 == 0 ? 3.0 : 1.0)};
+    const TRect2D exact = edge.Bounds();
+    const double size = 1.0 + exact.Width() + exact.Height();
+    const auto box = [](double AX0, double AY0, double AX1, double AY1) {
+      TRect2D r;
+      r.Include({AX0, AY0});
+      r.Include({AX1, AY1});
+      return r;
+    };
+    const TRect2D touching[] = {box(exact.Max.X, exact.Min.Y, exact.Max.X + 5, exact.Max.Y),
+                                box(exact.Min.X - 5, exact.Min.Y, exact.Min.X, exact.Max.Y),
+                                box(exact.Min.X, exact.Max.Y, exact.Max.X, exact.Max.Y + 5),
+                                box(exact.Min.X, exact.Min.Y - 5, exact.Max.X, exact.Min.Y)};
+    for (const TRect2D& b : touching) EXPECT_FALSE(edge.ClearOf(b)) << "edge " << i;
+    const TRect2D away = box(exact.Max.X + size, exact.Min.Y, exact.Max.X + 2 * size, exact.Max.Y);
+    if (edge.ClearOf(away)) ++clear;
+    else EXPECT_GT(std::fabs(edge.Bulge), 1.0) << "edge " << i;
+  }
+  EXPECT_GT(clear, 1500);
 }
 
 TEST(GeometryTest, BulgeArcHasTheExpectedCentreRadiusAndSide) {

@@ -143,6 +143,45 @@ TEST(ShapeTransformTest, InsertComposesTransformsIntoItsPlacement) {
   ExpectNear(edges[0].End, -10, 7);
 }
 
+TEST(ShapeTransformTest, InsertBoundsAreThoseOfItsPlacedCopies) {
+  // the bounds of a placement equal, to the bit, the bounds of the block's
+  // shapes copied and transformed, under every kind of placement
+  TGksShapes block;
+  auto outline = std::make_unique<TGksPolyline>();
+  outline->Closed = true;
+  outline->Vertices = {{{0, 0}, 0.0}, {{4, 0}, 0.4}, {{4, 3}, 0.0}, {{1, 3}, -0.7}, {{0, 1.5}, 0.0}};
+  block.Add(std::move(outline));
+  auto ring = std::make_unique<TGksPolyline>();  // closed by repeating its first vertex
+  ring->Vertices = {{{1, 1}, 1.0}, {{2, 1}, 1.0}, {{1, 1}, 0.0}};
+  block.Add(std::move(ring));
+  block.Add(std::make_unique<TGksCircle>(TPoint2D(3, 2), 0.25));
+
+  struct Case {
+    double Rotation, XScale, YScale;
+  };
+  const Case cases[] = {{0.0, 1.0, 1.0}, {0.7, 1.5, 1.5}, {2.1, -2.0, 2.0}, {-1.3, 1.0, -1.0}, {0.4, 2.0, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rotation " << c.Rotation << " scale " << c.XScale << ", " << c.YScale);
+    TGksInsert insert;
+    insert.BlockShapes = &block;
+    insert.InsertPoint = {123.25, -7.5};
+    insert.Rotation = c.Rotation;
+    insert.XScale = c.XScale;
+    insert.YScale = c.YScale;
+    TRect2D expected;
+    for (const auto& shape : block) {
+      std::unique_ptr<TGksShape> copy = shape->Clone();
+      if (auto image = copy->TransformOrReplace(insert.GetBlockTransform())) copy = std::move(image);
+      expected.Include(copy->GetBounds());
+    }
+    const TRect2D got = insert.GetBounds();
+    EXPECT_EQ(got.Min.X, expected.Min.X);
+    EXPECT_EQ(got.Min.Y, expected.Min.Y);
+    EXPECT_EQ(got.Max.X, expected.Max.X);
+    EXPECT_EQ(got.Max.Y, expected.Max.Y);
+  }
+}
+
 TEST(ShapeTransformTest, InsertWithoutBlockOrInsideItself) {
   TGksInsert lonely;
   lonely.InsertPoint = {3, 4};
