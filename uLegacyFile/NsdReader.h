@@ -97,8 +97,8 @@ class TNsdReader : public host::TCADReader {
   host::TCADNestDocument* FNestDoc;             // the target document, not owned
   host::TGksCADBlockTable* FOldBlocks = nullptr;  // the document's block table, not owned
   // The first block of each name in FOldBlocks, built once the blocks are
-  // read (parts and plates look up one block each; the table does not
-  // change until the unused blocks are dropped at the end).
+  // read (parts, plates and every placed entity look up their block here;
+  // the table does not change until the unused blocks are dropped at the end).
   std::unordered_map<std::string, host::TGksBlock*> FBlockIndex;
   THandleDic FHandleDic;
   TBasePointRec FBasePointRec;

@@ -9,16 +9,12 @@
 
 namespace tests {
 
-namespace {
-
 std::string ReadFile(const std::string& APath) {
   std::ifstream in(APath, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-}  // namespace
 
 std::string Quote(const std::string& AArg) {
   std::string q = "'";

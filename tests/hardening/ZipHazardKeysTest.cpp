@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string ReadText(const std::string& AFile) {
-  std::ifstream in(AFile, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 unsigned ModeOf(const std::string& AFile) {
   struct stat st {};
   return ::stat(AFile.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0xffffU;
@@ -38,7 +31,7 @@ unsigned ModeOf(const std::string& AFile) {
 // lines, and the hex of the private exponent and primes (both cases).
 std::vector<std::string> SecretsOf(const std::string& APemFile) {
   std::vector<std::string> secrets = {"PRIVATE KEY"};
-  std::istringstream lines(ReadText(APemFile));
+  std::istringstream lines(tests::ReadFile(APemFile));
   for (std::string line; std::getline(lines, line);)
     if (!line.starts_with("-----") && line.size() >= 16) secrets.push_back(line);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(APemFile.c_str(), "rb"), std::fclose);
@@ -85,11 +78,11 @@ TEST(KeyHygiene, NoTrackedFileHoldsAPrivateKey) {
   int files = 0;
   for (std::size_t start = 0, end; (end = list.find('\0', start)) != std::string::npos; start = end + 1) {
     const std::string file = std::string(NESTIO_SOURCE_DIR) + "/" + list.substr(start, end - start);
-    EXPECT_FALSE(HoldsPemPrivateKey(ReadText(file))) << file;
+    EXPECT_FALSE(HoldsPemPrivateKey(tests::ReadFile(file))) << file;
     ++files;
   }
   EXPECT_GT(files, 0);
-  EXPECT_TRUE(HoldsPemPrivateKey(ReadText(NESTIO_DEV_SIGNING_KEY)) || std::string(NESTIO_DEV_SIGNING_KEY).empty());
+  EXPECT_TRUE(HoldsPemPrivateKey(tests::ReadFile(NESTIO_DEV_SIGNING_KEY)) || std::string(NESTIO_DEV_SIGNING_KEY).empty());
 }
 
 TEST(KeyHygiene, TheBuildsDevelopmentKeysAreTheOwnersAlone) {
