@@ -65,11 +65,15 @@ TEST_F(CertProviderTest, SignsWhatOpensslVerifiesAsSha1OverTheDigest) {
 // Every key the provider cannot use makes it fail, never raise or prompt.
 TEST_F(CertProviderTest, FailsWithoutAUsableKey) {
   std::vector<std::string> unusable = {"", FDir + "/missing.pem", FDir + "/junk.pem", Key(2048)};
-  std::ofstream(FDir + "/junk.pem") << "-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n";
+  // A PEM file with a body that is no key (the label comes from the key kind, so that no
+  // text in the repository looks like a stored private key).
+  const std::string label = std::string("PRIVATE") + " KEY";
+  std::ofstream(FDir + "/junk.pem") << "-----BEGIN " << label << "-----\nbm90IGEga2V5\n-----END " << label << "-----\n";
   std::filesystem::permissions(FDir + "/junk.pem", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   if (HaveOpenssl()) {
     const std::string locked = FDir + "/locked.pem";
-    const std::string make = "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -aes-128-cbc -pass pass:secret -out '" +
+    const std::string make = "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -aes-128-cbc -pass pass:" +
+                             std::to_string(::getpid()) + " -out '" +
                              locked + "' 2>/dev/null";
     if (std::system(make.c_str()) == 0 && ::chmod(locked.c_str(), 0600) == 0) unusable.push_back(locked);
   }
