@@ -17,11 +17,13 @@ void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream) {
 
 void TDbPackPart::SetData(std::vector<std::uint8_t> AData) {
   FXml.reset();
+  FStored = false;
   FData.Data() = std::move(AData);
   FData.SetPosition(0);
 }
 
 pugi::xml_document& TDbPackPart::GetXml() {
+  FStored = false;
   if (FXml) return *FXml;
   auto xml = std::make_unique<pugi::xml_document>();
   const std::vector<std::uint8_t>& data = FData.Data();
@@ -40,12 +42,13 @@ pugi::xml_document& TDbPackPart::GetXml() {
 }
 
 void TDbPackPart::StoreXml() {
-  if (!FXml) return;
+  if (!FXml || FStored) return;
   const std::int64_t position = FData.Position();
   TMemoryStream text;
   SaveXmlDocument(*FXml, text);
   FData.Data() = std::move(text.Data());
   FData.SetPosition(std::min(position, FData.Size()));
+  FStored = true;
 }
 
 }  // namespace host

@@ -3,10 +3,12 @@
 // the two directions cannot drift apart. A field is an attribute, the text of
 // a child element, or a point child element (<Name X="" Y=""/>).
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -17,8 +19,9 @@ namespace host {
 
 enum class TShapeFieldKind { Attr, Text, Point };
 
-template <TShapeFieldKind Kind, class C, class M>
+template <TShapeFieldKind AKind, class C, class M>
 struct TShapeField {
+  static constexpr TShapeFieldKind Kind = AKind;
   const char* Name;
   M C::*Member;
 };
@@ -78,18 +81,51 @@ class TShapeFieldIO {
     }
   }
 
+  // The first letters tell most field names apart without a call.
+  static bool SameName(const char* AName, const char* AFieldName) {
+    return AName[0] == AFieldName[0] && std::strcmp(AName, AFieldName) == 0;
+  }
+
+  // Reads AField from AAttr when the field is an attribute of that name not
+  // read yet (ATaken); the first attribute of a name counts.
   template <class T, TShapeFieldKind Kind, class C, class M>
-  static void ReadField(const pugi::xml_node& ANode, T& AShape, const TShapeField<Kind, C, M>& AField) {
-    M& value = AShape.*(AField.Member);
-    if constexpr (Kind == TShapeFieldKind::Point) {
-      value = TXmlNodeHelper::ReadPoint2D(ANode, AField.Name, value);
-    } else if constexpr (Kind == TShapeFieldKind::Attr) {
-      const pugi::xml_attribute attr = ANode.attribute(AField.Name);
-      value = ParseFieldText(attr ? attr.value() : nullptr, value);
-    } else {
-      const pugi::xml_text text = ANode.child(AField.Name).text();
-      value = ParseFieldText(text ? text.get() : nullptr, value);
+  static void ReadFromAttribute([[maybe_unused]] const pugi::xml_attribute& AAttr,
+                                [[maybe_unused]] const char* AName, [[maybe_unused]] T& AShape,
+                                [[maybe_unused]] const TShapeField<Kind, C, M>& AField,
+                                [[maybe_unused]] bool& ATaken) {
+    if constexpr (Kind == TShapeFieldKind::Attr) {
+      if (ATaken || !SameName(AName, AField.Name)) return;
+      ATaken = true;
+      M& value = AShape.*(AField.Member);
+      value = ParseFieldText(AAttr.value(), value);
     }
+  }
+
+  // Reads AField from AChild when the field is a text or point child of that
+  // name not read yet (ATaken); the first child of a name counts.
+  template <class T, TShapeFieldKind Kind, class C, class M>
+  static void ReadFromChild([[maybe_unused]] const pugi::xml_node& AChild, [[maybe_unused]] const char* AName,
+                            [[maybe_unused]] T& AShape, [[maybe_unused]] const TShapeField<Kind, C, M>& AField,
+                            [[maybe_unused]] bool& ATaken) {
+    if constexpr (Kind != TShapeFieldKind::Attr) {
+      if (ATaken || !SameName(AName, AField.Name)) return;
+      ATaken = true;
+      M& value = AShape.*(AField.Member);
+      if constexpr (Kind == TShapeFieldKind::Point) {
+        value = {TXmlNodeHelper::ReadDouble(AChild, "X", value.X), TXmlNodeHelper::ReadDouble(AChild, "Y", value.Y)};
+      } else {
+        const pugi::xml_text text = AChild.text();
+        value = ParseFieldText(text ? text.get() : nullptr, value);
+      }
+    }
+  }
+
+  // True when a field list holds a text or point field.
+  template <class Fields>
+  static constexpr bool HasChildFields() {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+      return ((std::tuple_element_t<I, Fields>::Kind != TShapeFieldKind::Attr) || ...);
+    }(std::make_index_sequence<std::tuple_size_v<Fields>>());
   }
 
   template <class T, TShapeFieldKind Kind, class C, class M>
@@ -105,9 +141,28 @@ class TShapeFieldIO {
   }
 };
 
+// Reads AFields from ANode in one pass over its attributes and, when there are
+// text or point fields, one pass over its children: the first attribute or
+// child of a field's name counts, absent ones keep the field's value.
 template <class T, class Fields>
 void ReadShapeFields(const pugi::xml_node& ANode, T& AShape, const Fields& AFields) {
-  std::apply([&](const auto&... field) { (TShapeFieldIO::ReadField(ANode, AShape, field), ...); }, AFields);
+  bool taken[std::tuple_size_v<Fields>] = {};
+  std::apply(
+      [&](const auto&... field) {
+        for (const pugi::xml_attribute& attr : ANode.attributes()) {
+          const char* name = attr.name();
+          std::size_t i = 0;
+          (TShapeFieldIO::ReadFromAttribute(attr, name, AShape, field, taken[i++]), ...);
+        }
+        if constexpr (TShapeFieldIO::HasChildFields<Fields>()) {
+          for (pugi::xml_node child = ANode.first_child(); child; child = child.next_sibling()) {
+            const char* name = child.name();
+            std::size_t i = 0;
+            (TShapeFieldIO::ReadFromChild(child, name, AShape, field, taken[i++]), ...);
+          }
+        }
+      },
+      AFields);
 }
 
 template <class T, class Fields>
@@ -125,9 +180,9 @@ class TGksFieldShape : public TGksShape {
   std::unique_ptr<TGksShape> Clone() const override {
     return std::make_unique<TSelf>(static_cast<const TSelf&>(*this));
   }
+  // The common fields and the class's in one pass.
   void LoadFromXml(const pugi::xml_node& ANode) override {
-    TGksShape::LoadFromXml(ANode);
-    ReadShapeFields(ANode, static_cast<TSelf&>(*this), TSelf::Fields());
+    ReadShapeFields(ANode, static_cast<TSelf&>(*this), std::tuple_cat(CommonShapeFields(), TSelf::Fields()));
   }
   void SaveToXml(pugi::xml_node& ANode) const override {
     TGksShape::SaveToXml(ANode);

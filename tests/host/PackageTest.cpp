@@ -12,6 +12,7 @@
 #include "host/Md5.h"
 #include "host/PackContainer.h"
 #include "host/Package.h"
+#include "host/PackagePart.h"
 #include "host/SessionInfo.h"
 #include "host/ShapeLine.h"
 
@@ -56,6 +57,26 @@ TEST(DbPackage, RefusesPackagesWithoutAWellFormedDocument) {
   package.LoadFromBytes(host::WritePackContainer({{"Document.xml", Bytes("<Document/>")}, {"Parts/Bad", Bytes("<a>")}}));
   EXPECT_NE(ErrorOf([&] { package.FindPart("Bad")->GetXml(); }).find("Package part \"Bad\" is not well-formed XML"),
             std::string::npos);
+}
+
+// A part's stored text is kept until its XML is fetched again; a save then
+// writes the document as changed.
+TEST(DbPackage, StoredXmlKeptUntilTheDocumentIsFetchedAgain) {
+  host::TDbPackage package;
+  auto& part = dynamic_cast<host::TDbPackPart&>(*package.GetPart("Shapes2D"));
+  part.GetXml().document_element().append_child("Line");
+  package.StoreXmlParts();
+  const std::string first(part.Data().begin(), part.Data().end());
+  EXPECT_NE(first.find("<Line />"), std::string::npos);
+  package.StoreXmlParts();
+  EXPECT_EQ(std::string(part.Data().begin(), part.Data().end()), first);
+
+  part.GetXml().document_element().append_child("Arc");
+  host::TDbPackage loaded;
+  loaded.LoadFromBytes(package.SaveToBytes());
+  const pugi::xml_node root = loaded.FindPart("Shapes2D")->GetXml().document_element();
+  EXPECT_TRUE(root.child("Line"));
+  EXPECT_TRUE(root.child("Arc"));
 }
 
 // A signer that digests the stored data of every part.

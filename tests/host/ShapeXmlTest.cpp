@@ -205,6 +205,28 @@ TEST(ShapeXmlTest, InsertUsesTheElementLayoutTheSessionReaderReads) {
   EXPECT_EQ(read.ColorIndex, 3);
 }
 
+// A repeated attribute or child element counts once, the first of its name,
+// as a look-up by name would find it; text and comments between are skipped.
+TEST(ShapeXmlTest, TheFirstAttributeOrChildOfANameCounts) {
+  const auto insert = ParseXml(
+      "<Insert Tag='4' LayerName='A' Tag='5' LayerName='B'>text<!-- c --><Rotation/><Rotation>2</Rotation>"
+      "<InsertPoint X='1'/><InsertPoint X='7' Y='8'/><BlockName>P1</BlockName><BlockName>P2</BlockName></Insert>");
+  std::unique_ptr<TGksShape> read = TGksShape::FromXmlNode(insert.first_child());
+  ASSERT_NE(read, nullptr);
+  const auto& i = As<TGksInsert>(*read);
+  EXPECT_EQ(i.Tag, 4);
+  EXPECT_EQ(i.LayerName, "A");
+  EXPECT_EQ(i.Rotation, 0.0);  // the first Rotation has no text
+  EXPECT_EQ(i.InsertPoint, TPoint2D(1, 0));
+  EXPECT_EQ(i.BlockName, "P1");
+
+  const auto arc = ParseXml("<Arc Radius='2' Radius='3'><Center Y='1'/><Center X='5'/></Arc>");
+  read = TGksShape::FromXmlNode(arc.first_child());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(As<TGksArc>(*read).Radius, 2.0);
+  EXPECT_EQ(As<TGksArc>(*read).Center, TPoint2D(0, 1));
+}
+
 TEST(ShapeXmlTest, ClassComesFromTheAttributeOrElseTheElementName) {
   struct Case {
     const char* Xml;
