@@ -9,13 +9,6 @@
 
 namespace tests {
 
-std::string ReadFile(const std::string& APath) {
-  std::ifstream in(APath, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Quote(const std::string& AArg) {
   std::string q = "'";
   for (char c : AArg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);

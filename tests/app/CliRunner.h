@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/support/Files.h"
+
 namespace tests {
 
 struct TCliResult {
@@ -17,9 +19,6 @@ TCliResult RunCli(const std::string& AArgs, const std::string& AEnv = "", bool A
 
 // A fresh, empty folder under the test's temporary directory.
 std::string MakeTempDir(const std::string& AName);
-
-// The whole content of a file ("" when it cannot be read).
-std::string ReadFile(const std::string& APath);
 
 // Shell-quotes one argument.
 std::string Quote(const std::string& AArg);

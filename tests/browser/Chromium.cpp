@@ -17,11 +17,6 @@ namespace tests {
 
 namespace {
 
-std::string ReadAll(const std::string& APath) {
-  std::ifstream in(APath, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::string>& AArgs, int ATimeoutSeconds) {
@@ -77,8 +72,8 @@ TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::str
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ::kill(-pid, SIGKILL);  // helpers that outlived the browser
-  run.Out = ReadAll(out);
-  run.Err = ReadAll(err);
+  run.Out = tests::ReadFile(out);
+  run.Err = tests::ReadFile(err);
   std::filesystem::remove_all(dir);
   return run;
 }

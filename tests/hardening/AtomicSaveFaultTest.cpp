@@ -23,14 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& AFile) {
-  std::ifstream in(AFile, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void Spit(const fs::path& AFile, const std::string& AText) {
   std::ofstream(AFile, std::ios::binary | std::ios::trunc) << AText;
@@ -101,7 +98,7 @@ class AtomicSaveFault : public ::testing::Test {
 
   // Checks the outcome of one save run and clears what a killed save may leave.
   void ExpectSafe(int ACode, const std::string& AWhat) {
-    const std::string now = Slurp(FTarget);
+    const std::string now = tests::ReadFile(FTarget.string());
     if (ACode == 0) {
       EXPECT_TRUE(now == FNew) << AWhat << ": reported success but the target holds " << now.size() << " bytes";
       EXPECT_TRUE(Leftovers().empty()) << AWhat << ": temporary file left after success";
@@ -164,7 +161,7 @@ TEST_F(AtomicSaveFault, EveryInjectedErrorAndKillLeavesTheOldOrTheNewFile) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   ResetTarget();
   const std::map<std::string, std::vector<int>> calls = SaveCalls();
-  ASSERT_EQ(Slurp(FTarget), FNew) << "the save itself does not work under strace";
+  ASSERT_EQ(tests::ReadFile(FTarget.string()), FNew) << "the save itself does not work under strace";
   ASSERT_EQ(calls.count("rename"), 1u) << "strace saw no rename: the call log is not usable";
 
   struct TFault {
@@ -214,7 +211,7 @@ TEST_F(AtomicSaveFault, AReadOnlyFolderIsReportedAndTheFileKept) {
   const int code = Shell(prefix + Driver() + " 2>/dev/null");
   fs::permissions(FFolder, fs::perms(0755));
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(Slurp(FTarget), FOld);
+  EXPECT_EQ(tests::ReadFile(FTarget.string()), FOld);
   EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -229,7 +226,7 @@ TEST_F(AtomicSaveFault, AFullFileSystemIsReportedAndTheFileKept) {
   Spit(FContent, FNew);
   ResetTarget();
   EXPECT_EQ(Shell(Driver() + " 2>/dev/null"), 1);
-  EXPECT_EQ(Slurp(FTarget), FOld);
+  EXPECT_EQ(tests::ReadFile(FTarget.string()), FOld);
   EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -240,7 +237,7 @@ TEST_F(AtomicSaveFault, TheFileSizeLimitIsReportedAndTheFileKept) {
   FNew = Pattern(64 * 1024, 'A');
   Spit(FContent, FNew);
   EXPECT_EQ(Shell("bash -c 'ulimit -f 16; exec " + Driver() + "' 2>/dev/null"), 1);
-  EXPECT_EQ(Slurp(FTarget), FOld);
+  EXPECT_EQ(tests::ReadFile(FTarget.string()), FOld);
   EXPECT_TRUE(Leftovers().empty());
 }
 

@@ -7,15 +7,11 @@
 #include "host/AtomicFile.h"
 #include "host/Exceptions.h"
 #include "host/Streams.h"
+#include "tests/support/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& APath) {
-  std::ifstream in(APath, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 fs::path FreshDir(const char* AName) {
   const fs::path dir = fs::temp_directory_path() / ("nestio-streams-" + std::to_string(::getpid()) + AName);
@@ -54,7 +50,7 @@ TEST(AtomicFile, ReplacesTheFileAndKeepsItsMode) {
   { std::ofstream(file) << "old"; }
   ::chmod(file.c_str(), 0640);
   host::WriteFileAtomically(file.string(), {'n', 'e', 'w'});
-  EXPECT_EQ(Slurp(file), "new");
+  EXPECT_EQ(tests::ReadFile(file.string()), "new");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -69,12 +65,12 @@ TEST(AtomicFile, ARefusedCheckLeavesTheOldFileAndNoTemporary) {
   std::string checked;
   EXPECT_THROW(host::WriteFileAtomically(file.string(), {'n', 'e', 'w'},
                                          [&](const std::string& ATemp) {
-                                           checked = Slurp(ATemp);
+                                           checked = tests::ReadFile(ATemp);
                                            throw host::ECADWriter("not good");
                                          }),
                host::ECADWriter);
   EXPECT_EQ(checked, "new");
-  EXPECT_EQ(Slurp(file), "old");
+  EXPECT_EQ(tests::ReadFile(file.string()), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }

@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& APath) {
-  std::ifstream in(APath, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The module starts once per process; every test here shares it.
 class TModuleEnvironment : public ::testing::Environment {
  public:
@@ -78,7 +73,7 @@ TEST_P(PackageKindTest, SavesSignsAndReadsBackEqual) {
   // Saving the same document again gives the same bytes.
   const std::string again = FDir + "/again" + kind.Extension;
   Save(*original, again);
-  EXPECT_EQ(ReadFile(file), ReadFile(again));
+  EXPECT_EQ(tests::ReadFile(file), tests::ReadFile(again));
   // Other tools read what we write.
   if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("unzip -tq " + tests::Quote(file) + " >/dev/null").c_str()), 0);
@@ -130,7 +125,7 @@ TEST_F(PackageCli, ConvertThenVerify) {
 
 TEST_F(PackageCli, VerifyRefusesAChangedShapesPart) {
   const std::string changed = FDir + "/changed.qpt";
-  const std::string source = ReadFile(FSource);
+  const std::string source = tests::ReadFile(FSource);
   const auto bytes = tests::ChangeEntry(std::vector<std::uint8_t>(source.begin(), source.end()), "Parts/Shapes2D",
                                         [](auto& AData) { AData.push_back(' '); });
   std::ofstream(changed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -160,7 +155,7 @@ TEST_F(PackageCli, KeygenMakesAPrivateKeyOnlyItsOwnerReadsAndSignsWithIt) {
   ASSERT_EQ(::stat(priv.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600U);
   EXPECT_EQ(keygen.Out.find("PRIVATE KEY"), std::string::npos);
-  EXPECT_NE(ReadFile(pub).find("BEGIN PUBLIC KEY"), std::string::npos);
+  EXPECT_NE(tests::ReadFile(pub).find("BEGIN PUBLIC KEY"), std::string::npos);
   // An existing key is never overwritten.
   EXPECT_EQ(tests::RunCli("keygen --private " + tests::Quote(priv) + " --public " + tests::Quote(pub)).ExitCode, 1);
 
