@@ -134,6 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     if (stripLeadingZero && signature[0] == 0) signature.erase(signature.begin());
   } else {
     in.Bytes(reinterpret_cast<std::uint8_t*>(&key), sizeof key);
+    // A full-width exponent costs a thousand squarings under the sanitizers
+    // (about 300 ms) and reaches no code a short one does not, so most
+    // inputs keep only its low 32 bits (65537 and the vectors' exponents
+    // stay whole); one head value in sixteen keeps all of it.
+    if ((head / 6) % 16 != 15) std::memset(key.Exponent, 0, sizeof key.Exponent - 4);
     signature.resize(in.Byte());
     in.Bytes(signature.data(), signature.size());
   }

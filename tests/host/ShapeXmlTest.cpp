@@ -12,6 +12,7 @@
 #include "host/ShapeTypes.h"
 #include "host/Shapes.h"
 #include "host/Xml.h"
+#include "tests/support/Locale.h"
 
 namespace host {
 namespace {
@@ -314,8 +315,7 @@ TEST(ShapeXmlTest, NumberHelpers) {
 TEST(ShapeXmlTest, NumbersUseAPointWhateverTheLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!tests::UseCommaLocale(NESTIO_TEST_BINARY_DIR)) GTEST_SKIP() << "no locale with a decimal comma can be had here";
   TGksCircle circle({1.5, -2.25}, 0.125);
   pugi::xml_document doc;
   pugi::xml_node node = doc.append_child("Circle");

@@ -33,7 +33,7 @@ TEST(GenSessionTest, GeneratedSessionsOpenWithTheCountsTheGeneratorReports) {
     EXPECT_EQ(counts.Bytes, text.size());
     EXPECT_GE(text.size(), 300u * 1024);
     // through a file in the build tree, as a host opens it
-    const std::string path = std::string(TOOLS_TEST_BINARY_DIR) + "/gen-" + std::to_string(seed) + ".nsd";
+    const std::string path = std::string(NESTIO_TEST_BINARY_DIR) + "/gen-" + std::to_string(seed) + ".nsd";
     {
       host::TFileStream out(path, host::TFileStream::TMode::fmCreate);
       out.Write(text.data(), text.size());

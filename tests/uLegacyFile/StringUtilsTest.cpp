@@ -1,13 +1,13 @@
 // Splitting separated texts and converting their items.
 
 #include <clocale>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/Exceptions.h"
+#include "tests/support/Locale.h"
 #include "uLegacyFile/StringUtils.h"
 
 namespace {
@@ -79,21 +79,9 @@ TEST(StringUtils, ToFloatDefUsesTheGivenDecimalSeparator) {
     EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef(bad, -1, '.'), -1) << bad;
 }
 
-// A locale whose decimal separator is a comma: an installed one, or one
-// built into the test's folder when the system has none.
-bool UseCommaLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-    if (std::setlocale(LC_NUMERIC, name)) return true;
-  const std::string dir = std::string(LEGACY_TEST_BINARY_DIR) + "/locales";
-  const std::string build = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-  if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0 || std::system(build.c_str()) != 0) return false;
-  setenv("LOCPATH", dir.c_str(), 1);
-  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
 TEST(StringUtils, ToFloatDefFollowsTheProcessLocale) {
   EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("2.5", -1), 2.5);
-  if (!UseCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
+  if (!tests::UseCommaLocale(NESTIO_TEST_BINARY_DIR)) GTEST_SKIP() << "no locale with a decimal comma can be had here";
   EXPECT_EQ(TStringUtils::LocaleDecimalSeparator(), ',');
   const double point = TStringUtils::ToFloatDef("2.5", -1);
   const double comma = TStringUtils::ToFloatDef("2,5", -1);

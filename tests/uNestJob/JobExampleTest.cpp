@@ -69,8 +69,8 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
 
 TEST(JobExampleTest, MessagesAreShown) {
   int code = -1;
-  const std::string out = RunShell("printf ' {}' > '" JOB_TEST_BINARY_DIR "/blank.json' && '" NESTIO_CLI_PATH
-                              "' --plugin '" NESTIO_MODULE_PATH "' info --json '" JOB_TEST_BINARY_DIR "/blank.json'",
+  const std::string out = RunShell("printf ' {}' > '" NESTIO_TEST_BINARY_DIR "/blank.json' && '" NESTIO_CLI_PATH
+                              "' --plugin '" NESTIO_MODULE_PATH "' info --json '" NESTIO_TEST_BINARY_DIR "/blank.json'",
                               code);
   ASSERT_EQ(code, 0) << out;
   EXPECT_EQ(nlohmann::json::parse(out)["messages"],

@@ -56,7 +56,7 @@ TEST_F(JobTest, AnEmptyCodePageSettingMeansWindows1252) {
 TEST_F(JobTest, BothExtensionsReadTheSameDocument) {
   static std::once_flag registered;
   std::call_once(registered, [] { uNestJob::Initialize(); });
-  const fs::path dir = fs::path(JOB_TEST_BINARY_DIR) / "extensions";
+  const fs::path dir = fs::path(NESTIO_TEST_BINARY_DIR) / "extensions";
   fs::create_directories(dir);
   const std::string ticket =
       R"({"TaskName": "Order 12", "MaterialName": "S235", "Thickness": 2, "AutoTech": {"OuterCompensation": 0.1},
