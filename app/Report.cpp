@@ -105,16 +105,17 @@ std::string SheetsSection(const host::TCADNestDocument& ADocument) {
   const host::TGksNestResults& results = ADocument.NestResults();
   std::string s = fmt::format("<h2>Sheets</h2>\n<p>{} sheet layout{}.</p>\n", results.GetCount(),
                               results.GetCount() == 1 ? "" : "s");
+  TSheetFigures figures(ADocument);
   for (int i = 0; i < results.GetCount(); ++i) {
     const host::TGksNestResult& r = *results.GetResult(i);
-    const TSheetUsage usage = SheetUsage(r);
+    const TSheetUsage usage = SheetUsage(r, figures.Areas);
     const std::string plate = r.GetPlate() ? HtmlText(r.GetPlate()->GetName()) : std::string("(no plate)");
     s += fmt::format("<section class=\"sheet\" id=\"sheet-{}\">\n<h3>Sheet {}: {}</h3>\n", i + 1, i + 1, plate);
     s += fmt::format(
         "<p>Plate amount <span class=\"plate-amount\">{}</span>, {} part{} placed, utilisation "
         "<span class=\"utilisation\">{:.1f} %</span>.</p>\n",
         r.GetPlateAmount(), usage.PartCount, usage.PartCount == 1 ? "" : "s", usage.Utilisation() * 100.0);
-    s += InlineSvg(SheetSvg(ADocument, r, i), fmt::format("sheet-{}-drawing", i + 1)) + "\n</section>\n";
+    s += InlineSvg(SheetSvg(ADocument, r, i, figures), fmt::format("sheet-{}-drawing", i + 1)) + "\n</section>\n";
   }
   return s;
 }

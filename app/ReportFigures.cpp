@@ -9,11 +9,12 @@ namespace app {
 
 std::vector<long long> PlacedQuantities(const host::TCADNestDocument& ADocument) {
   std::vector<long long> placed(static_cast<std::size_t>(ADocument.NestParts().GetCount()), 0);
+  const TOriginParts origins(ADocument);
   for (const auto& result : ADocument.NestResults()) {
     // a negative plate amount in a file places nothing
     const long long plates = std::max(result->GetPlateAmount(), 0);
     for (const host::TGksNestedPart* p : PlacedParts(*result)) {
-      const int index = OriginPartIndex(ADocument, *p);
+      const int index = origins.IndexOf(*p);
       if (index >= 0) placed[static_cast<std::size_t>(index)] += plates;
     }
   }

@@ -67,9 +67,9 @@ host::TRect2D Extents(const host::TGksNestResult& AResult) {
   return r;
 }
 
-double PlacedArea(const host::TGksNestedPart& APart) {
+double PlacedArea(const host::TGksNestedPart& APart, TAreaCache& AAreas) {
   const TPlacedShapes placed = PlacedShapes(APart);
-  return placed.Shapes ? host::EnclosedArea(*placed.Shapes) * std::fabs(placed.Matrix.Determinant()) : 0.0;
+  return placed.Shapes ? AAreas.EnclosedArea(*placed.Shapes) * std::fabs(placed.Matrix.Determinant()) : 0.0;
 }
 
 void DrawPlate(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, const host::TGksNestResult& AResult) {
@@ -115,20 +115,35 @@ std::vector<const host::TGksNestedPart*> PlacedParts(const host::TGksNestResult&
   return parts;
 }
 
-int OriginPartIndex(const host::TCADNestDocument& ADocument, const host::TGksNestedPart& APlaced) {
+TOriginParts::TOriginParts(const host::TCADNestDocument& ADocument) {
+  const host::TGksNestParts& table = ADocument.NestParts();
+  for (int i = 0; i < table.GetCount(); ++i) FIndex.emplace(table.GetPart(i), i);
+}
+
+int TOriginParts::IndexOf(const host::TGksNestedPart& APlaced) const {
   const host::TGksNestPart* part = APlaced.GetOriginPart();
   if (const auto* mirror = dynamic_cast<const host::TGksNestMirrorPart*>(part)) part = mirror->GetSource();
-  const host::TGksNestParts& table = ADocument.NestParts();
-  for (int i = 0; i < table.GetCount(); ++i)
-    if (table.GetPart(i) == part) return i;
-  return -1;
+  if (!part) return -1;
+  const auto found = FIndex.find(part);
+  return found == FIndex.end() ? -1 : found->second;
+}
+
+double TAreaCache::EnclosedArea(const host::TGksShapes& AShapes) {
+  const auto [at, added] = FAreas.try_emplace(&AShapes, 0.0);
+  if (added) at->second = host::EnclosedArea(AShapes);
+  return at->second;
 }
 
 TSheetUsage SheetUsage(const host::TGksNestResult& AResult) {
+  TAreaCache areas;
+  return SheetUsage(AResult, areas);
+}
+
+TSheetUsage SheetUsage(const host::TGksNestResult& AResult, TAreaCache& AAreas) {
   TSheetUsage usage;
   for (const host::TGksNestedPart* p : PlacedParts(AResult)) {
     ++usage.PartCount;
-    usage.PartArea += PlacedArea(*p);
+    usage.PartArea += PlacedArea(*p, AAreas);
   }
   const host::TGksNestPlate* plate = AResult.GetPlate();
   if (plate) usage.PlateArea = host::MaterialArea(plate->GetShapes());
@@ -140,6 +155,12 @@ TSheetUsage SheetUsage(const host::TGksNestResult& AResult) {
 }
 
 std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex) {
+  TSheetFigures figures(ADocument);
+  return SheetSvg(ADocument, AResult, AIndex, figures);
+}
+
+std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex,
+                     TSheetFigures& AFigures) {
   const std::vector<const host::TGksNestedPart*> parts = PlacedParts(AResult);
   host::TRect2D bounds = Extents(AResult);
   if (const host::TGksNestPlate* plate = AResult.GetPlate()) bounds.Include(plate->GetShapes().GetBounds());
@@ -167,7 +188,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   drawPlain(PlainRemnant);
   pugi::xml_node partsGroup = svg.AddGroup(svg.Content(), "parts");
   for (const host::TGksNestedPart* p : parts) {
-    const int index = OriginPartIndex(ADocument, *p);
+    const int index = AFigures.Origins.IndexOf(*p);
     const host::TGksNestPart* origin = index >= 0 ? ADocument.NestParts().GetPart(index) : p->GetOriginPart();
     const std::string name = origin ? origin->GetName() : p->BlockName;
     pugi::xml_node g = AppendPartFigure(svg, drawer, partsGroup, PlacedShapes(*p, drawer.Blocks()), name,
@@ -180,7 +201,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   drawPlain(PlainOther);
   svg.AddPath(svg.Content(), SharedEdges(AResult), "coedge");
 
-  const TSheetUsage usage = SheetUsage(AResult);
+  const TSheetUsage usage = SheetUsage(AResult, AFigures.Areas);
   svg.AddText(svg.Content(), view.CaptionAt, view.CaptionHeight, 0.0,
               fmt::format("Sheet {}: {}, {} plate{}, {} part{} placed, utilisation {:.1f} %", AIndex + 1, plateName,
                           AResult.GetPlateAmount(), AResult.GetPlateAmount() == 1 ? "" : "s", usage.PartCount,

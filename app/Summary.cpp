@@ -62,11 +62,12 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
     s += UserDataLine(*p);
   }
   s += fmt::format("  sheets:    {}\n", d.NestResults().GetCount());
+  TAreaCache areas;
   for (const auto& r : d.NestResults()) {
     s += fmt::format("    {:<24} x{:<5} {} placed shapes\n", r->GetPlate() ? r->GetPlate()->GetName() : "(no plate)",
                      r->GetPlateAmount(), r->GetShapes().GetCount());
     s += SheetLayoutText(*r);
-    const TSheetUsage usage = SheetUsage(*r);
+    const TSheetUsage usage = SheetUsage(*r, areas);
     s += fmt::format("      utilisation: {:.1f} % ({:.1f} of {:.1f} plate area)\n", usage.Utilisation() * 100.0,
                      usage.PartArea, usage.PlateArea);
   }

@@ -29,9 +29,14 @@ class TEdgeGrid {
     FNy = CellsAlong(larger > 0.0 ? side * h / larger : 1.0);
     FCellW = w / FNx;
     FCellH = h / FNy;
-    FCells.resize(static_cast<std::size_t>(FNx * FNy));
-    for (std::size_t i = 0; i < FBoxes.size(); ++i)
-      ForCells(FBoxes[i], [&](std::vector<std::size_t>& cell) { cell.push_back(i); });
+    // cell c holds FItems[FStart[c] .. FStart[c + 1]), ascending: counted
+    // first, then filled, so the grid costs two allocations, not one per cell
+    FStart.assign(static_cast<std::size_t>(FNx * FNy) + 1, 0);
+    for (const TRect2D& box : FBoxes) ForCells(box, [&](std::size_t c) { ++FStart[c + 1]; });
+    for (std::size_t c = 1; c < FStart.size(); ++c) FStart[c] += FStart[c - 1];
+    FItems.resize(FStart.back());
+    std::vector<std::size_t> next(FStart.begin(), FStart.end() - 1);
+    for (std::size_t i = 0; i < FBoxes.size(); ++i) ForCells(FBoxes[i], [&](std::size_t c) { FItems[next[c]++] = i; });
   }
 
   // The union of the grown edge boxes: the single shape's bounds grown by
@@ -44,8 +49,9 @@ class TEdgeGrid {
     AOut.clear();
     if (FBoxes.empty() || !FBounds.Intersects(ABox)) return;
     ++FQuery;
-    ForCells(ABox, [&](std::vector<std::size_t>& cell) {
-      for (const std::size_t i : cell) {
+    ForCells(ABox, [&](std::size_t c) {
+      for (std::size_t k = FStart[c]; k < FStart[c + 1]; ++k) {
+        const std::size_t i = FItems[k];
         if (FStamp[i] == FQuery) continue;
         FStamp[i] = FQuery;
         if (FBoxes[i].Intersects(ABox)) AOut.push_back(i);
@@ -79,14 +85,15 @@ class TEdgeGrid {
     const int y0 = Cell(ABox.Min.Y, FBounds.Min.Y, FCellH, FNy);
     const int y1 = Cell(ABox.Max.Y, FBounds.Min.Y, FCellH, FNy);
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) AVisit(FCells[static_cast<std::size_t>(y * FNx + x)]);
+      for (int x = x0; x <= x1; ++x) AVisit(static_cast<std::size_t>(y * FNx + x));
   }
 
   std::vector<TRect2D> FBoxes;
   TRect2D FBounds;
   int FNx = 1, FNy = 1;
   double FCellW = 0.0, FCellH = 0.0;
-  std::vector<std::vector<std::size_t>> FCells;
+  std::vector<std::size_t> FStart;
+  std::vector<std::size_t> FItems;
   std::vector<unsigned> FStamp;
   unsigned FQuery = 0;
 };

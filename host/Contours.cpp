@@ -16,7 +16,8 @@ struct TContourInfo {
   std::size_t Index = 0;
   double Area = 0.0;
   TRect2D Bounds;
-  std::vector<TPoint2D> Samples;
+  bool Sampled = false;
+  std::vector<TPoint2D> Samples;  // made when first needed: most contours hold no other
 };
 
 TContourInfo DescribeContour(const TGksShape& AShape, std::size_t AIndex) {
@@ -24,20 +25,28 @@ TContourInfo DescribeContour(const TGksShape& AShape, std::size_t AIndex) {
   info.Index = AIndex;
   info.Area = std::fabs(AShape.Area());
   info.Bounds = AShape.GetBounds();
-  const std::vector<TPoint2D> points = AShape.Flatten(DefChordTol);
-  const std::size_t step = points.size() > MaxSamples ? points.size() / MaxSamples : 1;
-  for (std::size_t i = 0; i < points.size() && info.Samples.size() < MaxSamples; i += step)
-    info.Samples.push_back(points[i]);
   return info;
 }
 
-bool Holds(const TGksShape& AOuter, const TContourInfo& AOuterInfo, const TContourInfo& AInner) {
+const std::vector<TPoint2D>& SamplesOf(const TGksShape& AShape, TContourInfo& AInfo) {
+  if (AInfo.Sampled) return AInfo.Samples;
+  AInfo.Sampled = true;
+  const std::vector<TPoint2D> points = AShape.Flatten(DefChordTol);
+  const std::size_t step = points.size() > MaxSamples ? points.size() / MaxSamples : 1;
+  for (std::size_t i = 0; i < points.size() && AInfo.Samples.size() < MaxSamples; i += step)
+    AInfo.Samples.push_back(points[i]);
+  return AInfo.Samples;
+}
+
+bool Holds(const TGksShape& AOuter, const TContourInfo& AOuterInfo, const TGksShape& AInnerShape,
+           TContourInfo& AInner) {
   if (AOuterInfo.Area <= AInner.Area) return false;
   if (!AOuterInfo.Bounds.ContainsRect(AInner.Bounds, TGeTolerance::DefTol.Tol)) return false;
+  const std::vector<TPoint2D>& samples = SamplesOf(AInnerShape, AInner);
   std::size_t inside = 0;
-  for (const TPoint2D& p : AInner.Samples)
+  for (const TPoint2D& p : samples)
     if (AOuter.Contains(p)) ++inside;
-  return 2 * inside > AInner.Samples.size();
+  return 2 * inside > samples.size();
 }
 
 }  // namespace
@@ -50,11 +59,11 @@ TContourNesting FindContourNesting(const std::vector<const TGksShape*>& AShapes)
     if (AShapes[i] && AShapes[i]->IsActive() && AShapes[i]->IsClosed())
       contours.push_back(DescribeContour(*AShapes[i], i));
 
-  for (const TContourInfo& inner : contours) {
+  for (TContourInfo& inner : contours) {
     const TContourInfo* holder = nullptr;
     for (const TContourInfo& outer : contours) {
       if (&outer == &inner || (holder && outer.Area >= holder->Area)) continue;
-      if (Holds(*AShapes[outer.Index], outer, inner)) holder = &outer;
+      if (Holds(*AShapes[outer.Index], outer, *AShapes[inner.Index], inner)) holder = &outer;
     }
     if (holder) nesting.Parent[inner.Index] = static_cast<int>(holder->Index);
   }

@@ -314,12 +314,17 @@ bool PathContains(const std::vector<TBulgeVertex>& APath, const TPoint2D& AP) {
   // inside the polygon of chords, toggled by every circular segment (the
   // region between a chord and its arc) that holds the point
   bool inside = false;
+  TRect2D pointBox;
+  pointBox.Include(AP);
   ForEachSegment(APath, true, [&](const TBulgeVertex& v, const TPoint2D& end, bool) {
     const TPoint2D& a = v.P;
     if ((a.Y > AP.Y) != (end.Y > AP.Y) &&
         AP.X < a.X + (AP.Y - a.Y) * (end.X - a.X) / (end.Y - a.Y))
       inside = !inside;
     if (v.Bulge == 0.0 || a == end) return;
+    // a point clearly away from the arc is away from its segment too (the
+    // segment is the arc's hull for half a turn or less): no trigonometry
+    if (TEdge2D{a, end, v.Bulge}.ClearOf(pointBox)) return;
     const TArc2D arc = TArc2D::FromBulge(a, end, v.Bulge);
     if (Distance(AP, arc.Center) >= arc.Radius) return;
     // a positive bulge lies to the right of the chord

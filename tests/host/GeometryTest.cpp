@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -128,6 +129,51 @@ TEST(GeometryTest, PathAreaAndContainsAreExactForBulges) {
   const std::vector<TBulgeVertex> cw{{{0, 0}, 0}, {{0, 2}, 0}, {{2, 2}, -1.0}, {{2, 0}, 0}};
   EXPECT_NEAR(PathArea(cw), -(4 + Pi / 2), 1e-12);
   ExpectRect(PathBounds(path, true), 0, 0, 3, 2);
+}
+
+// Containment with arcs against the even-odd test of the finely flattened
+// outline, on paths with minor and major arcs bulging either way, for points
+// near the arcs and far from them (the quick rejection of far arcs must never
+// change an answer). Points within a hair of the outline are left out.
+TEST(GeometryTest, PathContainsAgreesWithTheFlattenedOutline) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> bulge(-3.0, 3.0), unit(0.0, 1.0);
+  const auto polygonContains = [](const std::vector<TPoint2D>& APoly, const TPoint2D& AP) {
+    bool inside = false;
+    for (std::size_t i = 0, j = APoly.size() - 1; i < APoly.size(); j = i++) {
+      const TPoint2D& a = APoly[j];
+      const TPoint2D& b = APoly[i];
+      if ((a.Y > AP.Y) != (b.Y > AP.Y) && AP.X < a.X + (AP.Y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) inside = !inside;
+    }
+    return inside;
+  };
+  const auto nearOutline = [](const std::vector<TPoint2D>& APoly, const TPoint2D& AP, double AHair) {
+    for (std::size_t i = 0, j = APoly.size() - 1; i < APoly.size(); j = i++) {
+      const TPoint2D d = APoly[i] - APoly[j];
+      const double t = std::clamp(Dot(AP - APoly[j], d) / Dot(d, d), 0.0, 1.0);
+      if (Distance(AP, APoly[j] + d * t) < AHair) return true;
+    }
+    return false;
+  };
+  int checked = 0;
+  for (int shape = 0; shape < 40; ++shape) {
+    std::vector<TBulgeVertex> path;
+    const int corners = 3 + shape % 5;
+    for (int k = 0; k < corners; ++k) {
+      const double angle = TwoPi * k / corners, radius = 50.0 + 50.0 * unit(random);
+      path.push_back({{radius * std::cos(angle), radius * std::sin(angle)}, k % 2 == 0 ? bulge(random) : 0.0});
+    }
+    const std::vector<TPoint2D> outline = PathFlatten(path, true, 1e-3);
+    const TRect2D box = PathBounds(path, true);
+    for (int n = 0; n < 400; ++n) {
+      const TPoint2D p{box.Min.X - 20 + (box.Width() + 40) * unit(random),
+                       box.Min.Y - 20 + (box.Height() + 40) * unit(random)};
+      if (nearOutline(outline, p, 0.05)) continue;
+      ++checked;
+      ASSERT_EQ(PathContains(path, p), polygonContains(outline, p)) << "shape " << shape << " at " << p.X << "," << p.Y;
+    }
+  }
+  EXPECT_GT(checked, 10000);
 }
 
 TEST(GeometryTest, TransformEdgesMirrorsBulgesAndFlattensUnderNonUniformScale) {
