@@ -15,7 +15,11 @@ namespace {
 // A block that holds an insert of itself must not recurse for ever.
 constexpr int MaxInsertDepth = 32;
 
-std::string Point(const host::TPoint2D& AP) { return SvgNumber(AP.X) + " " + SvgNumber(AP.Y); }
+void AppendPoint(std::string& AOut, const host::TPoint2D& AP) {
+  AppendSvgNumber(AOut, AP.X);
+  AOut += ' ';
+  AppendSvgNumber(AOut, AP.Y);
+}
 
 }  // namespace
 
@@ -40,7 +44,8 @@ std::string EdgesPathData(const std::vector<host::TEdge2D>& AEdges, bool AClose)
     if (!open || !tol.PointEquals(e.Start, last)) {
       closeChain();
       if (!d.empty()) d += ' ';
-      d += "M " + Point(e.Start);
+      d += "M ";
+      AppendPoint(d, e.Start);
       start = e.Start;
       open = true;
     }
@@ -50,10 +55,16 @@ std::string EdgesPathData(const std::vector<host::TEdge2D>& AEdges, bool AClose)
       const double chord = host::Distance(e.Start, e.End);
       const double radius = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
       // in the Y-up content group a positive (counter-clockwise) sweep is SVG's sweep-flag 1
-      d += fmt::format(" A {0} {0} 0 {1} {2} {3}", SvgNumber(radius), std::fabs(e.Bulge) > 1.0 ? 1 : 0,
-                       e.Bulge > 0.0 ? 1 : 0, Point(e.End));
+      d += " A ";
+      AppendSvgNumber(d, radius);
+      d += ' ';
+      AppendSvgNumber(d, radius);
+      d += std::fabs(e.Bulge) > 1.0 ? " 0 1 " : " 0 0 ";
+      d += e.Bulge > 0.0 ? "1 " : "0 ";
+      AppendPoint(d, e.End);
     } else {
-      d += " L " + Point(e.End);
+      d += " L ";
+      AppendPoint(d, e.End);
     }
     last = e.End;
   }

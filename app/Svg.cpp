@@ -1,6 +1,7 @@
 #include "app/Svg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
@@ -63,12 +64,32 @@ std::string SvgText(const std::string& AText) {
   return out;
 }
 
+void AppendSvgNumber(std::string& AOut, double AValue) {
+  if (!std::isfinite(AValue)) {
+    AOut += '0';
+    return;
+  }
+  // the largest double in fixed notation has 309 digits before the point
+  char buffer[400];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, AValue, std::chars_format::fixed, 6);
+  if (r.ec != std::errc()) {
+    AOut += '0';
+    return;
+  }
+  const char* end = r.ptr;
+  while (end[-1] == '0') --end;  // six decimals, so a point comes first
+  if (end[-1] == '.') --end;
+  if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
+    AOut += '0';
+    return;
+  }
+  AOut.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
 std::string SvgNumber(double AValue) {
-  if (!std::isfinite(AValue)) return "0";
-  std::string s = fmt::format("{:.6f}", AValue);
-  s.erase(s.find_last_not_of('0') + 1);
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
+  std::string s;
+  AppendSvgNumber(s, AValue);
+  return s;
 }
 
 std::string PaletteColour(int AIndex) {

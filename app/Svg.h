@@ -14,6 +14,8 @@ namespace app {
 
 // A number as SVG text: at most six decimals, no trailing zeros, no "-0".
 std::string SvgNumber(double AValue);
+// The same text appended to AOut, for path data of many numbers.
+void AppendSvgNumber(std::string& AOut, double AValue);
 
 // AText as XML can carry it: invalid UTF-8 and control characters (names read
 // from files may hold either) become U+FFFD. The drawing's own text and

@@ -14,11 +14,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "app/SheetSvg.h"
+#include "app/Svg.h"
 #include "app/SvgPart.h"
 #include "host/Document.h"
 #include "host/NestMirrorPart.h"
@@ -151,6 +153,17 @@ TPicture Render(const std::string& ASvgFile) {
   }
   picture.Colours = static_cast<int>(colours.size());
   return picture;
+}
+
+TEST(RenderShapes, NumbersHaveAtMostSixDecimalsAndNoNegativeZero) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0"},           {-0.0, "0"},        {100.0, "100"},          {2.5, "2.5"},
+      {-1.25, "-1.25"},     {1.0 / 3, "0.333333"}, {2.0 / 3, "0.666667"}, {-0.0000004, "0"},
+      {0.0000015, "0.000002"}, {1e21, "1000000000000000000000"}, {-1e-300, "0"},
+      {std::nan(""), "0"},  {HUGE_VAL, "0"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(app::SvgNumber(value), text) << value;
+  EXPECT_EQ(app::SvgNumber(1.7976931348623157e308).size(), 309u);
 }
 
 TEST(RenderShapes, EdgesBecomePathCommandsWithArcsTheRightWayRound) {
