@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "host/AtomicFile.h"
+#include "host/Codepage.h"
 
 namespace app {
 
@@ -42,18 +43,10 @@ std::string Rgb(double AHue, double ASaturation, double AValue) {
 std::string SvgText(const std::string& AText) {
   std::string out;
   out.reserve(AText.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(AText.data());
-  const std::size_t n = AText.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0 && i + len <= n && !(c < 0x20 && c != '\t' && c != '\n');
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xC0) == 0x80;
-    // no overlong forms, surrogates or code points beyond U+10FFFF
-    if (ok && len == 2) ok = c >= 0xC2;
-    if (ok && len == 3) ok = !(c == 0xE0 && p[i + 1] < 0xA0) && !(c == 0xED && p[i + 1] >= 0xA0);
-    if (ok && len == 4) ok = !(c == 0xF0 && p[i + 1] < 0x90) && !(c == 0xF4 && p[i + 1] >= 0x90) && c <= 0xF4;
-    if (ok) {
+  for (std::size_t i = 0; i < AText.size();) {
+    const unsigned char c = static_cast<unsigned char>(AText[i]);
+    const std::size_t len = c < 0x20 && c != '\t' && c != '\n' ? 0 : host::Utf8SequenceLength(AText, i);
+    if (len > 0) {
       out.append(AText, i, len);
       i += len;
     } else {

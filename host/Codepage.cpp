@@ -11,35 +11,38 @@
 
 namespace host {
 
-bool IsStrictUtf8(std::string_view AData) {
+std::size_t Utf8SequenceLength(std::string_view AData, std::size_t AAt) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(AData.data());
   const std::size_t n = AData.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;        // overlong
-      else if (b == 0xED) hi = 0x9F;   // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;        // overlong
-      else if (b == 0xF4) hi = 0x8F;   // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (std::size_t k = 2; k < len; ++k)
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+  if (AAt >= n) return 0;
+  const std::uint8_t b = p[AAt];
+  if (b < 0x80) return 1;
+  std::size_t len = 0;
+  std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0) lo = 0xA0;        // overlong
+    else if (b == 0xED) hi = 0x9F;   // surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0) lo = 0x90;        // overlong
+    else if (b == 0xF4) hi = 0x8F;   // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (n - AAt < len) return 0;
+  if (p[AAt + 1] < lo || p[AAt + 1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if (p[AAt + k] < 0x80 || p[AAt + k] > 0xBF) return 0;
+  return len;
+}
+
+bool IsStrictUtf8(std::string_view AData) {
+  for (std::size_t i = 0; i < AData.size();) {
+    const std::size_t len = Utf8SequenceLength(AData, i);
+    if (len == 0) return false;
     i += len;
   }
   return true;

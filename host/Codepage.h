@@ -2,6 +2,7 @@
 // Text in other encodings: a strict UTF-8 check, and decoding from a code
 // page (through iconv) into UTF-8, the encoding of every host string.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ inline constexpr const char* DefaultJobCodePage = "CP1252";
 // True when AData is well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF, no sequence cut short.
 bool IsStrictUtf8(std::string_view AData);
+// The length of the well-formed UTF-8 sequence (by the same rules) that
+// starts at byte AAt of AData, 0 when none does.
+std::size_t Utf8SequenceLength(std::string_view AData, std::size_t AAt);
 
 // AData decoded from ACodePage (an iconv name: "CP1252", "GBK", "CP936",
 // "SHIFT_JIS" ...) as UTF-8. A byte sequence that is not a character of the
