@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -119,7 +118,7 @@ bool Near(const host::TRect2D& R, double X0, double Y0, double X1, double Y1) {
 
 std::string WriteTemp(const std::string& AName, const std::string& AText) {
   const std::string path = tests::MakeTempDir("render-" + AName) + "/" + AName + ".svg";
-  std::ofstream(path, std::ios::binary) << AText;
+  tests::WriteFile(path, AText);
   return path;
 }
 

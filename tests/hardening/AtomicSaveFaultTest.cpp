@@ -29,10 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Spit(const fs::path& AFile, const std::string& AText) {
-  std::ofstream(AFile, std::ios::binary | std::ios::trunc) << AText;
-}
-
 std::string Pattern(std::size_t ASize, char ASeed) {
   std::string text(ASize, ' ');
   for (std::size_t i = 0; i < ASize; ++i) text[i] = static_cast<char>(ASeed + static_cast<char>(i % 23));
@@ -67,7 +63,7 @@ class AtomicSaveFault : public ::testing::Test {
     FOld = Pattern(3000, 'a');
     FNew = Pattern(5000, 'A');
     FContent = FRoot / "content.bin";
-    Spit(FContent, FNew);
+    tests::WriteFile(FContent, FNew);
     fs::permissions(FContent, fs::perms(0644));
     UseFolder(FRoot / "doc");
   }
@@ -83,7 +79,7 @@ class AtomicSaveFault : public ::testing::Test {
   }
   void ResetTarget() {
     for (const auto& e : fs::directory_iterator(FFolder)) fs::remove(e.path());
-    Spit(FTarget, FOld);
+    tests::WriteFile(FTarget, FOld);
     fs::permissions(FTarget, fs::perms(0640));
   }
   std::string Driver(const std::string& AExtra = "") const {
@@ -223,7 +219,7 @@ TEST_F(AtomicSaveFault, AFullFileSystemIsReportedAndTheFileKept) {
   FMounted = mount;
   UseFolder(mount);
   FNew = Pattern(64 * 1024, 'A');
-  Spit(FContent, FNew);
+  tests::WriteFile(FContent, FNew);
   ResetTarget();
   EXPECT_EQ(Shell(Driver() + " 2>/dev/null"), 1);
   EXPECT_EQ(tests::ReadFile(FTarget.string()), FOld);
@@ -235,7 +231,7 @@ TEST_F(AtomicSaveFault, AFullFileSystemIsReportedAndTheFileKept) {
 TEST_F(AtomicSaveFault, TheFileSizeLimitIsReportedAndTheFileKept) {
   ResetTarget();
   FNew = Pattern(64 * 1024, 'A');
-  Spit(FContent, FNew);
+  tests::WriteFile(FContent, FNew);
   EXPECT_EQ(Shell("bash -c 'ulimit -f 16; exec " + Driver() + "' 2>/dev/null"), 1);
   EXPECT_EQ(tests::ReadFile(FTarget.string()), FOld);
   EXPECT_TRUE(Leftovers().empty());

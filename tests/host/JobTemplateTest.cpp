@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "host/JobTemplateLoader.h"
 #include "host/JobTemplateShapes.h"
 #include "host/ShapeTypes.h"
+#include "tests/support/Files.h"
 
 namespace host {
 namespace {
@@ -136,15 +136,15 @@ class JobTemplateFolderTest : public ::testing::Test {
     fs::remove_all(FRoot);
     FFolder = FRoot / "templates";
     fs::create_directories(FFolder / "sub");
-    Write(FFolder / "part.tpart", "<Part><Circle Radius=\"5\"><Center X=\"5\" Y=\"5\"/></Circle></Part>");
-    Write(FFolder / "drawing.tpart",
+    tests::WriteFile(FFolder / "part.tpart", "<Part><Circle Radius=\"5\"><Center X=\"5\" Y=\"5\"/></Circle></Part>");
+    tests::WriteFile(FFolder / "drawing.tpart",
           "<Drawing><Line><P1 X=\"0\" Y=\"0\"/><P2 X=\"9\" Y=\"0\"/></Line>"
           "<Insert><BlockName>B</BlockName></Insert></Drawing>");
-    Write(FFolder / "sub" / "inner.tpart", "<Part><Circle Radius=\"2\"/></Part>");
-    Write(FFolder / "broken.tpart", "<Broken/>");
-    Write(FFolder / "notes.txt", "no reader for this");
-    Write(FFolder / "self.loop", "");
-    Write(FRoot / "outside.tpart", "<Part><Circle Radius=\"7\"/></Part>");
+    tests::WriteFile(FFolder / "sub" / "inner.tpart", "<Part><Circle Radius=\"2\"/></Part>");
+    tests::WriteFile(FFolder / "broken.tpart", "<Broken/>");
+    tests::WriteFile(FFolder / "notes.txt", "no reader for this");
+    tests::WriteFile(FFolder / "self.loop", "");
+    tests::WriteFile(FRoot / "outside.tpart", "<Part><Circle Radius=\"7\"/></Part>");
     fs::create_symlink("part.tpart", FFolder / "link_in.tpart");
     fs::create_symlink("../outside.tpart", FFolder / "link_out.tpart");
     fs::create_directory_symlink("..", FFolder / "up");
@@ -155,7 +155,6 @@ class JobTemplateFolderTest : public ::testing::Test {
     AppSys().SetSetting(settings::TemplateDir, FSavedDir);
     fs::remove_all(FRoot);
   }
-  static void Write(const fs::path& APath, const std::string& AText) { std::ofstream(APath) << AText; }
 
   // The shapes the host's service makes for template AName.
   static TGksShapes Load(const std::string& AName) {

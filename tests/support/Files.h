@@ -13,4 +13,9 @@ inline std::string ReadFile(const std::string& APath) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writes AText to APath byte for byte, replacing what was there.
+inline void WriteFile(const std::string& APath, const std::string& AText) {
+  std::ofstream(APath, std::ios::binary | std::ios::trunc) << AText;
+}
+
 }  // namespace tests
