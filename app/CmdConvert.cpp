@@ -17,10 +17,6 @@
 
 namespace app {
 
-namespace {
-
-// The signing key to use: AExplicit, else $NESTIO_SIGNING_KEY, else the
-// development key of the build tree this program runs from (empty if none).
 std::string SigningKeyFile(const std::string& AExplicit) {
   if (!AExplicit.empty()) return AExplicit;
   if (const char* env = std::getenv("NESTIO_SIGNING_KEY"); env && *env) return env;
@@ -30,8 +26,6 @@ std::string SigningKeyFile(const std::string& AExplicit) {
   const auto dev = self.parent_path() / ".." / "keys" / "dev-signing-key.pem";
   return std::filesystem::exists(dev, ec) ? dev.lexically_normal().string() : std::string();
 }
-
-}  // namespace
 
 void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("convert", "Open a document and save it in the format of OUT's extension");

@@ -35,5 +35,10 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext);
 void AddConvertCommand(CLI::App& AApp, TContext& AContext);
 void AddVerifyCommand(CLI::App& AApp, TContext& AContext);
 void AddKeygenCommand(CLI::App& AApp, TContext& AContext);
+void AddNestCommand(CLI::App& AApp, TContext& AContext);
+
+// The signing key to use: AExplicit, else $NESTIO_SIGNING_KEY, else the
+// development key of the build tree this program runs from (empty if none).
+std::string SigningKeyFile(const std::string& AExplicit);
 
 }  // namespace app

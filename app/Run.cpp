@@ -39,6 +39,7 @@ int Run(int argc, char** argv) {
   AddConvertCommand(cli, context);
   AddVerifyCommand(cli, context);
   AddKeygenCommand(cli, context);
+  AddNestCommand(cli, context);
 
   try {
     cli.parse(argc, argv);

@@ -16,6 +16,9 @@ packages+=(libclang-rt-14-dev strace)
 packages+=(librsvg2-bin libpng-dev)
 # The report test: Debian's chromium renders the HTML report headless.
 packages+=(chromium)
+# Nesting: the engine (header-only), its polygon clipper and optimiser, Boost
+# (the engine's geometry and the independent overlap check of the tests).
+packages+=(libnest2d-dev libpolyclipping-dev libnlopt-cxx-dev libboost-dev)
 # Extra packages some test groups need (sanitizer runtimes, drawing and browser checks).
 packages+=(${NESTIO_EXTRA_PACKAGES:-})
 

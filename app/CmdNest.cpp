@@ -1,0 +1,95 @@
+// nestio nest: lay the parts of a document out on its plates and save the
+// sheet layouts in OUT's format.
+
+#include <algorithm>
+#include <thread>
+
+#include <fmt/core.h>
+
+#include "app/Commands.h"
+#include "app/Documents.h"
+#include "app/SheetSvg.h"
+#include "app/nesting/Nest.h"
+#include "host/App.h"
+#include "host/CertProvider.h"
+
+namespace app {
+
+namespace {
+
+struct TNestArgs {
+  std::string In, Out, Key;
+  nesting::TNestOptions Options;
+  double RemnantPercent = nesting::DefaultRemnantShare * 100.0;
+  std::string Objective = "edge";
+  bool Strict = false;
+};
+
+void PrintOutcome(const host::TCADNestDocument& ADocument, const nesting::TNestOutcome& AOutcome) {
+  const nesting::TNestPlan& plan = AOutcome.Plan;
+  fmt::print("{} parts placed on {} sheets in {} layouts ({} attempts, {:.1f} s{})\n", plan.PlacedCount(),
+             plan.Sheets.size(), ADocument.NestResults().GetCount(), plan.Attempts, plan.Seconds,
+             plan.TimedOut ? ", time limit reached" : "");
+  TAreaCache areas;
+  int index = 0;
+  for (const auto& r : ADocument.NestResults()) {
+    const TSheetUsage usage = SheetUsage(*r, areas);
+    int remnants = 0;
+    for (const auto& s : r->GetShapes()) remnants += s->LayerName == "Remnant" ? 1 : 0;
+    fmt::print("  sheet {}: {} x{}, {} parts, utilisation {:.1f} %{}\n", ++index,
+               r->GetPlate() ? r->GetPlate()->GetName() : "(no plate)", r->GetPlateAmount(), usage.PartCount,
+               usage.Utilisation() * 100.0, remnants > 0 ? ", remnant kept" : "");
+  }
+}
+
+}  // namespace
+
+void AddNestCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("nest", "Lay the parts of a document out on its plates and save the sheet layouts");
+  auto args = std::make_shared<TNestArgs>();
+  args->Options.Threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+  cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)")->required();
+  cmd->add_option("-o,--output", args->Out, "Document to write (its extension picks the writer)")->required();
+  cmd->add_option("--time", args->Options.Seconds, "Time bound of the search in seconds (default: 10)")
+      ->check(CLI::Range(0.0, 86400.0));
+  cmd->add_option("--rotations", args->Options.Rotations,
+                  "Evenly spaced orientations tried per part; 1 = as drawn (default: 4)")
+      ->check(CLI::Range(1, 360));
+  cmd->add_option("--seed", args->Options.Seed, "Seed of the shaken part orders (default: 1)");
+  cmd->add_option("--threads", args->Options.Threads, "Attempts run side by side (default: cores, at most 4)")
+      ->check(CLI::Range(1, 256));
+  cmd->add_option("--attempts", args->Options.Attempts,
+                  "The most part orders to try (default: as many as the time allows)")
+      ->check(CLI::Range(0, 100000));
+  cmd->add_option("--remnant", args->RemnantPercent,
+                  "Keep the unused end of a plate's last sheet when larger than this share of it, in % (default: 20)")
+      ->check(CLI::Range(0.0, 100.0));
+  cmd->add_option("--objective", args->Objective, "Placement objective: edge (toward one edge) or engine "
+                                                  "(the engine's own, around the centre)")
+      ->check(CLI::IsMember({"edge", "engine"}));
+  cmd->add_option("--key", args->Key, "Private key (PEM) that signs packages (as for convert)");
+  cmd->add_flag("--strict", args->Strict, "Fail (exit code 1) when a part could not be placed");
+  cmd->callback([&AContext, args] {
+    AContext.EnsurePlugin();
+    host::AppSys().SetSetting(host::settings::SigningKey, SigningKeyFile(args->Key));
+    host::OfferFileCertProvider();
+    host::AppSys().ClearMessages();
+    TOpenedDocument opened = OpenDocument(args->In);
+    for (const host::TShownMessage& m : host::AppSys().Messages()) fmt::print(stderr, "nestio: {}\n", m.Text);
+    RequireContentToSave(*opened.Document);
+    nesting::TNestOptions options = args->Options;
+    options.Objective =
+        args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
+    options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
+    const nesting::TNestOutcome outcome = nesting::NestDocument(*opened.Document, options, args->RemnantPercent / 100.0);
+    for (const nesting::TUnplaced& u : outcome.Plan.Unplaced)
+      fmt::print(stderr, "nestio: warning: {} x \"{}\" not placed: {}\n", u.Count,
+                 outcome.Job.Parts[static_cast<std::size_t>(u.Part)].Part->GetName(), u.Reason);
+    const std::string writer = SaveDocument(*opened.Document, args->Out);
+    PrintOutcome(*opened.Document, outcome);
+    fmt::print("{} -> {} (written by {})\n", args->In, args->Out, writer);
+    if (args->Strict && !outcome.Plan.Unplaced.empty()) AContext.ExitCode = ExitRefused;
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+// The nesting engine behind one narrow call: footprints in, placements out.
+// Only Engine.cpp sees the engine's own types.
+
+#include <functional>
+#include <vector>
+
+#include "app/nesting/Objective.h"
+#include "app/nesting/Outline.h"
+
+namespace app::nesting {
+
+// One footprint to place.
+struct TEngineItem {
+  TRing Outline;           // convex, counter-clockwise, in document units
+  double Inflation = 0.0;  // kept free around the outline on every side
+  int Priority = 0;        // placed in falling priority; equal priorities by falling area
+};
+
+// Where an item went: outline point p lands on R(Rotation)·p + Offset, in
+// the coordinates of the usable area (its lower-left corner at the origin).
+struct TEnginePlacement {
+  int Bin = -1;  // the sheet, counting from 0; -1 when the item was not placed
+  double Rotation = 0.0;
+  host::TPoint2D Offset;
+};
+
+enum class TPlacementObjective {
+  Edge,           // TEdgeObjective: toward the left edge, the right end left whole
+  EngineDefault,  // the engine's own: the pile compacted around the sheet's centre
+};
+
+struct TEngineRun {
+  double Width = 0.0;   // the usable area of one sheet
+  double Height = 0.0;
+  std::vector<double> Rotations{0.0};  // radians tried for every item but the first on a sheet
+  TPlacementObjective Objective = TPlacementObjective::Edge;
+  TEdgeObjective Edge;
+  double Accuracy = 0.65;  // the engine's search effort, 0 to 1
+  bool Parallel = false;   // let the engine use threads of its own
+  std::function<bool()> Stop;          // polled; true ends the run early (the rest unplaced)
+  std::function<void(int)> Progress;   // items still to place
+};
+
+// The engine's no-fit polygons are exact for convex footprints only (a
+// concave one would let parts overlap), so every footprint goes to it as
+// its convex hull.
+// Places AItems on as many sheets as they need (the engine opens sheets as
+// it goes); an item that fits no empty sheet, or that a stop left, gets bin
+// -1. The result has one entry per item, in order.
+std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun);
+
+// Engine units per document unit: the engine works on integer coordinates.
+inline constexpr double EngineScale = 1000.0;
+
+}  // namespace app::nesting
