@@ -1,5 +1,6 @@
 #include "app/nesting/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <libnest2d/common.hpp>
@@ -11,6 +12,8 @@ namespace libnest2d {
 inline bool operator!=(const Radians& A, const Radians& B) { return static_cast<double>(A) != static_cast<double>(B); }
 inline bool operator==(const Radians& A, const Radians& B) { return static_cast<double>(A) == static_cast<double>(B); }
 }  // namespace libnest2d
+
+#include "app/nesting/EngineNfp.h"
 
 #include <libnest2d/libnest2d.hpp>
 
@@ -24,12 +27,55 @@ using Alignment = libnest2d::NfpPlacer::Config::Alignment;
 
 ClipperLib::cInt ToEngine(double AValue) { return static_cast<ClipperLib::cInt>(std::llround(AValue * EngineScale)); }
 
-// The engine's clipper backend wants outer contours clockwise and closed.
-ClipperLib::Polygon EnginePolygon(const TRing& ARing) {
+ClipperLib::Path EnginePath(const TRing& ARing, bool AReversed) {
+  ClipperLib::Path path;
+  for (const host::TPoint2D& p : ARing) path.push_back({ToEngine(p.X), ToEngine(p.Y)});
+  if (AReversed) std::reverse(path.begin(), path.end());
+  if (!path.empty()) path.push_back(path.front());
+  return path;
+}
+
+// The engine's clipper backend wants outer contours clockwise and holes
+// counter-clockwise, both closed; ours all run counter-clockwise.
+ClipperLib::Polygon EnginePolygon(const TEngineItem& AItem) {
   ClipperLib::Polygon polygon;
-  for (auto p = ARing.rbegin(); p != ARing.rend(); ++p) polygon.Contour.push_back({ToEngine(p->X), ToEngine(p->Y)});
-  if (!polygon.Contour.empty()) polygon.Contour.push_back(polygon.Contour.front());
+  polygon.Contour = EnginePath(AItem.Outline, true);
+  for (const TRing& h : AItem.Holes) polygon.Holes.push_back(EnginePath(h, false));
   return polygon;
+}
+
+// APolygon grown by ADistance on every side, its holes shrunk by as much.
+// Done here rather than by the engine, which places a sheet's first part by
+// its outline before growth (so the growth sticks out of the sheet) and
+// keeps a grown polygon's old holes beside the shrunk ones.
+ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt ADistance) {
+  if (ADistance <= 0) return APolygon;
+  ClipperLib::ClipperOffset offset;
+  offset.AddPath(APolygon.Contour, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+  offset.AddPaths(APolygon.Holes, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+  ClipperLib::Paths rings;
+  offset.Execute(rings, static_cast<double>(ADistance));
+  // clipper's outer rings run counter-clockwise; the largest is the contour
+  ClipperLib::Polygon grown;
+  double largest = 0.0;
+  ClipperLib::Paths holes;
+  for (ClipperLib::Path& ring : rings) {
+    const double area = ClipperLib::Area(ring);
+    if (area > largest) {
+      largest = area;
+      grown.Contour = ring;
+    } else if (area < 0.0) {
+      holes.push_back(std::move(ring));
+    }
+  }
+  ClipperLib::ReversePath(grown.Contour);
+  grown.Contour.push_back(grown.Contour.front());
+  for (ClipperLib::Path& h : holes) {
+    ClipperLib::ReversePath(h);
+    h.push_back(h.front());
+    grown.Holes.push_back(std::move(h));
+  }
+  return grown;
 }
 
 EngineConfig MakeConfig(const TEngineRun& ARun) {
@@ -38,7 +84,7 @@ EngineConfig MakeConfig(const TEngineRun& ARun) {
   placement.rotations.clear();
   for (const double r : ARun.Rotations) placement.rotations.emplace_back(r);
   placement.accuracy = static_cast<float>(ARun.Accuracy);
-  placement.parallel = ARun.Parallel;
+  placement.parallel = false;  // one thread per attempt (app/nesting/EngineNfp.h)
   if (ARun.Objective == TPlacementObjective::Edge) {
     // absolute positions: the pile stays where it was put, against the left edge
     placement.alignment = Alignment::DONT_ALIGN;
@@ -57,16 +103,11 @@ EngineConfig MakeConfig(const TEngineRun& ARun) {
 }  // namespace
 
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun) {
+  engine_nfp::TNfpCache::OfThisThread().Clear();
   std::vector<EngineItem> items;
   items.reserve(AItems.size());
   for (const TEngineItem& a : AItems) {
-    EngineItem item(EnginePolygon(a.Outline));
-    if (a.Inflation > 0.0) {
-      // grown here rather than by the engine, which places a sheet's first
-      // part by its outline before growth and so lets the growth stick out
-      item.inflation(ToEngine(a.Inflation));
-      item = EngineItem(item.transformedShape());
-    }
+    EngineItem item(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
     item.priority(a.Priority);
     items.push_back(std::move(item));
   }

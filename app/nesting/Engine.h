@@ -12,7 +12,8 @@ namespace app::nesting {
 
 // One footprint to place.
 struct TEngineItem {
-  TRing Outline;           // convex, counter-clockwise, in document units
+  TRing Outline;           // counter-clockwise, in document units
+  std::vector<TRing> Holes;  // counter-clockwise too; smaller parts may go in
   double Inflation = 0.0;  // kept free around the outline on every side
   int Priority = 0;        // placed in falling priority; equal priorities by falling area
 };
@@ -37,14 +38,12 @@ struct TEngineRun {
   TPlacementObjective Objective = TPlacementObjective::Edge;
   TEdgeObjective Edge;
   double Accuracy = 0.65;  // the engine's search effort, 0 to 1
-  bool Parallel = false;   // let the engine use threads of its own
   std::function<bool()> Stop;          // polled; true ends the run early (the rest unplaced)
   std::function<void(int)> Progress;   // items still to place
 };
 
-// The engine's no-fit polygons are exact for convex footprints only (a
-// concave one would let parts overlap), so every footprint goes to it as
-// its convex hull.
+// Concave outlines and holes get no-fit polygons of their own
+// (app/nesting/EngineNfp.h): parts interlock, small parts go into holes.
 // Places AItems on as many sheets as they need (the engine opens sheets as
 // it goes); an item that fits no empty sheet, or that a stop left, gets bin
 // -1. The result has one entry per item, in order.

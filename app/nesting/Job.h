@@ -35,7 +35,7 @@ struct TNestJob {
 
 // Arcs of footprints are split into chords within this distance; the
 // footprints are grown by it, so the true curve stays inside.
-inline constexpr double FootprintChordTol = 0.02;
+inline constexpr double FootprintChordTol = 0.1;
 
 // The parts and plates of ADocument in table order, skipped ones and those
 // with an amount below 1 left out. A part whose shapes enclose no area is

@@ -73,10 +73,6 @@ TAttempt RunAttempt(const TNestJob& AJob, const std::vector<int>& AOrder, const 
     if (!AJob.Parts[static_cast<std::size_t>(part)].Outline.Empty())
       waiting.insert(waiting.end(), static_cast<std::size_t>(AJob.Parts[static_cast<std::size_t>(part)].Amount), part);
 
-  // the engine needs convex footprints
-  std::vector<TRing> hulls;
-  for (const TJobPart& part : AJob.Parts) hulls.push_back(ConvexHull(part.Outline.Outer));
-
   bool stopped = false;
   double lastLengths = 0.0;
   for (std::size_t pl = 0; pl < AJob.Plates.size() && !waiting.empty() && !stopped; ++pl) {
@@ -89,8 +85,7 @@ TAttempt RunAttempt(const TNestJob& AJob, const std::vector<int>& AOrder, const 
     for (int i = 0; i < n; ++i) {
       const TJobPart& part = AJob.Parts[static_cast<std::size_t>(waiting[static_cast<std::size_t>(i)])];
       // falling priorities in our order, so the engine keeps it
-      items.push_back({hulls[static_cast<std::size_t>(waiting[static_cast<std::size_t>(i)])], CopyClearance(part, plate),
-                       n - i});
+      items.push_back({part.Outline.Outer, part.Outline.Holes, CopyClearance(part, plate), n - i});
     }
     TEngineRun run;
     run.Width = usable.Width();

@@ -30,24 +30,39 @@ struct TPlaced {
   double Grow = 0.0;
 };
 
-// The outer contour of a part's shapes: the closed contour of largest area.
-std::vector<host::TPoint2D> OuterContour(const host::TGksShapes& AShapes) {
-  const host::TGksShape* outer = nullptr;
-  for (const auto& s : AShapes)
-    if (s->IsActive() && s->IsClosed() && (!outer || std::fabs(s->Area()) > std::fabs(outer->Area())))
-      outer = s.get();
-  return outer ? outer->Flatten(FineChordTol) : std::vector<host::TPoint2D>();
+// The material of a part: its largest closed contour, less the closed
+// contours that lie inside it (its holes).
+TPolygon Material(const host::TGksShapes& AShapes, const host::TMatrix2D& AMatrix) {
+  std::vector<TPolygon> rings;
+  std::vector<double> areas;
+  for (const auto& s : AShapes) {
+    if (!s->IsActive() || !s->IsClosed()) continue;
+    TPolygon ring;
+    for (const host::TPoint2D& p : s->Flatten(FineChordTol)) {
+      const host::TPoint2D q = AMatrix.Apply(p);
+      bg::append(ring.outer(), TPoint(q.X, q.Y));
+    }
+    bg::correct(ring);
+    areas.push_back(bg::area(ring));
+    rings.push_back(std::move(ring));
+  }
+  TPolygon material;
+  if (rings.empty()) return material;
+  const std::size_t outer =
+      static_cast<std::size_t>(std::max_element(areas.begin(), areas.end()) - areas.begin());
+  material = rings[outer];
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    if (i == outer || !bg::within(rings[i].outer().front(), rings[outer])) continue;
+    material.inners().emplace_back(rings[i].outer().rbegin(), rings[i].outer().rend());
+  }
+  bg::correct(material);
+  return material;
 }
 
 TPlaced Place(const host::TGksNestedPart& APart, const host::TGksNestPart& AOrigin, double APlateGap) {
   TPlaced placed;
   placed.Name = AOrigin.GetName();
-  const host::TMatrix2D m = APart.GetBlockTransform();
-  for (const host::TPoint2D& p : OuterContour(AOrigin.GetShapes())) {
-    const host::TPoint2D q = m.Apply(p);
-    bg::append(placed.Outline.outer(), TPoint(q.X, q.Y));
-  }
-  bg::correct(placed.Outline);
+  placed.Outline = Material(AOrigin.GetShapes(), APart.GetBlockTransform());
   bg::envelope(placed.Outline, placed.Box);
   const host::TCompensation& c = AOrigin.GetCompensation();
   placed.Grow = c.Style == 1 ? std::max(c.Outer, 0.0) : 0.0;

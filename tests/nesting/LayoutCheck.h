@@ -1,9 +1,10 @@
 #pragma once
 // An independent check of sheet layouts, sharing no geometry code with the
-// nester: every placed part's true outline (arcs split into chords of a
-// hundredth of the nester's tolerance) is tested with Boost.Geometry
-// against every other part on its sheet and against the plate less its
-// margin.
+// nester: every placed part's material (its outer contour less its holes,
+// arcs split into chords of a hundredth of the nester's tolerance) is
+// tested with Boost.Geometry against every other part on its sheet and
+// against the plate less its margin. A part inside another's hole is fine
+// when it keeps the gap to the hole's edge.
 
 #include <string>
 #include <vector>

@@ -40,6 +40,17 @@ host::TGksNestPart* AddRing(host::TCADNestDocument& ADoc, double D, double AHole
   return ADoc.NestParts().Add(std::move(part));
 }
 
+// A flange: a disc with a centre hole and four bolt holes.
+host::TGksNestPart* AddFlange(host::TCADNestDocument& ADoc, double D, double AHole, int AAmount) {
+  host::TGksNestPart* part = AddRing(ADoc, D, AHole, AAmount);
+  part->SetName("Flange");
+  for (int i = 0; i < 4; ++i) {
+    const double a = host::Pi / 2 * i, r = (D + AHole) / 4;
+    part->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{D / 2 + r * std::cos(a), D / 2 + r * std::sin(a)}, 9.0));
+  }
+  return part;
+}
+
 host::TGksNestPlate* AddPlate(host::TCADNestDocument& ADoc, double W, double H, int AAmount, double AGap,
                               double AMargin) {
   host::TGksNestPlate* plate = ADoc.NestPlates().AddRect(W, H, AAmount, "Sheet " + std::to_string(int(W)), AMargin);
@@ -133,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                    AddPlate(d, 300, 150, 1, 3.0, 0.0);
                  },
                  1},
+        TJobCase{"FlangesAndShimsBesideThem",
+                 [](host::TCADNestDocument& d) {
+                   AddFlange(d, 165, 61, 4);
+                   AddRect(d, "Shim", 50, 50, 12);
+                   AddPlate(d, 600, 300, 1, 5.0, 0.0);
+                 },
+                 4},
         TJobCase{"GeneratedMixOfShapes",
                  [](host::TCADNestDocument& d) {
                    tools::TJobSpec spec;
