@@ -164,6 +164,14 @@ TJson DocumentJson(const host::TCADNestDocument& ADocument) {
   return doc;
 }
 
+TJson InfoJson(const std::string& AFile, const std::string& AReaderClass, const host::TCADNestDocument& ADocument) {
+  return TJson{{"file", AFile},
+               {"reader", AReaderClass},
+               {"document", DocumentJson(ADocument)},
+               {"messages", MessagesJson(host::AppSys().Messages())},
+               {"parameters", ParamsJson(host::AppSys().Params())}};
+}
+
 TJson MessagesJson(const std::vector<host::TShownMessage>& AMessages) {
   TJson list = TJson::array();
   for (const auto& m : AMessages) list.push_back(TJson{{"text", m.Text}, {"kind", m.Kind}});
