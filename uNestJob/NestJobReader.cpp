@@ -8,6 +8,7 @@
 #include "host/App.h"
 #include "host/Codepage.h"
 #include "host/Exceptions.h"
+#include "host/JobTemplateCache.h"
 #include "host/Limits.h"
 #include "host/ModelBudget.h"
 #include "host/SessionInfo.h"
@@ -69,6 +70,8 @@ void TNestJobReader::LoadFromStream(host::TStream& AStream, const std::string& /
 void TNestJobReader::LoadXmlJob(host::TStream& /*AStream*/) {}
 
 void TNestJobReader::LoadJsonJob(host::TStream& AStream) {
+  // the templates of all parts are read once and budgeted together
+  const host::TJobTemplateTicket templates;
   const host::ISuperObjectPtr root = ParseTicket(AStream);
   if (!root) {
     Show("Parse stream as Json failed!");

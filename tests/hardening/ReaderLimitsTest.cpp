@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,6 +25,7 @@
 #include "host/ModelBudget.h"
 #include "host/PackContainer.h"
 #include "host/Streams.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -276,6 +280,37 @@ TEST(ModelBudget, ATicketOfManyPartsLoadsEveryPart) {
   host::TCADNestDocument doc;
   host::CADReaders().FindClass(".qxjob")->Create(&doc)->LoadFromStream(stream, ".qxjob");
   EXPECT_EQ(doc.NestParts().GetCount(), parts);
+}
+
+// ---- templates ----
+
+// Tickets in the template folder that name themselves, or each other, as
+// the template of many parts: refused at the first repetition, each file
+// read once, where following them would read n + n^2 + n^3 + n^4 files.
+TEST(TemplateBudget, ATicketThatIncludesItselfIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("nestio-self-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const auto ticket = [](const std::string& ATemplate) {
+    std::string text = R"({"Plates": {"P": {"Amount": 1, "Width": 3000, "Height": 1500}}, "Parts": {)";
+    for (int i = 0; i < 20; ++i)
+      text.append(i ? "," : "").append("\"p" + std::to_string(i) + "\": {\"Amount\": 1, \"Template\": \"")
+          .append(ATemplate).append("\"}");
+    return text + "}}";
+  };
+  tests::WriteFile(folder / "self.qxjob", ticket("self.qxjob"));
+  tests::WriteFile(folder / "a.qxjob", ticket("b.qxjob"));
+  tests::WriteFile(folder / "b.qxjob", ticket("a.qxjob"));
+  const std::string saved = host::AppSys().GetSetting(host::settings::TemplateDir);
+  host::AppSys().SetSetting(host::settings::TemplateDir, folder.string());
+  for (const char* name : {"self.qxjob", "a.qxjob"}) {
+    SCOPED_TRACE(name);
+    const TOutcome outcome = Load(".qxjob", tests::ReadFile(folder / name));
+    EXPECT_TRUE(outcome.Refused);
+    EXPECT_NE(outcome.Message.find("includes itself"), std::string::npos) << outcome.Message;
+  }
+  host::AppSys().SetSetting(host::settings::TemplateDir, saved);
+  fs::remove_all(folder);
 }
 
 }  // namespace
