@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/Plugin.h"
+#include "app/Settings.h"
 
 namespace app {
 
@@ -8,6 +9,7 @@ std::string TContext::ResolvedPluginPath() const { return FindPlugin(PluginPath)
 
 void TContext::EnsurePlugin() {
   if (!Plugin) Plugin = std::make_unique<host::TPluginModule>(ResolvedPluginPath());
+  ApplyHostSettings(*this);
 }
 
 }  // namespace app

@@ -94,6 +94,13 @@ std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage)
   return out;
 }
 
+bool IsKnownCodePage(const std::string& ACodePage) {
+  const iconv_t handle = iconv_open("UTF-8", ACodePage.c_str());
+  if (handle == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(handle);
+  return true;
+}
+
 std::string JobCodePage() {
   const std::string page = AppSys().GetSetting(settings::JobCodePage);
   return page.empty() ? DefaultJobCodePage : page;

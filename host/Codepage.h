@@ -25,6 +25,9 @@ std::size_t Utf8SequenceLength(std::string_view AData, std::size_t AAt);
 // naming the code page when iconv does not know it.
 std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage);
 
+// True when iconv can decode from ACodePage.
+bool IsKnownCodePage(const std::string& ACodePage);
+
 // The code page job tickets are decoded in when they are not UTF-8: the
 // host's JobCodePage setting, DefaultJobCodePage when that is empty.
 std::string JobCodePage();

@@ -1,0 +1,67 @@
+#include "app/Settings.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "app/Commands.h"
+#include "host/App.h"
+#include "host/Codepage.h"
+
+namespace app {
+
+namespace {
+
+// The codeset name in upper case without '-' and '_', so "utf8", "UTF-8"
+// and "ANSI_X3.4-1968" compare as their family.
+std::string Folded(const std::string& AName) {
+  std::string folded;
+  for (char c : AName)
+    if (c != '-' && c != '_') folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+bool NamesNoCodePage(const std::string& ACodeset) {
+  const std::string f = Folded(ACodeset);
+  return f.empty() || f == "UTF8" || f == "ANSIX3.41968" || f == "ASCII" || f == "USASCII";
+}
+
+}  // namespace
+
+std::string ChooseJobCodePage(const std::string& AFlag, const char* AEnvironment, const std::string& ALocaleCodeset) {
+  if (!AFlag.empty()) return AFlag;
+  if (AEnvironment && *AEnvironment) return AEnvironment;
+  if (!NamesNoCodePage(ALocaleCodeset)) return ALocaleCodeset;
+  return host::DefaultJobCodePage;
+}
+
+std::string EnvironmentCodeset() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return {};
+  const char* codeset = nl_langinfo_l(CODESET, locale);
+  std::string result = codeset ? codeset : "";
+  freelocale(locale);
+  return result;
+}
+
+void AddCodePageOption(CLI::App& ACommand, TContext& AContext) {
+  ACommand.add_option("--code-page", AContext.CodePage,
+                      "Code page of job tickets that are not UTF-8, an iconv name such as GBK or CP1252 "
+                      "(default: $NESTIO_JOB_CODEPAGE, then the locale's codeset unless UTF-8, then CP1252)");
+}
+
+void ApplyHostSettings(const TContext& AContext) {
+  const char* environment = std::getenv(JobCodePageVariable);
+  const std::string page = ChooseJobCodePage(AContext.CodePage, environment, EnvironmentCodeset());
+  if (!host::IsKnownCodePage(page)) {
+    const bool fromFlag = !AContext.CodePage.empty();
+    throw CLI::ValidationError(fromFlag ? "--code-page" : JobCodePageVariable,
+                               "iconv knows no code page \"" + page + "\"");
+  }
+  host::AppSys().SetSetting(host::settings::JobCodePage, page);
+}
+
+}  // namespace app
