@@ -3,8 +3,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "app/Commands.h"
@@ -15,17 +13,10 @@ namespace app {
 
 namespace {
 
-// The codeset name in upper case without '-' and '_', so "utf8", "UTF-8"
-// and "ANSI_X3.4-1968" compare as their family.
-std::string Folded(const std::string& AName) {
-  std::string folded;
-  for (char c : AName)
-    if (c != '-' && c != '_') folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return folded;
-}
-
+// UTF-8 and plain ASCII ("ANSI_X3.4-1968" is the "C" locale's) name no
+// code page that tickets could be written in.
 bool NamesNoCodePage(const std::string& ACodeset) {
-  const std::string f = Folded(ACodeset);
+  const std::string f = host::FoldedCodePageName(ACodeset);
   return f.empty() || f == "UTF8" || f == "ANSIX3.41968" || f == "ASCII" || f == "USASCII";
 }
 
