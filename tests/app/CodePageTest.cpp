@@ -76,6 +76,13 @@ TEST(CodePage, TheProgramReadsTicketsInTheNamedCodePage) {
   if (!haveLocale) GTEST_SKIP() << "localedef could not build a GBK locale: the locale's codeset was not tried";
 }
 
+TEST(CodePage, EveryCommandThatOpensDocumentsTakesTheFlag) {
+  for (const char* command : {"info", "render", "report", "export", "convert", "verify"}) {
+    const auto r = tests::RunCli(std::string(command) + " --help");
+    EXPECT_NE(r.Out.find("--code-page"), std::string::npos) << command << "\n" << r.Out;
+  }
+}
+
 TEST(CodePage, AnUnknownCodePageIsAUsageError) {
   const std::string dir = tests::MakeTempDir("code-page-unknown");
   const std::string ticket = dir + "/job.qxjob";
