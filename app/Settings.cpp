@@ -30,6 +30,21 @@ std::string ChooseJobCodePage(const std::string& AFlag, const char* AEnvironment
 }
 
 std::string EnvironmentCodeset() {
+  // the locale the C library would choose: the first of these that is set
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  // a name that spells its codeset ("zh_CN.GBK", "sr_RS.UTF-8@latin") says
+  // it whether or not the locale is installed
+  if (const std::size_t dot = name.find('.'); dot != std::string::npos)
+    return name.substr(dot + 1, name.find('@', dot) == std::string::npos ? std::string::npos
+                                                                         : name.find('@', dot) - dot - 1);
+  if (name.empty() || name == "C" || name == "POSIX") return {};
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return {};
   const char* codeset = nl_langinfo_l(CODESET, locale);

@@ -20,9 +20,11 @@ inline constexpr const char* JobCodePageVariable = "NESTIO_JOB_CODEPAGE";
 // else CP1252.
 std::string ChooseJobCodePage(const std::string& AFlag, const char* AEnvironment, const std::string& ALocaleCodeset);
 
-// The codeset of the locale the environment selects (LC_ALL, LC_CTYPE,
-// LANG), read without changing the process locale; empty when the
-// environment names no locale this system has.
+// The codeset of the locale the environment selects (the first of LC_ALL,
+// LC_CTYPE, LANG that is set): the part after '.' of a name that spells it
+// ("zh_CN.GBK"), else the codeset of that locale as installed, read without
+// changing the process locale; empty for the "C" and "POSIX" locales and a
+// locale this system does not have.
 std::string EnvironmentCodeset();
 
 // Declares --code-page NAME on ACommand, a command that opens documents.

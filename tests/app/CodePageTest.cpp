@@ -41,12 +41,6 @@ TEST(CodePage, TheProgramReadsTicketsInTheNamedCodePage) {
   const std::string dir = tests::MakeTempDir("code-page");
   const std::string ticket = dir + "/job.qxjob";
   tests::WriteFile(ticket, "{\"TaskName\": \"\xC7\xD0\xB8\xEE\xC8\xCE\xCE\xF1\"}");
-  // a GBK locale of our own, so the locale's codeset can be tried on any system
-  const std::string locales = dir + "/locales";
-  const bool haveLocale =
-      std::system(("mkdir -p " + tests::Quote(locales) + " && localedef -i zh_CN -f GBK " +
-                   tests::Quote(locales + "/zh_CN.GBK") + " >/dev/null 2>&1")
-                      .c_str()) == 0;
   const std::string clean = "env -u NESTIO_JOB_CODEPAGE -u LC_ALL -u LC_CTYPE LANG=C.UTF-8";
   struct Case {
     const char* Name;
@@ -54,18 +48,19 @@ TEST(CodePage, TheProgramReadsTicketsInTheNamedCodePage) {
     std::string Flag;
     const char* TaskName;
   };
-  std::vector<Case> cases = {
+  const Case cases[] = {
       {"default", clean, "", "\u00C7\u00D0\u00B8\u00EE\u00C8\u00CE\u00CE\u00F1"},  // CP1252
       {"flag", clean, "--code-page GBK", "切割任务"},
       {"variable", clean + " NESTIO_JOB_CODEPAGE=GBK", "", "切割任务"},
       {"flag before variable", clean + " NESTIO_JOB_CODEPAGE=CP1252", "--code-page CP936", "切割任务"},
+      // the codeset a locale name spells counts whether or not the locale is installed
+      {"locale", clean + " LC_ALL=zh_CN.GBK", "", "切割任务"},
+      {"LC_CTYPE before LANG", clean + " LC_CTYPE=ru_RU.KOI8-R LANG=zh_CN.GBK", "",
+       "\u0433\u043F\u2566\u041D\u0445\u043D\u043D\u042F"},
+      {"variable before locale", clean + " LC_ALL=zh_CN.GBK NESTIO_JOB_CODEPAGE=CP1252", "",
+       "\u00C7\u00D0\u00B8\u00EE\u00C8\u00CE\u00CE\u00F1"},
+      {"UTF-8 locale", clean + " LC_ALL=zh_CN.UTF-8", "", "\u00C7\u00D0\u00B8\u00EE\u00C8\u00CE\u00CE\u00F1"},
   };
-  if (haveLocale) {
-    cases.push_back({"locale", clean + " LOCPATH=" + tests::Quote(locales) + " LC_ALL=zh_CN.GBK", "", "切割任务"});
-    cases.push_back({"variable before locale",
-                     clean + " LOCPATH=" + tests::Quote(locales) + " LC_ALL=zh_CN.GBK NESTIO_JOB_CODEPAGE=CP1252", "",
-                     "\u00C7\u00D0\u00B8\u00EE\u00C8\u00CE\u00CE\u00F1"});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto r = tests::RunCli("info --json " + c.Flag + " " + tests::Quote(ticket), c.Env);
@@ -73,7 +68,6 @@ TEST(CodePage, TheProgramReadsTicketsInTheNamedCodePage) {
     const auto j = nlohmann::json::parse(r.Out);
     EXPECT_EQ(j.at("document").at("technical").at("taskName"), c.TaskName);
   }
-  if (!haveLocale) GTEST_SKIP() << "localedef could not build a GBK locale: the locale's codeset was not tried";
 }
 
 TEST(CodePage, EveryCommandThatOpensDocumentsTakesTheFlag) {
