@@ -57,9 +57,9 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
     const std::string stem = FileNamePiece(std::filesystem::path(*file).stem().string());
 
     const host::TGksNestResults& results = doc.NestResults();
-    TSheetFigures figures(doc);
+    const TSheetDrawings sheets(doc);
     for (int i = 0; i < results.GetCount(); ++i)
-      Write(dir / fmt::format("{}-sheet-{}.svg", stem, i + 1), SheetSvg(doc, *results.GetResult(i), i, figures));
+      Write(dir / fmt::format("{}-sheet-{}.svg", stem, i + 1), SheetSvg(doc, *results.GetResult(i), i, sheets));
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
       for (int i = 0; i < table.GetCount(); ++i) {

@@ -1,5 +1,5 @@
 // The HTML report's pieces: escaped text, drawings whose style stays their
-// own, the placed quantities, and the `report` command. How a browser shows
+// own, and the `report` command. How a browser shows
 // the page is tested in tests/browser.
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ReportFigures.h"
 #include "app/ReportHtml.h"
 #include "host/Document.h"
 #include "host/NestedPart.h"
@@ -47,35 +46,6 @@ TEST(ReportHtml, InlineDrawingsKeepTheirStyleToThemselves) {
   EXPECT_NE(inline_.find("#sheet-2-drawing .a, #sheet-2-drawing .b path { fill: none; }"), std::string::npos);
   EXPECT_NE(inline_.find("<text>&lt;b&gt;</text>"), std::string::npos);
   EXPECT_EQ(app::InlineSvg("<svg><unclosed></svg>", "x"), "<p class=\"no-drawing\">(no drawing)</p>");
-}
-
-TEST(ReportFigures, PlacedQuantitiesCountMirrorsForTheirPartTimesPlateAmounts) {
-  host::TCADNestDocument doc;
-  auto* a = dynamic_cast<host::TGksNestOriginPart*>(doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>()));
-  host::TGksNestPart* b = doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>());
-  doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>());  // never placed
-  host::TGksNestPart stranger;                                        // of no part of the table
-  auto place = [](host::TGksNestPart* APart) {
-    auto p = std::make_unique<host::TGksNestedPart>();
-    p->SetOriginPart(APart);
-    return p;
-  };
-  host::TGksNestResult* first = doc.NestResults().NewPlate(nullptr);
-  first->SetPlateAmount(3);
-  first->GetShapes().Add(place(a));
-  first->GetShapes().Add(place(a->GetMirrorPart()));
-  first->GetShapes().Add(place(&stranger));
-  auto group = std::make_unique<host::TGksNestedGroup>();
-  group->Add(place(b));
-  first->AddCoedgeParts(std::move(group));
-  host::TGksNestResult* second = doc.NestResults().NewPlate(nullptr);
-  second->SetPlateAmount(2);
-  second->GetShapes().Add(place(b));
-  host::TGksNestResult* none = doc.NestResults().NewPlate(nullptr);
-  none->SetPlateAmount(-4);  // a negative amount places nothing
-  none->GetShapes().Add(place(b));
-
-  EXPECT_EQ(app::PlacedQuantities(doc), (std::vector<long long>{6, 5, 0}));
 }
 
 TEST(ReportCommand, WritesOnePageAndRefusesWhatDoesNotOpen) {
