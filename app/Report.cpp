@@ -22,6 +22,7 @@ h2 { font-size: 1.2em; margin: 1.2em 0 0.3em 0; border-bottom: 1px solid #b0b8c0
 h3 { font-size: 1.2em; margin: 0 0 0.4em 0; }
 div.summary-head { display: flex; flex-wrap: wrap; gap: 1em 3em; align-items: flex-start; }
 dl.about, dl.figures { display: grid; grid-template-columns: max-content auto; gap: 0.15em 1.2em; margin: 0.3em 0; }
+dl#totals { grid-template-columns: max-content auto max-content auto; }
 dl dt { font-weight: bold; }
 dl dd { margin: 0; font-variant-numeric: tabular-nums; }
 table { border-collapse: collapse; margin: 0.4em 0; }
@@ -37,8 +38,10 @@ div.sheet-body svg { display: block; width: 100%; height: auto; border: 1px soli
 li.message { margin: 0.2em 0; }
 @page { size: A4 landscape; margin: 10mm; }
 @media print {
-  body { margin: 0; font-size: 9pt; }
-  h2 { margin-top: 0.7em; }
+  body { margin: 0; font-size: 8.5pt; }
+  h1 { font-size: 1.4em; }
+  h2 { margin: 0.6em 0 0.2em 0; }
+  th, td { padding: 0.1em 0.4em; }
   section.sheet { break-before: page; margin: 0; padding: 0; border: none; }
   div.sheet-body svg { max-height: 160mm; width: auto; max-width: 100%; border: none; }
   table, dl, tr, div.sheet-body { break-inside: avoid; }

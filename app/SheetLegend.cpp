@@ -72,10 +72,12 @@ void DrawSheetBand(const TSvgDrawing& ASvg, const host::TSheetFigures& ASheet, c
   const double y0 = y + 0.5 * t, y1 = y0 + 0.5 * t;
   for (int q = 0; q < 4; ++q)
     ASvg.AddPath(scale, Rect(ALeft + bar * q / 4, y0, ALeft + bar * (q + 1) / 4, y1), q % 2 == 0 ? "" : "blank");
-  ASvg.AddText(scale, {ALeft + bar + 0.6 * t, y0}, LegendText * t, 0.0,
-               fmt::format("{} mm      plate {} \u00d7 {} mm", SvgNumber(bar), SvgNumber(ASheet.PlateWidth),
-                           SvgNumber(ASheet.PlateHeight)),
-               "scale-text");
+  const std::string length = SvgNumber(bar) + " mm";
+  ASvg.AddText(scale, {ALeft + bar + 0.6 * t, y0}, LegendText * t, 0.0, length, "scale-text");
+  ASvg.AddText(scale, {ALeft + bar + (1.8 + 0.6 * LegendText * static_cast<double>(length.size())) * t, y0},
+               LegendText * t, 0.0,
+               fmt::format("plate {} \u00d7 {} mm", SvgNumber(ASheet.PlateWidth), SvgNumber(ASheet.PlateHeight)),
+               "plate-size");
 
   pugi::xml_node legend = ASvg.AddGroup(ASvg.Content(), "legend");
   const TLegendGrid grid = LegendGrid(ASheet, ASizes, AWidth);

@@ -37,7 +37,9 @@ std::string SheetStyle(double ALine) {
       ".remnant path.shape {{ fill: #2a8a2a; fill-opacity: 0.12; }}\n"
       ".cutup path {{ stroke: #c06000; stroke-dasharray: {}; }}\n"
       ".other path {{ stroke: #707070; }}\n"
-      "text.label {{ fill: #101010; }}\n"
+      // a white halo keeps a label readable over holes and outlines
+      "text.label {{ fill: #101010; paint-order: stroke; stroke: #ffffff; stroke-width: 0.12em; "
+      "stroke-linejoin: round; }}\n"
       "text.remnant-size {{ fill: #1a5a1a; }}\n"
       ".legend path.swatch {{ stroke: #202020; }}\n"
       ".scale path {{ fill: #202020; stroke: #202020; }}\n"

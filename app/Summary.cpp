@@ -74,8 +74,9 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
   }
   if (!d.NestResults().Empty()) {
     s += fmt::format("  placed:    {} of {} required parts\n", figures.Placed, figures.Required);
-    s += fmt::format("  totals:    {} sheet layouts on {} plates, utilisation {:.1f} %, cut length {:.1f}, {} pierces\n",
-                     figures.SheetCount, figures.PlatesUsed, figures.Utilisation() * 100.0, figures.Cut.CutLength,
+    s += fmt::format("  totals:    {} sheet layout{} on {} plate{}, utilisation {:.1f} %, cut length {:.1f}, {} pierces\n",
+                     figures.SheetCount, figures.SheetCount == 1 ? "" : "s", figures.PlatesUsed,
+                     figures.PlatesUsed == 1 ? "" : "s", figures.Utilisation() * 100.0, figures.Cut.CutLength,
                      figures.Cut.Pierces);
     if (figures.Weight)
       s += fmt::format("  weight:    {:.1f} kg of parts, {:.1f} kg of plates ({:g} kg/dm3)\n", figures.Weight->PartWeight,
