@@ -11,7 +11,6 @@
 #include "app/SheetLegend.h"
 #include "app/Svg.h"
 #include "app/SvgPart.h"
-#include "host/Coedge.h"
 
 namespace app {
 
@@ -80,19 +79,6 @@ void DrawPlate(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, const host::TGksN
     inner.Include(bounds.Max - host::TPoint2D{margin, margin});
     ASvg.AddPath(g, Rect(inner), "margin");
   }
-}
-
-// The stretches of edge that the pairs recorded on the sheet share, found on
-// the parts' placed outlines.
-std::string SharedEdges(const host::TGksNestResult& AResult) {
-  std::vector<host::TEdge2D> edges;
-  for (const auto& r : AResult.GetCoedgeRecorder().GetRelations()) {
-    host::TCoedgeCollector collector({r.Second}, r.First, 0.0);
-    collector.GenerateData();
-    for (const host::TCoedgeLineResult& line : collector.GetResult())
-      edges.push_back({line.Start, line.End, line.Bulge});
-  }
-  return EdgesPathData(edges, false);
 }
 
 // The hover text of a placed part: its origin part, block, place, rotation and mirror.
@@ -166,7 +152,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   }
   drawPlain(PlainCutUp);
   drawPlain(PlainOther);
-  svg.AddPath(svg.Content(), SharedEdges(AResult), "coedge");
+  svg.AddPath(svg.Content(), EdgesPathData(host::SharedEdgesOf(AResult), false), "coedge");
   for (const host::TRemnantFigures& r : figures.Remnants)
     AddFittedText(svg, labels, r.Bounds,
                   fmt::format("{} \u00d7 {}", SvgNumber(std::round(r.Width * 10) / 10),

@@ -72,12 +72,7 @@ bool IsRemnantLayer(const std::string& ALayer) { return ALayer == "Remnant" || A
 
 double SharedEdgeLength(const TGksNestResult& AResult) {
   double length = 0.0;
-  for (const auto& r : AResult.GetCoedgeRecorder().GetRelations()) {
-    TCoedgeCollector collector({r.Second}, r.First, 0.0);
-    collector.GenerateData();
-    for (const TCoedgeLineResult& line : collector.GetResult())
-      length += TEdge2D{line.Start, line.End, line.Bulge}.Length();
-  }
+  for (const TEdge2D& e : SharedEdgesOf(AResult)) length += e.Length();
   return length;
 }
 
@@ -151,6 +146,16 @@ TCutFigures& TCutFigures::operator+=(const TCutFigures& AOther) {
   Pierces += AOther.Pierces;
   MarkLength += AOther.MarkLength;
   return *this;
+}
+
+std::vector<TEdge2D> SharedEdgesOf(const TGksNestResult& AResult) {
+  std::vector<TEdge2D> edges;
+  for (const auto& r : AResult.GetCoedgeRecorder().GetRelations()) {
+    TCoedgeCollector collector({r.Second}, r.First, 0.0);
+    collector.GenerateData();
+    for (const TCoedgeLineResult& line : collector.GetResult()) edges.push_back({line.Start, line.End, line.Bulge});
+  }
+  return edges;
 }
 
 TCutFigures CutFigures(const TGksShapes& AShapes, const TMatrix2D& AMatrix) {

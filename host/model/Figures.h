@@ -36,6 +36,10 @@ struct TCutFigures {
 // million block shapes.
 TCutFigures CutFigures(const TGksShapes& AShapes, const TMatrix2D& AMatrix = {});
 
+// The stretches of edge that the pairs of placed parts recorded on AResult
+// share, found on the parts' placed outlines, one per stretch.
+std::vector<TEdge2D> SharedEdgesOf(const TGksNestResult& AResult);
+
 // A remnant of a sheet layout: a plain shape on the layer "Remnant" or
 // "ClosedRemnant", material kept for later jobs.
 struct TRemnantFigures {
