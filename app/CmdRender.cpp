@@ -41,9 +41,9 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
     const std::filesystem::path dir(*outDir);
 
     const host::TGksNestResults& results = doc.NestResults();
-    TSheetFigures figures(doc);
+    const TSheetDrawings sheets(doc);
     for (int i = 0; i < results.GetCount(); ++i)
-      Write(dir / drawing::SheetFileName(*file, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, figures));
+      Write(dir / drawing::SheetFileName(*file, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets));
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
       for (int i = 0; i < table.GetCount(); ++i) {

@@ -22,12 +22,14 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   auto output = std::make_shared<std::string>("report.html");
   cmd->add_option("FILE", *file, "Document to open")->required();
   cmd->add_option("-o,--output", *output, "The HTML file to write (default: report.html)");
-  cmd->callback([&AContext, file, output] {
+  auto settings = std::make_shared<host::TFigureSettings>();
+  AddDensityOption(*cmd, *settings);
+  cmd->callback([&AContext, file, output, settings] {
     AContext.EnsurePlugin();
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
     const TOpenedDocument opened = OpenDocument(*file);
-    const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params());
+    const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);
     host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
     fmt::print("{}\n", *output);
   });

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/ModuleVersion.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
@@ -30,6 +31,10 @@ struct TContext {
   void EnsurePlugin();
   std::string ResolvedPluginPath() const;
 };
+
+// Declares --density (kg/dm3) on ACommand, for the weights of the figures;
+// without it the density comes from the material's name.
+void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings);
 
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);
