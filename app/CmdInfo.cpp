@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/DocumentJson.h"
 #include "app/Documents.h"
 #include "app/Summary.h"
@@ -12,6 +13,7 @@ namespace app {
 
 void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("info", "Open a document and print what it holds");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
   auto empty = std::make_shared<bool>(false);

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/Documents.h"
 #include "app/Report.h"
 #include "host/App.h"
@@ -16,6 +17,7 @@ namespace app {
 
 void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("report", "Write an HTML report of a document with the drawing of every sheet");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>("report.html");
   cmd->add_option("FILE", *file, "Document to open")->required();

@@ -21,10 +21,13 @@ inline constexpr int ExitNotSigned = 3;  // verify: the package's version needs 
 // What every command shares: the plug-in, loaded on first use.
 struct TContext {
   std::string PluginPath;  // --plugin
+  std::string CodePage;    // --code-page of the commands that open documents
   std::unique_ptr<host::TPluginModule> Plugin;
   int ExitCode = ExitOk;
 
-  // Loads the plug-in unless it is loaded; raises when it cannot be found or loaded.
+  // Loads the plug-in unless it is loaded, and sets the host settings from
+  // the flags and the environment (ApplyHostSettings); raises when the
+  // plug-in cannot be found or loaded, or a setting is refused.
   void EnsurePlugin();
   std::string ResolvedPluginPath() const;
 };

@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/Plugin.h"
+#include "app/Settings.h"
 
 namespace app {
 
@@ -16,6 +17,7 @@ void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
 
 void TContext::EnsurePlugin() {
   if (!Plugin) Plugin = std::make_unique<host::TPluginModule>(ResolvedPluginPath());
+  ApplyHostSettings(*this);
 }
 
 }  // namespace app
