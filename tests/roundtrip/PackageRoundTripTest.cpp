@@ -1,5 +1,5 @@
 // A nest document saved as a ".nsds" package keeps everything `nestio info
-// --json` shows of it: the source, the package saved from it and a package
+// --json --geometry` shows of it: the source, the package saved from it and a package
 // saved again from that package give the same JSON, apart from the fields
 // that name the reader and the document type it sets. The messages shown and
 // parameters set during a load are left out as well: they tell what a reader
@@ -28,6 +28,13 @@
 namespace {
 
 using app::TJson;
+
+// info --json with every part's and plate's contours.
+const app::TJsonOptions WithGeometry = [] {
+  app::TJsonOptions options;
+  options.Geometry = true;
+  return options;
+}();
 
 const std::set<std::string> IgnoredPaths = {"/file", "/reader", "/document/header/docType", "/messages",
                                             "/parameters"};
@@ -111,7 +118,7 @@ class PackageRoundTrip : public ::testing::TestWithParam<TSource> {
     host::AppSys().ClearParams();
     app::TOpenedDocument opened = app::OpenDocument(AFile);
     ADocument = std::move(opened.Document);
-    return app::InfoJson(AFile, opened.ReaderClass, *ADocument);
+    return app::InfoJson(AFile, opened.ReaderClass, *ADocument, WithGeometry);
   }
 
   std::string FDir;
@@ -123,7 +130,7 @@ TEST_P(PackageRoundTrip, InfoOfTheSourceIsInfoOfItsPackages) {
   TJson before;
   if (source.Document) {
     document = source.Document();
-    before = app::InfoJson("(built)", "(none)", *document);
+    before = app::InfoJson("(built)", "(none)", *document, WithGeometry);
   } else {
     before = Open(source.File(FDir), document);
   }
