@@ -8,10 +8,10 @@
 
 #include "app/Commands.h"
 #include "app/Documents.h"
-#include "app/SheetSvg.h"
 #include "app/nesting/Nest.h"
 #include "host/App.h"
 #include "host/CertProvider.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
@@ -30,15 +30,12 @@ void PrintOutcome(const host::TCADNestDocument& ADocument, const nesting::TNestO
   fmt::print("{} parts placed on {} sheets in {} layouts ({} attempts, {:.1f} s{})\n", plan.PlacedCount(),
              plan.Sheets.size(), ADocument.NestResults().GetCount(), plan.Attempts, plan.Seconds,
              plan.TimedOut ? ", time limit reached" : "");
-  TAreaCache areas;
-  int index = 0;
-  for (const auto& r : ADocument.NestResults()) {
-    const TSheetUsage usage = SheetUsage(*r, areas);
-    int remnants = 0;
-    for (const auto& s : r->GetShapes()) remnants += s->LayerName == "Remnant" ? 1 : 0;
-    fmt::print("  sheet {}: {} x{}, {} parts, utilisation {:.1f} %{}\n", ++index,
-               r->GetPlate() ? r->GetPlate()->GetName() : "(no plate)", r->GetPlateAmount(), usage.PartCount,
-               usage.Utilisation() * 100.0, remnants > 0 ? ", remnant kept" : "");
+  const host::TDocumentFigures figures = host::DocumentFigures(ADocument);
+  for (const host::TSheetFigures& s : figures.Sheets) {
+    fmt::print("  sheet {}: {} x{}, {} parts, utilisation {:.1f} %", s.Index + 1, s.PlateName, s.Plates, s.PartCount,
+               s.Utilisation() * 100.0);
+    for (const host::TRemnantFigures& r : s.Remnants) fmt::print(", remnant {:g} x {:g}", r.Width, r.Height);
+    fmt::print("\n");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "host/JobTemplateLoader.h"
 
 #include "host/App.h"
+#include "host/JobTemplateCache.h"
 #include "host/JobTemplateFiles.h"
 #include "host/JobTemplateShapes.h"
 
@@ -23,13 +24,25 @@ struct TNestingGuard {
 }  // namespace
 
 void TJobTemplateLoader::LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) {
+  // a call outside any ticket is a ticket of its own
+  TJobTemplateTicket ticket;
   const std::string name = AEntry.S("Template");
-  if (MakeParametricTemplate(name, AEntry, AShapes)) return;
+  const int before = AShapes.GetCount();
+  if (MakeParametricTemplate(name, AEntry, AShapes)) {
+    ticket.Cache().ChargeShapes(static_cast<std::uint64_t>(AShapes.GetCount() - before));
+    return;
+  }
   if (TemplateNesting >= MaxTemplateNesting) return;
-  const auto file = ResolveTemplateFile(AppSys().GetSetting(settings::TemplateDir), name);
+  const std::string folder = AppSys().GetSetting(settings::TemplateDir);
+  auto file = ResolveTemplateFile(folder, name);
+  // a name without its extension finds the part drawing: "bracket" is bracket.dxf
+  if (!file) file = ResolveTemplateFile(folder, name + ".dxf");
   if (!file) return;
-  TNestingGuard guard;
-  LoadTemplateFile(*file, name, AShapes);
+  const TGksShapes& shapes = ticket.Cache().Shapes(*file, name, [&](TGksShapes& AInto) {
+    TNestingGuard guard;
+    LoadTemplateFile(*file, name, AInto);
+  });
+  ticket.Cache().CopyShapes(shapes, AShapes);
 }
 
 }  // namespace host

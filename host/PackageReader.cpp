@@ -2,11 +2,15 @@
 
 #include "host/Document.h"
 #include "host/Exceptions.h"
+#include "host/Limits.h"
+#include "host/ModelBudget.h"
 #include "host/Md5.h"
 #include "host/PackContainer.h"
 #include "host/Package.h"
 #include "host/PackageDigests.h"
 #include "host/PackageDocXml.h"
+#include "host/PackageNestParts.h"
+#include "host/NestRefs.h"
 #include "host/SessionInfo.h"
 
 namespace host {
@@ -18,8 +22,11 @@ TPackReader::~TPackReader() = default;
 void TPackReader::LoadFromFile(const std::string& AFileName) { TCADReader::LoadFromFile(AFileName); }
 
 void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFormat*/) {
-  if (AStream.Size() - AStream.Position() > static_cast<std::int64_t>(MaxPackTotalSize))
-    throw ENrpPackage("Not a valid package: larger than the limit");
+  const auto size = static_cast<std::uint64_t>(AStream.Size() - AStream.Position());
+  if (size > MaxPackageFileSize)
+    throw ENrpPackage("Not a valid package: larger than the limit of " + std::to_string(MaxPackageFileSize >> 20) +
+                      " MiB");
+  const TModelBudget budget(size);
   const std::vector<std::uint8_t> data = AStream.ReadAll();
   FPackage = CreatePackage();
   if (!FPackage) throw ECADReader("The package reader has no package to read into");
@@ -27,6 +34,7 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   CheckSignature();
   ReadDrawing();
   ReadExt();
+  ReadNestTables();
 }
 
 void TPackReader::CheckPartSignature(const std::string& APartName) {
@@ -71,11 +79,25 @@ void TPackReader::ReadDrawing() {
     document->MainPortion().GetShapes().LoadFromXml(shapes->GetXml().document_element());
   if (auto blocks = package.FindPart(packparts::Blocks))
     document->Blocks().LoadFromXml(blocks->GetXml().document_element());
-  if (auto task = package.FindPart(packparts::Task)) {
+  if (auto main = package.FindPart(packparts::MainPortion)) ReadMainPortion(*main, *document);
+  // a package with attached infos holds the session info among them
+  if (auto task = package.FindPart(packparts::Task); task && !package.FindPart(packparts::Infos)) {
     auto info = std::make_unique<TNestSessionInfo>();
     info->TaskName = task->GetXml().document_element().attribute("Name").as_string();
     document->Technical().AttachInfo(std::move(info));
   }
+  FFirstPart = document->NestParts().GetCount();
+  FFirstPlate = document->NestPlates().GetCount();
+}
+
+void TPackReader::ReadNestTables() {
+  auto* document = dynamic_cast<TCADNestDocument*>(FDocument);
+  if (!document) return;
+  TDbPackage& package = Package();
+  const TNestTableRefs refs = TNestTableRefs::Loaded(*document, FFirstPart, FFirstPlate);
+  const int firstResult = document->NestResults().GetCount();
+  if (auto results = package.FindPart(packparts::NestResults)) ReadNestResults(*results, refs, *document);
+  if (auto infos = package.FindPart(packparts::Infos)) ReadInfos(*infos, refs, firstResult, *document);
 }
 
 }  // namespace host

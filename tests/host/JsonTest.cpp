@@ -66,12 +66,41 @@ TEST(JsonTest, MembersByNameAndInTextOrder) {
   EXPECT_EQ(root->O("missing"), nullptr);
   EXPECT_EQ(root->I("missing"), 0);
   EXPECT_EQ(root->S("missing"), "");
-  EXPECT_EQ(root->O("a2")->DataType(), TSuperType::stNull);
+  EXPECT_EQ(root->O("a2"), nullptr);  // null reads as a missing member
+  EXPECT_EQ(root->I("a2"), 0);
   EXPECT_EQ(root->O("m")->DataType(), TSuperType::stArray);
   EXPECT_EQ(root->O("m")->Count(), 2u);
   EXPECT_EQ(root->O("m")->O("0"), nullptr);  // members only of objects
   EXPECT_EQ(root->Count(), 4u);
   EXPECT_EQ(root->AsJson(), R"({"z":3,"a":{"n":"x"},"m":[1,2],"a2":null})");
+}
+
+// Objects large enough to be looked up through an index answer as small ones
+// do: file order, and a repeated name keeps its first place with its last
+// value, also when the values it replaces are objects themselves.
+TEST(JsonTest, LargeObjectsKeepOrderAndTheLastValueAtTheFirstPlace) {
+  std::string text = "{";
+  for (int i = 0; i < 1000; ++i) text += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  text += R"("m7": {"inner": {"x": 1}}, "m3": 30, "m7": [7], "m999": {"again": 1}, "last": {"n": 2}})";
+  const ISuperObjectPtr root = Json(text);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Count(), 1001u);
+  EXPECT_EQ(root->I("m0"), 0);
+  EXPECT_EQ(root->I("m3"), 30);
+  EXPECT_EQ(root->O("m7")->DataType(), TSuperType::stArray);
+  EXPECT_EQ(root->O("m999")->I("again"), 1);
+  EXPECT_EQ(root->O("last")->I("n"), 2);
+  EXPECT_EQ(root->O("m1000"), nullptr);
+  std::vector<std::string> names;
+  root->ForEachMember([&](const std::string& AName, const ISuperObjectPtr&) { names.push_back(AName); });
+  ASSERT_EQ(names.size(), 1001u);
+  EXPECT_EQ(names[3], "m3");
+  EXPECT_EQ(names[7], "m7");
+  EXPECT_EQ(names[999], "m999");
+  EXPECT_EQ(names[1000], "last");
+  const std::string json = root->AsJson();
+  EXPECT_NE(json.find(R"("m6":6,"m7":[7],"m8":8)"), std::string::npos);
+  EXPECT_NE(json.find(R"("m999":{"again":1},"last":{"n":2}})"), std::string::npos);
 }
 
 TEST(JsonTest, AValueKeepsItsTreeAlive) {
@@ -91,6 +120,30 @@ TEST(JsonTest, TextsThatAreNotOneValueGiveNothing) {
   }
   EXPECT_EQ(Json(std::string_view("{}\0x", 4)), nullptr);  // a NUL ends nothing
   EXPECT_NE(Json(" \n{}\t"), nullptr);
+}
+
+// An escaped lone surrogate reads as U+FFFD (an escape of the same length,
+// so offsets are kept); pairs, escaped backslashes and other escapes stay.
+TEST(JsonTest, LoneSurrogatesReadAsReplacementCharacters) {
+  struct Case {
+    const char* Text;
+    const char* Expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{{R"("\ud800")", "\xEF\xBF\xBD"},
+                                                   {R"("\uDC00x")", "\xEF\xBF\xBDx"},
+                                                   {R"("\ud800\ud800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                                   {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+                                                   {R"("\\ud800")", "\\ud800"},
+                                                   {R"("\\\ud800")", "\\\xEF\xBF\xBD"},
+                                                   {R"("\n\ud800\u00e9")", "\n\xEF\xBF\xBD\xC3\xA9"},
+                                                   {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A"}}) {
+    SCOPED_TRACE(c.Text);
+    const ISuperObjectPtr value = Json(c.Text);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->AsString(), c.Expected);
+  }
+  EXPECT_EQ(Json(R"("\ud800)"), nullptr);  // still not a string
+  EXPECT_EQ(Json("1e400"), nullptr);       // beyond a double: no value
 }
 
 TEST(JsonTest, NestingIsLimited) {

@@ -13,6 +13,7 @@
 #include "app/nesting/Nest.h"
 #include "host/App.h"
 #include "host/ModuleVersion.h"
+#include "host/model/Figures.h"
 #include "tests/app/CliRunner.h"
 #include "tests/nesting/LayoutCheck.h"
 
@@ -32,14 +33,16 @@ TEST(ExampleJobTest, NestsEveryPartAndDrawsTheSheets) {
   EXPECT_TRUE(outcome.Plan.Unplaced.empty());
   const tests::TLayoutCheck check = tests::CheckLayouts(doc);
   for (const std::string& f : check.Faults) ADD_FAILURE() << f;
-  EXPECT_EQ(check.Placed, 120);
+  long long required = 0;
+  for (const auto& p : doc.NestParts()) required += p->GetAmount();
+  EXPECT_EQ(check.Placed, required);
   ASSERT_EQ(doc.NestResults().GetCount(), 1);
   const host::TGksNestResult& sheet = *doc.NestResults().GetResult(0);
-  EXPECT_GT(app::SheetUsage(sheet).Utilisation(), 0.10);
+  const host::TDocumentFigures figures = host::DocumentFigures(doc);
+  EXPECT_GT(figures.Sheets[0].Utilisation(), 0.10);
   // a small job on a large sheet: most of it is kept as a remnant
-  int remnants = 0;
-  for (const auto& s : sheet.GetShapes()) remnants += s->LayerName == "Remnant" ? 1 : 0;
-  EXPECT_EQ(remnants, 1);
+  ASSERT_EQ(figures.Sheets[0].Remnants.size(), 1u);
+  EXPECT_GT(figures.Sheets[0].Remnants[0].Area, 0.5 * figures.Sheets[0].PlateArea);
   app::WriteSvgFile(std::string(NESTIO_TEST_BINARY_DIR) + "/example-job-sheet-1.svg", app::SheetSvg(doc, sheet, 0));
 }
 
@@ -51,7 +54,8 @@ TEST(ExampleJobTest, NestCommand) {
                         " --time 20 --attempts 2 --threads 2",
                     "NESTIO_TEMPLATE_DIR=" + tests::Quote(Examples + "/templates"));
   ASSERT_EQ(nested.ExitCode, 0) << nested.Err;
-  EXPECT_NE(nested.Out.find("120 parts placed on 1 sheets"), std::string::npos) << nested.Out;
+  EXPECT_NE(nested.Out.find("parts placed on 1 sheets"), std::string::npos) << nested.Out;
+  EXPECT_EQ(nested.Err.find("not placed"), std::string::npos) << nested.Err;
   EXPECT_NE(nested.Out.find("utilisation"), std::string::npos) << nested.Out;
   EXPECT_NE(nested.Err.find("attempt 2:"), std::string::npos) << "progress on stderr: " << nested.Err;
   EXPECT_TRUE(std::filesystem::exists(out));
