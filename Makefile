@@ -55,6 +55,7 @@ fuzz-smoke: fuzz-build
 
 bench: build
 	@scripts/run-bench.sh $(BUILD)
+	@$(BUILD)/bench/nesting/nestio_nesting_report
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <libnest2d/common.hpp>
 
@@ -103,24 +104,49 @@ EngineConfig MakeConfig(const TEngineRun& ARun) {
 }  // namespace
 
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun) {
-  engine_nfp::TNfpCache::OfThisThread().Clear();
   std::vector<EngineItem> items;
   items.reserve(AItems.size());
-  for (const TEngineItem& a : AItems) {
-    EngineItem item(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
-    item.priority(a.Priority);
-    items.push_back(std::move(item));
-  }
+  for (const TEngineItem& a : AItems) items.emplace_back(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
   const libnest2d::Box bin(libnest2d::Point{0, 0}, libnest2d::Point{ToEngine(ARun.Width), ToEngine(ARun.Height)});
-  libnest2d::NestControl control;
-  if (ARun.Stop) control.stopcond = ARun.Stop;
-  if (ARun.Progress) control.progressfn = [progress = ARun.Progress](unsigned ALeft) { progress(int(ALeft)); };
-  libnest2d::nest(items, bin, 0, MakeConfig(ARun), control);
+  const auto config = MakeConfig(ARun).placer_config;
+  const double binArea = static_cast<double>(bin.width()) * static_cast<double>(bin.height());
 
+  // The engine's first-fit selection, one sheet at a time: every item still
+  // waiting, in order, tries the sheet; what fails waits for the next one.
+  // Each sheet so sees what it would see under first fit, but a full sheet
+  // is not asked again, no sheet is opened past the amount, and an item
+  // larger than a sheet's free area, or of a kind that found no room on it,
+  // skips it.
   std::vector<TEnginePlacement> placements(items.size());
+  std::vector<std::size_t> waiting(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) waiting[i] = i;
+  bool stopped = false;
+  for (int sheet = 0; sheet < ARun.MaxSheets && !waiting.empty() && !stopped; ++sheet) {
+    std::vector<std::size_t> left;
+    {
+      libnest2d::NfpPlacer placer(bin);
+      placer.configure(config);
+      double free = binArea;
+      std::set<int> full;  // kinds that found no room here
+      for (const std::size_t i : waiting) {
+        stopped = stopped || (ARun.Stop && ARun.Stop());
+        const int kind = AItems[i].Kind;
+        if (stopped || full.count(kind) > 0 || items[i].area() > free || !placer.pack(items[i])) {
+          if (!stopped) full.insert(kind);
+          left.push_back(i);
+          continue;
+        }
+        placements[i].Bin = sheet;
+        free -= items[i].area();
+      }
+    }  // the placer's last word: the engine's own objective aligns the pile here
+    if (left.size() == waiting.size()) break;  // nothing fits an empty sheet
+    waiting = std::move(left);
+  }
+
   for (std::size_t i = 0; i < items.size(); ++i) {
+    if (placements[i].Bin < 0) continue;
     const EngineItem& item = items[i];
-    placements[i].Bin = item.binId();
     const libnest2d::Radians angle = item.rotation();
     const double rotation = angle;
     placements[i].Rotation = rotation;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -143,17 +144,18 @@ inline Polygon AsEnginePolygon(Paths ARegion) {
 // of outlines (the same parts in the same orientations, elsewhere) again and
 // again, and a Minkowski sum costs far more than a look-up. An outline pair
 // is keyed by both outlines moved to a common origin; the polygon kept is
-// the one for that position and is moved back on the way out. One cache per
-// thread, so attempts running side by side share nothing.
+// the one for that position and is moved back on the way out. One cache for
+// the process, shared by attempts running side by side: a pair's polygon is
+// the same whoever computes it first, so sharing changes no result.
 class TNfpCache {
  public:
   using TKey = std::vector<ClipperLib::cInt>;
+  using TResult = libnest2d::nfp::NfpResult<Polygon>;
 
-  static TNfpCache& OfThisThread() {
-    thread_local TNfpCache cache;
+  static TNfpCache& Shared() {
+    static TNfpCache cache;
     return cache;
   }
-  void Clear() { FEntries.clear(); }
 
   // The key of AStationary and AOrbiter and the offset that moves
   // AStationary's lowest-left vertex to the origin.
@@ -177,17 +179,23 @@ class TNfpCache {
     return key;
   }
 
-  const libnest2d::nfp::NfpResult<Polygon>* Find(const TKey& AKey) const {
+  // The polygon kept for AKey, copied out, or false.
+  bool Find(const TKey& AKey, TResult& AResult) const {
+    const std::lock_guard<std::mutex> lock(FMutex);
     const auto at = FEntries.find(AKey);
-    return at == FEntries.end() ? nullptr : &at->second;
+    if (at == FEntries.end()) return false;
+    AResult = at->second;
+    return true;
   }
-  void Add(TKey AKey, libnest2d::nfp::NfpResult<Polygon> AResult) {
+  void Add(TKey AKey, const TResult& AResult) {
+    const std::lock_guard<std::mutex> lock(FMutex);
     if (FEntries.size() >= MaxEntries) FEntries.clear();
-    FEntries.emplace(std::move(AKey), std::move(AResult));
+    FEntries.emplace(std::move(AKey), AResult);
   }
 
  private:
-  static constexpr std::size_t MaxEntries = 50000;
+  // about a hundred megabytes at most
+  static constexpr std::size_t MaxEntries = 30000;
   struct THash {
     std::size_t operator()(const TKey& AKey) const {
       std::uint64_t h = 1469598103934665603ULL;
@@ -195,9 +203,9 @@ class TNfpCache {
       return static_cast<std::size_t>(h);
     }
   };
-  std::unordered_map<TKey, libnest2d::nfp::NfpResult<Polygon>, THash> FEntries;
+  mutable std::mutex FMutex;
+  std::unordered_map<TKey, TResult, THash> FEntries;
 };
-
 }  // namespace app::nesting::engine_nfp
 
 namespace libnest2d::nfp {
@@ -214,24 +222,23 @@ struct NfpImpl<PolygonImpl, NfpLevel::CONVEX_ONLY> {
     // the result for the outline pair moved so the stationary one starts at the origin
     PointImpl offset;
     e::TNfpCache::TKey key = e::TNfpCache::KeyOf(stationary, orbiter, offset);
-    e::TNfpCache& cache = e::TNfpCache::OfThisThread();
-    const NfpResult<PolygonImpl>* known = cache.Find(key);
-    if (!known) {
+    e::TNfpCache& cache = e::TNfpCache::Shared();
+    NfpResult<PolygonImpl> known;
+    if (!cache.Find(key, known)) {
       PolygonImpl s0 = stationary;
       shapelike::translate(s0, PointImpl{-offset.X, -offset.Y});
       // in the orbiter's present coordinates: positions of its reference vertex
       const PointImpl reference = rightmostUpVertex(orbiter);
-      PolygonImpl nfp = e::AsEnginePolygon(e::OverlapRegion(s0, orbiter));
-      shapelike::translate(nfp, reference);
+      known.first = e::AsEnginePolygon(e::OverlapRegion(s0, orbiter));
+      shapelike::translate(known.first, reference);
       // the reference the engine's own positioning step leaves where it is
-      const PointImpl keep = reference + rightmostUpVertex(s0) - leftmostDownVertex(orbiter);
       // (both are the same wherever the orbiter is: the key rightly ignores its place)
-      cache.Add(key, {nfp, keep});
-      known = cache.Find(key);
+      known.second = reference + rightmostUpVertex(s0) - leftmostDownVertex(orbiter);
+      cache.Add(std::move(key), known);
     }
-    PolygonImpl nfp = known->first;
+    PolygonImpl nfp = std::move(known.first);
     shapelike::translate(nfp, offset);
-    const PointImpl keep = known->second + offset;
+    const PointImpl keep = known.second + offset;
     return {nfp, keep};
   }
 };

@@ -34,7 +34,9 @@ struct TNestJob {
 };
 
 // Arcs of footprints are split into chords within this distance; the
-// footprints are grown by it, so the true curve stays inside.
+// footprints with curves are grown by it, so the true curve stays inside.
+// Coarser chords give the engine fewer vertices (a disc of 165 gets about
+// 60), which its no-fit polygons pay for more than the material does.
 inline constexpr double FootprintChordTol = 0.1;
 
 // The parts and plates of ADocument in table order, skipped ones and those

@@ -18,7 +18,8 @@ struct TEdgeObjective {
 
   double operator()(double ALeft, double ABottom, double ARight, double ATop, double AWidth,
                     double AHeight) const {
-    const double score = ARight / AWidth + TopWeight * ATop / AHeight;
+    // in one unit for both edges, so a long sheet still fills along its length
+    const double score = (ARight + TopWeight * ATop) / (AWidth + TopWeight * AHeight);
     const double outside = std::max(0.0, -ALeft) + std::max(0.0, -ABottom) + std::max(0.0, ARight - AWidth) +
                            std::max(0.0, ATop - AHeight);
     // steeper outside than the score is inside, so no search runs off outward

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <random>
 
 namespace app::nesting {
@@ -17,31 +16,39 @@ host::TRect2D RingBounds(const TRing& ARing) {
 
 }  // namespace
 
-std::vector<int> PartOrder(const TNestJob& AJob, int AAttempt, unsigned ASeed) {
-  const std::size_t n = AJob.Parts.size();
-  std::vector<double> key(n, 0.0);
+std::vector<int> CopyOrder(const TNestJob& AJob, int AAttempt, unsigned ASeed) {
   std::mt19937_64 noise(std::uint64_t{ASeed} * std::uint64_t{0x9E3779B97F4A7C15} + static_cast<std::uint64_t>(AAttempt));
   std::uniform_real_distribution<double> shake(-0.35, 0.35);
-  for (std::size_t i = 0; i < n; ++i) {
+  struct TCopy {
+    int Part;
+    int Priority;
+    double Key;
+  };
+  std::vector<TCopy> copies;
+  for (std::size_t i = 0; i < AJob.Parts.size(); ++i) {
     const TJobPart& p = AJob.Parts[i];
+    if (p.Outline.Empty()) continue;
     const host::TRect2D b = RingBounds(p.Outline.Outer);
-    switch (AAttempt) {
-      case 0: key[i] = p.Outline.Area; break;
-      case 1: key[i] = std::max(b.Width(), b.Height()); break;
-      case 2: key[i] = b.Height(); break;
-      case 3: key[i] = b.Width(); break;
-      default: key[i] = p.Outline.Area * std::exp(shake(noise)); break;
-    }
+    double key = p.Outline.Area;
+    if (AAttempt == 1) key = std::max(b.Width(), b.Height());
+    if (AAttempt == 2) key = b.Height();
+    if (AAttempt == 3) key = b.Width();
+    for (int c = 0; c < p.Amount; ++c)
+      copies.push_back({static_cast<int>(i), p.Priority, AAttempt >= 4 ? key * std::exp(shake(noise)) : key});
   }
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const TJobPart& pa = AJob.Parts[static_cast<std::size_t>(a)];
-    const TJobPart& pb = AJob.Parts[static_cast<std::size_t>(b)];
-    if (pa.Priority != pb.Priority) return pa.Priority > pb.Priority;
-    return key[static_cast<std::size_t>(a)] > key[static_cast<std::size_t>(b)];
+  std::stable_sort(copies.begin(), copies.end(), [](const TCopy& a, const TCopy& b) {
+    if (a.Priority != b.Priority) return a.Priority > b.Priority;
+    return a.Key > b.Key;
   });
+  std::vector<int> order;
+  order.reserve(copies.size());
+  for (const TCopy& c : copies) order.push_back(c.Part);
   return order;
+}
+
+double AttemptTopWeight(int AAttempt) {
+  constexpr double Weights[] = {0.1, 0.05, 0.2};
+  return AAttempt < 4 ? Weights[0] : Weights[AAttempt % 3];
 }
 
 }  // namespace app::nesting

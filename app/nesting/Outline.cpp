@@ -14,6 +14,12 @@ TRing CounterClockwise(TRing ARing) {
   return ARing;
 }
 
+bool HasArcs(const host::TGksShape& AShape) {
+  std::vector<host::TEdge2D> edges;
+  AShape.GetEdges(edges);
+  return std::any_of(edges.begin(), edges.end(), [](const host::TEdge2D& e) { return e.IsArc(); });
+}
+
 void AppendPoints(const host::TGksShape& AShape, double AChordTol, std::vector<host::TPoint2D>& APoints) {
   const std::vector<host::TPoint2D> p = AShape.Flatten(AChordTol);
   APoints.insert(APoints.end(), p.begin(), p.end());
@@ -82,6 +88,8 @@ TOutline PartOutline(const host::TGksShapes& AShapes, double AChordTol) {
   }
   if (outline.Outer.size() < 3 || RingArea(outline.Outer) <= 0.0) return {};
   outline.Area = RingArea(outline.Outer);
+  if (std::any_of(shapes.begin(), shapes.end(), [](const host::TGksShape* s) { return HasArcs(*s); }))
+    outline.ChordTol = AChordTol;
   for (const TRing& h : outline.Holes) outline.Area -= std::fabs(RingArea(h));
   return outline;
 }

@@ -16,6 +16,7 @@ struct TOutline {
   TRing Outer;               // counter-clockwise
   std::vector<TRing> Holes;  // counter-clockwise too; each lies inside Outer
   double Area = 0.0;         // the outer contour's area less the holes'
+  double ChordTol = 0.0;     // how far chords may lie inside the true curves; 0 for straight outlines
   bool Empty() const { return Outer.size() < 3; }
 };
 

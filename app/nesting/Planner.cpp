@@ -65,13 +65,11 @@ std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const st
 
 // One attempt: the copies in AOrder go plate after plate to the engine; the
 // sheets each plate has are kept, the copies beyond go on to the next plate.
-TAttempt RunAttempt(const TNestJob& AJob, const std::vector<int>& AOrder, const std::vector<double>& AAngles,
+TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<double>& AAngles,
                     const TNestOptions& AOptions, const std::function<bool()>& AStop) {
   TAttempt attempt;
-  std::vector<int> waiting;  // part index of each copy still to place, in order
-  for (const int part : AOrder)
-    if (!AJob.Parts[static_cast<std::size_t>(part)].Outline.Empty())
-      waiting.insert(waiting.end(), static_cast<std::size_t>(AJob.Parts[static_cast<std::size_t>(part)].Amount), part);
+  // part index of each copy still to place, in order
+  std::vector<int> waiting = CopyOrder(AJob, AAttemptNumber, AOptions.Seed);
 
   bool stopped = false;
   double lastLengths = 0.0;
@@ -84,14 +82,15 @@ TAttempt RunAttempt(const TNestJob& AJob, const std::vector<int>& AOrder, const 
     const int n = static_cast<int>(waiting.size());
     for (int i = 0; i < n; ++i) {
       const TJobPart& part = AJob.Parts[static_cast<std::size_t>(waiting[static_cast<std::size_t>(i)])];
-      // falling priorities in our order, so the engine keeps it
-      items.push_back({part.Outline.Outer, part.Outline.Holes, CopyClearance(part, plate), n - i});
+      items.push_back({part.Outline.Outer, part.Outline.Holes, CopyClearance(part, plate), waiting[static_cast<std::size_t>(i)]});
     }
     TEngineRun run;
     run.Width = usable.Width();
     run.Height = usable.Height();
+    run.MaxSheets = plate.Amount;
     run.Rotations = AAngles;
     run.Objective = AOptions.Objective;
+    run.Edge.TopWeight = AttemptTopWeight(AAttemptNumber);
     run.Stop = AStop;
     const std::vector<TEnginePlacement> placed = RunEngine(items, run);
     stopped = AStop();
@@ -158,7 +157,7 @@ int TNestPlan::PlacedCount() const {
 }
 
 double CopyClearance(const TJobPart& APart, const TJobPlate& APlate) {
-  return std::max(APlate.Gap, APart.Gap) / 2.0 + APart.Grow + FootprintChordTol + RoundingAllowance;
+  return std::max(APlate.Gap, APart.Gap) / 2.0 + APart.Grow + APart.Outline.ChordTol + RoundingAllowance;
 }
 
 host::TRect2D UsableArea(const TJobPlate& APlate) {
@@ -186,14 +185,17 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   bool haveBest = false;
   int finished = 0;
   Clock::duration lastRound{};
-  for (int first = 0; AOptions.Attempts <= 0 || first < AOptions.Attempts; first += threads) {
+  int count = 1;
+  for (int first = 0; AOptions.Attempts <= 0 || first < AOptions.Attempts; first += count) {
     // a round that cannot finish in the time left is not begun
     const Clock::time_point roundStart = Clock::now();
     if (haveBest && (late || roundStart + lastRound > deadline)) break;
-    const int count = AOptions.Attempts > 0 ? std::min(threads, AOptions.Attempts - first) : threads;
+    // the first attempt runs alone, so the time bound finds it finished as
+    // early as it can be; then as many side by side as there are threads
+    count = first == 0 ? 1 : AOptions.Attempts > 0 ? std::min(threads, AOptions.Attempts - first) : threads;
     std::vector<TAttempt> round(static_cast<std::size_t>(count));
     auto work = [&](int k) {
-      round[static_cast<std::size_t>(k)] = RunAttempt(AJob, PartOrder(AJob, first + k, AOptions.Seed), angles, AOptions, stop);
+      round[static_cast<std::size_t>(k)] = RunAttempt(AJob, first + k, angles, AOptions, stop);
     };
     if (count == 1) {
       work(0);

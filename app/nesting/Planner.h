@@ -23,7 +23,7 @@ struct TNestOptions {
 
 // What every copy of a part keeps free around its outline on a plate: half
 // the larger of the plate's and the part's gap, the compensation, and the
-// chord tolerance of its footprint.
+// chord tolerance of its footprint (when it has curves).
 double CopyClearance(const TJobPart& APart, const TJobPlate& APlate);
 // The area of APlate the engine may fill: the sheet less its margin and half
 // the plate's gap (the other half is each copy's clearance).
@@ -31,9 +31,9 @@ host::TRect2D UsableArea(const TJobPlate& APlate);
 
 // The best plan found: most copies placed, then fewest sheets, then the
 // shortest used length on the last sheet of each plate (the largest
-// remnant); ties go to the earlier attempt. Rounds of Threads attempts run
-// while time is left; a round the time bound cuts short counts only when no
-// round finished before it. The same options give the same plan whenever
+// remnant); ties go to the earlier attempt. The first attempt runs alone,
+// then rounds of Threads attempts while time is left; a round the time
+// bound cuts short counts only when no round finished before it. The same options give the same plan whenever
 // the same number of rounds finish (always with Attempts set and time to spare).
 TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions);
 

@@ -19,7 +19,7 @@ std::optional<TRemnant> SheetRemnant(const TNestJob& AJob, const TPlannedSheet& 
   for (const TPlacedCopy& c : ASheet.Copies) {
     const TJobPart& part = AJob.Parts[static_cast<std::size_t>(c.Part)];
     // the footprint's chords stand inside the true arcs, compensation outside the outline
-    right = std::max(right, CopyBounds(part, c).Max.X + part.Grow + FootprintChordTol);
+    right = std::max(right, CopyBounds(part, c).Max.X + part.Grow + part.Outline.ChordTol);
   }
   TRemnant remnant;
   remnant.CutX = right + plate.Gap;
