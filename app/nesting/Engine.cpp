@@ -23,7 +23,6 @@ namespace app::nesting {
 namespace {
 
 using EngineItem = libnest2d::Item;
-using EngineConfig = libnest2d::NestConfig<libnest2d::NfpPlacer, libnest2d::FirstFitSelection>;
 using Alignment = libnest2d::NfpPlacer::Config::Alignment;
 
 ClipperLib::cInt ToEngine(double AValue) { return static_cast<ClipperLib::cInt>(std::llround(AValue * EngineScale)); }
@@ -79,9 +78,8 @@ ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt 
   return grown;
 }
 
-EngineConfig MakeConfig(const TEngineRun& ARun) {
-  EngineConfig config;
-  auto& placement = config.placer_config;
+libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun) {
+  libnest2d::NfpPlacer::Config placement;
   placement.rotations.clear();
   for (const double r : ARun.Rotations) placement.rotations.emplace_back(r);
   placement.accuracy = static_cast<float>(ARun.Accuracy);
@@ -98,7 +96,7 @@ EngineConfig MakeConfig(const TEngineRun& ARun) {
                   static_cast<double>(box.maxCorner().X), static_cast<double>(box.maxCorner().Y), width, height);
     };
   }
-  return config;
+  return placement;
 }
 
 }  // namespace
@@ -108,7 +106,7 @@ std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, 
   items.reserve(AItems.size());
   for (const TEngineItem& a : AItems) items.emplace_back(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
   const libnest2d::Box bin(libnest2d::Point{0, 0}, libnest2d::Point{ToEngine(ARun.Width), ToEngine(ARun.Height)});
-  const auto config = MakeConfig(ARun).placer_config;
+  const libnest2d::NfpPlacer::Config config = MakeConfig(ARun);
   const double binArea = static_cast<double>(bin.width()) * static_cast<double>(bin.height());
 
   // The engine's first-fit selection, one sheet at a time: every item still

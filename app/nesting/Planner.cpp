@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "app/nesting/Orderings.h"
+#include "app/nesting/Remnant.h"
 
 namespace app::nesting {
 
@@ -34,19 +35,12 @@ std::vector<double> RotationAngles(int ACount) {
   return angles;
 }
 
-host::TRect2D PlacedBounds(const TRing& ARing, double ARotation, const host::TPoint2D& AOffset) {
-  const double c = std::cos(ARotation), s = std::sin(ARotation);
-  host::TRect2D r;
-  for (const host::TPoint2D& p : ARing) r.Include({c * p.X - s * p.Y + AOffset.X, s * p.X + c * p.Y + AOffset.Y});
-  return r;
-}
-
 // True when some orientation of APart fits the empty usable area of APlate.
 bool FitsPlate(const TJobPart& APart, const TJobPlate& APlate, const std::vector<double>& AAngles) {
   const host::TRect2D usable = UsableArea(APlate);
   const double grow = 2.0 * CopyClearance(APart, APlate);
   for (const double a : AAngles) {
-    const host::TRect2D b = PlacedBounds(APart.Outline.Outer, a, {});
+    const host::TRect2D b = CopyBounds(APart, {0, a, {}});
     if (b.Width() + grow <= usable.Width() && b.Height() + grow <= usable.Height()) return true;
   }
   return false;
@@ -63,8 +57,8 @@ std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const st
   return "no room left on the plates (every sheet of every plate used)";
 }
 
-// One attempt: the copies in AOrder go plate after plate to the engine; the
-// sheets each plate has are kept, the copies beyond go on to the next plate.
+// One attempt: its copies, in its order, go plate after plate to the
+// engine; what a plate's sheets do not take goes on to the next plate.
 TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<double>& AAngles,
                     const TNestOptions& AOptions, const std::function<bool()>& AStop) {
   TAttempt attempt;
@@ -82,7 +76,8 @@ TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<
     const int n = static_cast<int>(waiting.size());
     for (int i = 0; i < n; ++i) {
       const TJobPart& part = AJob.Parts[static_cast<std::size_t>(waiting[static_cast<std::size_t>(i)])];
-      items.push_back({part.Outline.Outer, part.Outline.Holes, CopyClearance(part, plate), waiting[static_cast<std::size_t>(i)]});
+      items.push_back(
+          {part.Outline.Outer, part.Outline.Holes, CopyClearance(part, plate), waiting[static_cast<std::size_t>(i)]});
     }
     TEngineRun run;
     run.Width = usable.Width();
@@ -95,12 +90,14 @@ TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<
     const std::vector<TEnginePlacement> placed = RunEngine(items, run);
     stopped = AStop();
 
-    std::vector<TPlannedSheet> sheets(static_cast<std::size_t>(plate.Amount));
+    int sheetCount = 0;
+    for (const TEnginePlacement& p : placed) sheetCount = std::max(sheetCount, p.Bin + 1);
+    std::vector<TPlannedSheet> sheets(static_cast<std::size_t>(sheetCount));
     std::vector<int> left;
     for (int i = 0; i < n; ++i) {
       const TEnginePlacement& p = placed[static_cast<std::size_t>(i)];
       const int part = waiting[static_cast<std::size_t>(i)];
-      if (p.Bin < 0 || p.Bin >= plate.Amount) {
+      if (p.Bin < 0) {
         left.push_back(part);
         continue;
       }
@@ -117,8 +114,7 @@ TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<
       // how far the last sheet of this plate is used along its length
       double right = usable.Min.X;
       for (const TPlacedCopy& c : attempt.Plan.Sheets.back().Copies)
-        right = std::max(right, PlacedBounds(AJob.Parts[static_cast<std::size_t>(c.Part)].Outline.Outer, c.Rotation,
-                                             c.Offset).Max.X);
+        right = std::max(right, CopyBounds(AJob.Parts[static_cast<std::size_t>(c.Part)], c).Max.X);
       lastLengths += (right - usable.Min.X) / usable.Width();
     }
     waiting = std::move(left);

@@ -180,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                  1}),
     [](const ::testing::TestParamInfo<TJobCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+TEST(NestTest, SmallPartsGoIntoTheHolesOfLargeOnes) {
+  host::TCADNestDocument doc;
+  AddRing(doc, 100, 80, 1);
+  AddRect(doc, "Tab", 20, 20, 4);  // no room beside the ring: only its hole holds them
+  AddPlate(doc, 106, 106, 1, 2.0, 0.0);
+  const TNestOutcome outcome = NestAndCheck(doc, Quick(4, 1));
+  EXPECT_TRUE(outcome.Plan.Unplaced.empty());
+  ASSERT_EQ(doc.NestResults().GetCount(), 1);
+  EXPECT_EQ(Placed(*doc.NestResults().GetResult(0)).size(), 5u);
+}
+
 TEST(NestTest, PlatesAreUsedInOrderUpToTheirAmount) {
   host::TCADNestDocument doc;
   AddRect(doc, "Block", 90, 90, 10);  // four fit a 200 x 200 sheet
