@@ -39,7 +39,7 @@ std::string ConvertItem(const TBatchItem& AItem) {
   std::error_code ec;
   if (fs::equivalent(AItem.Input, AItem.Output, ec)) throw std::runtime_error("the output would replace the input");
   TOpenedDocument opened = OpenDocument(AItem.Input);
-  RequireContentToSave(*opened.Document);
+  RequireNestData(*opened.Document, AItem.Input);
   const std::string shown = ShownMessages();
   const std::string writer = SaveDocument(*opened.Document, AItem.Output);
   return fmt::format("read by {}, written by {}{}{}", opened.ReaderClass, writer,

@@ -53,7 +53,7 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
       return;
     }
     TOpenedDocument opened = OpenDocument(*in);
-    RequireContentToSave(*opened.Document);
+    RequireNestData(*opened.Document, *in);
     std::string writer;
     try {
       writer = SaveDocument(*opened.Document, *out);

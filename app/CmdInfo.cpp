@@ -24,7 +24,8 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
     host::AppSys().ClearParams();
     if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
     TOpenedDocument opened =
-        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)"} : OpenDocument(*file);
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr} : OpenDocument(*file);
+    if (!*empty) RequireNestData(*opened.Document, *file);
     if (*json) {
       TJson out{{"file", *file},
                 {"reader", opened.ReaderClass},

@@ -49,6 +49,7 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
     const TOpenedDocument opened = OpenDocument(*file);
+    RequireNestData(*opened.Document, *file);
     // a reader may report problems by showing messages instead of refusing
     for (const host::TShownMessage& m : host::AppSys().Messages()) fmt::print(stderr, "nestio: {}\n", m.Text);
     const host::TCADNestDocument& doc = *opened.Document;

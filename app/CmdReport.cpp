@@ -25,6 +25,7 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
     const TOpenedDocument opened = OpenDocument(*file);
+    RequireNestData(*opened.Document, *file);
     const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params());
     host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
     fmt::print("{}\n", *output);

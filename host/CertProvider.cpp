@@ -50,18 +50,37 @@ void CheckKeyFileMode(const std::string& AName, std::FILE* AFile) {
   }
 }
 
-// The RSA key of the configured file, or nullptr; EFileError for a key file
-// open to others.
-TKey LoadKey() {
+// The RSA key of the configured file, or nullptr and the SignDigest result
+// that says why; EFileError for a key file open to others.
+TKey LoadKey(int& AWhy) {
   const std::string name = KeyFile();
+  AWhy = ICertProvider::SignNoKeyFile;
   if (name.empty()) return nullptr;
-  std::unique_ptr<std::FILE, TFileClose> file(std::fopen(name.c_str(), "rb"));
-  if (!file) return nullptr;
+  // a FIFO or device named as the key must not hang or feed the reader
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  AWhy = ICertProvider::SignKeyFileMissing;
+  if (fd < 0) return nullptr;
+  std::unique_ptr<std::FILE, TFileClose> file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return nullptr;
+  }
+  struct stat st {};
+  AWhy = ICertProvider::SignKeyNotRegular;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   CheckKeyFileMode(name, file.get());
   TKey key(PEM_read_PrivateKey(file.get(), nullptr, NoPassphrase, nullptr));
-  if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA || EVP_PKEY_get_bits(key.get()) > TFileCertProvider::MaxKeyBits)
-    return nullptr;
+  AWhy = ICertProvider::SignNotAPrivateKey;
+  if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return nullptr;
+  AWhy = ICertProvider::SignKeySize;
+  if (EVP_PKEY_get_bits(key.get()) > TFileCertProvider::MaxKeyBits) return nullptr;
+  AWhy = 0;
   return key;
+}
+
+TKey LoadKey() {
+  int why = 0;
+  return LoadKey(why);
 }
 
 }  // namespace
@@ -82,19 +101,21 @@ bool TFileCertProvider::HasKey() const {
 int TFileCertProvider::SignDigest(const std::uint8_t* ADigest, int ADigestSize, std::uint8_t* ASignature,
                                   int& ASignatureSize) {
   ASignatureSize = 0;
-  if (!ADigest || ADigestSize <= 0 || !ASignature) return 1;
-  const TKey key = LoadKey();
-  if (!key) return 2;
+  if (!ADigest || ADigestSize <= 0 || !ASignature) return SignBadArguments;
+  int why = 0;
+  const TKey key = LoadKey(why);
+  if (!key) return why;
   std::unique_ptr<EVP_MD_CTX, TMdCtxFree> ctx(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;  // owned by ctx
   if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, key.get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
-    return 3;
+    return SignFailed;
   std::size_t length = 0;
   if (EVP_DigestSign(ctx.get(), nullptr, &length, ADigest, static_cast<std::size_t>(ADigestSize)) != 1 ||
       length > static_cast<std::size_t>(SignatureCapacity))
-    return 4;
-  if (EVP_DigestSign(ctx.get(), ASignature, &length, ADigest, static_cast<std::size_t>(ADigestSize)) != 1) return 5;
+    return SignFailed;
+  if (EVP_DigestSign(ctx.get(), ASignature, &length, ADigest, static_cast<std::size_t>(ADigestSize)) != 1)
+    return SignFailed;
   ASignatureSize = static_cast<int>(length);
   return 0;
 }
