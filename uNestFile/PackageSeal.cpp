@@ -78,6 +78,31 @@ std::vector<TManifestEntry> CurrentEntries(host::TDbPackage& APackage, std::vect
   return entries;
 }
 
+// "part "A" does" / "parts "A", "B" do" style: the names and the verb's number.
+std::string Parts(const std::vector<std::string>& ANames) {
+  std::string list;
+  for (const std::string& name : ANames) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+  return (ANames.size() == 1 ? "part " : "parts ") + list + (ANames.size() == 1 ? " is" : " are");
+}
+
+// The part's data: the manifest and its signature as XML, in the one
+// serialisation a check compares byte for byte.
+std::vector<std::uint8_t> SealText(const std::vector<TManifestEntry>& AEntries, const std::vector<std::uint8_t>& ASignature) {
+  pugi::xml_document xml;
+  pugi::xml_node root = xml.append_child(SealPartName);
+  root.append_attribute("Version") = 1;
+  root.append_attribute("Digest") = "SHA-1";
+  root.append_attribute("Signature") = host::HexText(ASignature).c_str();
+  for (const TManifestEntry& e : AEntries) {
+    pugi::xml_node node = root.append_child("Entry");
+    node.append_attribute("Name") = e.Name.c_str();
+    node.append_attribute("SHA1") = host::HexText(e.Digest).c_str();
+  }
+  host::TMemoryStream text;
+  host::SaveXmlDocument(xml, text);
+  return std::move(text.Data());
+}
+
 [[noreturn]] void Refuse(const std::string& AText) { throw host::ENrpPackage(AText); }
 
 }  // namespace
@@ -89,19 +114,7 @@ void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert) {
   const TDigest digest = ManifestDigest(entries);
   const std::vector<std::uint8_t> signature = SignDigestWith(ACert, digest);
 
-  pugi::xml_document xml;
-  pugi::xml_node root = xml.append_child(SealPartName);
-  root.append_attribute("Version") = 1;
-  root.append_attribute("Digest") = "SHA-1";
-  root.append_attribute("Signature") = host::HexText(signature).c_str();
-  for (const TManifestEntry& e : entries) {
-    pugi::xml_node node = root.append_child("Entry");
-    node.append_attribute("Name") = e.Name.c_str();
-    node.append_attribute("SHA1") = host::HexText(e.Digest).c_str();
-  }
-  host::TMemoryStream text;
-  host::SaveXmlDocument(xml, text);
-  APackage.GetPart(SealPartName)->SetData(std::move(text.Data()));
+  APackage.GetPart(SealPartName)->SetData(SealText(entries, signature));
 }
 
 void CheckPackageSeal(host::TDbPackage& APackage) {
@@ -127,23 +140,31 @@ void CheckPackageSeal(host::TDbPackage& APackage) {
     listed.push_back({name, *digest});
     byName[name] = *digest;
   }
+  // written by our writer, the part is exactly what its content serialises to
+  if (SealText(listed, *signature) != data) Refuse(SSealUnreadable);
   const TDigest digest = ManifestDigest(listed);
   if (VerifyNrpSignature(digest.data(), static_cast<std::int32_t>(digest.size()), signature->data(),
                          static_cast<std::int32_t>(signature->size())) != 0)
     Refuse(SSealCheckFailed);
 
-  // The manifest is authentic: now every entry must be what it lists.
+  // The manifest is authentic: now every entry must be what it lists. Every
+  // part that differs is named, so a message shows the whole change.
   std::vector<std::string> shown;
   const std::vector<TManifestEntry> current = CurrentEntries(APackage, &shown);
+  std::vector<std::string> changed, added, missing;
   for (std::size_t i = 0; i < current.size(); ++i) {
     const auto found = byName.find(current[i].Name);
-    if (found == byName.end()) Refuse("NRP2: Part \"" + shown[i] + "\" is not covered by the package signature!");
-    if (found->second != current[i].Digest)
-      Refuse("NRP2: Part \"" + shown[i] + "\" does not match the package signature!");
+    if (found == byName.end()) {
+      added.push_back(shown[i]);
+      continue;
+    }
+    if (found->second != current[i].Digest) changed.push_back(shown[i]);
     byName.erase(found);
   }
-  if (!byName.empty())
-    Refuse("NRP2: Part \"" + ShownEntry(byName.begin()->first) + "\" of the package signature is missing!");
+  for (const auto& entry : byName) missing.push_back(ShownEntry(entry.first));
+  if (!changed.empty()) Refuse("NRP2: Package " + Parts(changed) + " not what the package signature lists!");
+  if (!missing.empty()) Refuse("NRP2: Package " + Parts(missing) + " missing from the package!");
+  if (!added.empty()) Refuse("NRP2: Package " + Parts(added) + " not covered by the package signature!");
 }
 
 }  // namespace uNestFile

@@ -21,17 +21,14 @@
 
 #include "app/Batch.h"
 #include "app/BatchConsole.h"
+#include "host/AtomicFile.h"
 #include "tests/app/CliRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> FileNames(const std::string& ADir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(ADir)) names.insert(e.path().filename().string());
-  return names;
-}
+using tests::FileNames;
 
 TEST(Batch, ItemsAreTheFolder_sFilesWithOutputNamesThatNeverCollide) {
   const std::string in = tests::MakeTempDir("batch-items");
@@ -56,13 +53,13 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
     if (AItem.Input == "killed") std::raise(SIGKILL);
     if (AItem.Input == "hangs") std::this_thread::sleep_for(std::chrono::minutes(10));
     if (AItem.Input == "exits") ::_exit(7);
-    if (AItem.Input == "dies-mid-save") {
-      std::ofstream(AItem.Output + ".a1B2c3") << "half";  // an atomic save's temporary file
-      std::abort();
-    }
+    if (AItem.Input == "dies-mid-save")  // the process ends between writing the temporary file and the rename
+      host::WriteFileAtomically(AItem.Output, {'h', 'a', 'l', 'f'}, [](const std::string&) { std::abort(); });
     std::ofstream(AItem.Output) << AItem.Input;
     return "written " + AItem.Input;
   };
+  // a user's file named like a temporary one, which only its owner may remove
+  std::ofstream(dir + "/dies-mid-save.out.backup") << "precious";
   std::vector<std::size_t> reported;
   app::TBatchOptions options;
   options.Jobs = 3;
@@ -89,8 +86,8 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
   }
   EXPECT_EQ(std::set<std::size_t>(reported.begin(), reported.end()).size(), kinds.size());
   EXPECT_EQ(reported.size(), kinds.size());
-  // only the outputs of the good conversions; no temporary file is left
-  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out"}));
+  // the outputs of the good conversions and the user's file; no temporary file is left
+  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out", "dies-mid-save.out.backup"}));
 }
 
 // What the console printed for AItems ending with AOutcomes, on a terminal or not.
