@@ -31,6 +31,7 @@ struct TContext {
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);
 void AddRenderCommand(CLI::App& AApp, TContext& AContext);
+void AddExportCommand(CLI::App& AApp, TContext& AContext);
 void AddReportCommand(CLI::App& AApp, TContext& AContext);
 void AddConvertCommand(CLI::App& AApp, TContext& AContext);
 void AddVerifyCommand(CLI::App& AApp, TContext& AContext);

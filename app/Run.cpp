@@ -64,6 +64,7 @@ int Run(int argc, char** argv) {
   AddFormatsCommand(cli, context);
   AddInfoCommand(cli, context);
   AddRenderCommand(cli, context);
+  AddExportCommand(cli, context);
   AddReportCommand(cli, context);
   AddConvertCommand(cli, context);
   AddVerifyCommand(cli, context);

@@ -91,9 +91,9 @@ void DrawPlate(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, const host::TGksN
   }
 }
 
-// The stretches of edge that the pairs recorded on the sheet share, found on
-// the parts' placed outlines.
-std::string SharedEdges(const host::TGksNestResult& AResult) {
+}  // namespace
+
+std::vector<host::TEdge2D> SharedEdges(const host::TGksNestResult& AResult) {
   std::vector<host::TEdge2D> edges;
   for (const auto& r : AResult.GetCoedgeRecorder().GetRelations()) {
     host::TCoedgeCollector collector({r.Second}, r.First, 0.0);
@@ -101,10 +101,8 @@ std::string SharedEdges(const host::TGksNestResult& AResult) {
     for (const host::TCoedgeLineResult& line : collector.GetResult())
       edges.push_back({line.Start, line.End, line.Bulge});
   }
-  return EdgesPathData(edges, false);
+  return edges;
 }
-
-}  // namespace
 
 std::vector<const host::TGksNestedPart*> PlacedParts(const host::TGksNestResult& AResult) {
   std::vector<const host::TGksNestedPart*> parts;
@@ -199,7 +197,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   }
   drawPlain(PlainCutUp);
   drawPlain(PlainOther);
-  svg.AddPath(svg.Content(), SharedEdges(AResult), "coedge");
+  svg.AddPath(svg.Content(), EdgesPathData(SharedEdges(AResult), false), "coedge");
 
   const TSheetUsage usage = SheetUsage(AResult, AFigures.Areas);
   svg.AddText(svg.Content(), view.CaptionAt, view.CaptionHeight, 0.0,

@@ -16,6 +16,10 @@ namespace app {
 // the members of its groups, group by group.
 std::vector<const host::TGksNestedPart*> PlacedParts(const host::TGksNestResult& AResult);
 
+// The stretches of edge that the pairs of placed parts recorded on AResult
+// share, found on the parts' placed outlines, one per stretch.
+std::vector<host::TEdge2D> SharedEdges(const host::TGksNestResult& AResult);
+
 // The parts of a document's part table by their origin part, for the many
 // look-ups of a document's placed parts. The table must not change while
 // the index is used.

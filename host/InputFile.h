@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "host/Limits.h"
+
 namespace host {
 
-// The most a document file named on the command line may hold (512 MiB, the
-// largest package the container accepts).
-inline constexpr std::uint64_t MaxInputFileSize = 512ULL << 20;
+// The most a document file named on the command line may hold: the largest
+// input any reader accepts (a package); each reader refuses less on its own.
+inline constexpr std::uint64_t MaxInputFileSize = MaxPackageFileSize;
 
 // Opens AFileName for reading and returns the descriptor (close-on-exec).
 // Raises EFileError naming the file when it cannot be opened or is not a

@@ -1,6 +1,7 @@
 #include "host/JobTemplateLoader.h"
 
 #include "host/App.h"
+#include "host/JobTemplateCache.h"
 #include "host/JobTemplateFiles.h"
 #include "host/JobTemplateShapes.h"
 
@@ -23,13 +24,22 @@ struct TNestingGuard {
 }  // namespace
 
 void TJobTemplateLoader::LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) {
+  // a call outside any ticket is a ticket of its own
+  TJobTemplateTicket ticket;
   const std::string name = AEntry.S("Template");
-  if (MakeParametricTemplate(name, AEntry, AShapes)) return;
+  const int before = AShapes.GetCount();
+  if (MakeParametricTemplate(name, AEntry, AShapes)) {
+    ticket.Cache().ChargeShapes(static_cast<std::uint64_t>(AShapes.GetCount() - before));
+    return;
+  }
   if (TemplateNesting >= MaxTemplateNesting) return;
   const auto file = ResolveTemplateFile(AppSys().GetSetting(settings::TemplateDir), name);
   if (!file) return;
-  TNestingGuard guard;
-  LoadTemplateFile(*file, name, AShapes);
+  const TGksShapes& shapes = ticket.Cache().Shapes(*file, name, [&](TGksShapes& AInto) {
+    TNestingGuard guard;
+    LoadTemplateFile(*file, name, AInto);
+  });
+  ticket.Cache().CopyShapes(shapes, AShapes);
 }
 
 }  // namespace host

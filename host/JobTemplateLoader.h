@@ -12,7 +12,9 @@ class TJobTemplateLoader : public IJobTemplateLoader {
   // The entry's "Template" names the template. A template file that itself
   // asks for templates is followed only a few levels deep; deeper, and every
   // name that is neither parametric nor a file inside the TemplateDir folder,
-  // appends nothing. A template file that cannot be read raises EZrApp.
+  // appends nothing. A template file that cannot be read raises EZrApp, and
+  // so does one past the ticket's budget or one that includes itself
+  // (host/JobTemplateCache.h); each file is read once per ticket.
   void LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) override;
 };
 

@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,9 +15,112 @@ namespace host {
 namespace {
 
 using TJsonValue = nlohmann::ordered_json;
+using TJsonMembers = TJsonValue::object_t;
 
-// Raised by the parse callback to stop a text that nests too deeply.
-struct TTooDeep {};
+// Names of the members of an object being built, by position in its list.
+struct TNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view AName) const { return std::hash<std::string_view>()(AName); }
+};
+using TMemberIndex = std::unordered_map<std::string, std::size_t, TNameHash, std::equal_to<>>;
+
+// A parsed text: the tree, which does not change after the parse, and an
+// index of the member names of each large object, made when the object is
+// first asked for a name (views into the tree's own names).
+struct TJsonTree {
+  TJsonValue Root;
+  mutable std::mutex IndexLock;  // values are shared across threads
+  mutable std::unordered_map<const TJsonValue*, std::unordered_map<std::string_view, std::size_t>> Index;
+};
+
+// Member AIndex of AMembers by position (ordered_map's operator[] takes names).
+template <class TMembers>
+auto& Member(TMembers& AMembers, std::size_t AIndex) {
+  return AMembers.begin()[static_cast<std::ptrdiff_t>(AIndex)];
+}
+
+// Objects with fewer members are looked up by scanning them.
+constexpr std::size_t IndexedMembers = 16;
+
+// Builds the tree from nlohmann's SAX events. nlohmann's own tree builder
+// inserts each member with a scan of the members before it (quadratic in an
+// object's size); here each object being built keeps an index beside its
+// list, so a repeated name finds its first place at once: the last value
+// wins, at the place of the first. Deeper nesting than MaxJsonDepth stops
+// the parse before a tree that deep exists, since copying, printing and
+// freeing a tree recurse.
+class TTreeBuilder {
+ public:
+  explicit TTreeBuilder(TJsonTree& ATree) : FTree(ATree) {}
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool AValue) { return Put(AValue); }
+  bool number_integer(std::int64_t AValue) { return Put(AValue); }
+  bool number_unsigned(std::uint64_t AValue) { return Put(AValue); }
+  bool number_float(double AValue, const std::string&) { return Put(AValue); }
+  bool string(std::string& AValue) { return Put(std::move(AValue)); }
+  bool binary(TJsonValue::binary_t&) { return false; }  // JSON text has none
+
+  bool start_object(std::size_t) { return Open(TJsonValue::object()); }
+  bool start_array(std::size_t) { return Open(TJsonValue::array()); }
+  bool end_array() { return Close(); }
+  bool end_object() { return Close(); }
+
+  bool key(std::string& AName) {
+    TFrame& frame = FOpen.back();
+    TJsonMembers& members = *frame.Value->get_ptr<TJsonMembers*>();
+    const auto [at, added] = frame.Names.try_emplace(AName, members.size());
+    // the container's own emplace_back: ordered_map's emplace would scan
+    if (added) members.emplace_back(std::move(AName), nullptr);
+    frame.Slot = &Member(members, at->second).second;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  struct TFrame {
+    TJsonValue* Value;
+    TMemberIndex Names;         // objects only
+    TJsonValue* Slot = nullptr;  // where an object's next value goes
+  };
+
+  // Where the next value goes: the root, the open array's end, or the slot
+  // of the member whose name came last.
+  TJsonValue* Place() {
+    if (FOpen.empty()) return &FTree.Root;
+    TFrame& frame = FOpen.back();
+    if (frame.Value->is_array()) {
+      TJsonValue::array_t& elements = *frame.Value->get_ptr<TJsonValue::array_t*>();
+      elements.emplace_back();
+      return &elements.back();
+    }
+    return frame.Slot;
+  }
+
+  template <class T>
+  bool Put(T&& AValue) {
+    *Place() = TJsonValue(std::forward<T>(AValue));
+    return true;
+  }
+
+  bool Open(TJsonValue AEmpty) {
+    if (FOpen.size() >= static_cast<std::size_t>(MaxJsonDepth)) return false;
+    TJsonValue* place = Place();
+    // a repeated name's old value goes now, within the depth already checked
+    *place = std::move(AEmpty);
+    FOpen.push_back({place, {}});
+    return true;
+  }
+
+  bool Close() {
+    FOpen.pop_back();
+    return true;
+  }
+
+  TJsonTree& FTree;
+  std::vector<TFrame> FOpen;
+};
 
 int SaturatedInt(double AValue) {
   if (std::isnan(AValue)) return 0;
@@ -36,7 +143,7 @@ bool NumberInText(std::string_view AText, double& AValue) {
 class TSuperObject final : public ISuperObject {
  public:
   // AValue lies inside the tree that ARoot owns.
-  TSuperObject(std::shared_ptr<const TJsonValue> ARoot, const TJsonValue* AValue)
+  TSuperObject(std::shared_ptr<const TJsonTree> ARoot, const TJsonValue* AValue)
       : FRoot(std::move(ARoot)), FValue(AValue) {}
 
   TSuperType DataType() const override {
@@ -54,8 +161,8 @@ class TSuperObject final : public ISuperObject {
 
   ISuperObjectPtr O(std::string_view AName) const override {
     if (!FValue->is_object()) return nullptr;
-    const auto it = FValue->find(AName);
-    return it == FValue->end() ? nullptr : Child(&*it);
+    const TJsonValue* member = FindMember(AName);
+    return member ? Child(member) : nullptr;
   }
 
   int AsInteger() const override {
@@ -104,7 +211,23 @@ class TSuperObject final : public ISuperObject {
  private:
   ISuperObjectPtr Child(const TJsonValue* AValue) const { return std::make_shared<TSuperObject>(FRoot, AValue); }
 
-  std::shared_ptr<const TJsonValue> FRoot;
+  // The value of member AName of this object, through its index when it has one.
+  const TJsonValue* FindMember(std::string_view AName) const {
+    const TJsonMembers& members = FValue->get_ref<const TJsonMembers&>();
+    if (members.size() < IndexedMembers) {
+      for (const auto& [name, value] : members)
+        if (name == AName) return &value;
+      return nullptr;
+    }
+    const std::lock_guard<std::mutex> lock(FRoot->IndexLock);
+    auto [indexed, made] = FRoot->Index.try_emplace(FValue);
+    if (made)
+      for (std::size_t i = 0; i < members.size(); ++i) indexed->second.emplace(Member(members, i).first, i);
+    const auto at = indexed->second.find(AName);
+    return at == indexed->second.end() ? nullptr : &Member(members, at->second).second;
+  }
+
+  std::shared_ptr<const TJsonTree> FRoot;
   const TJsonValue* FValue;
 };
 
@@ -129,23 +252,12 @@ ISuperObjectPtr Json(std::string_view AText) {
   // JSON allows no raw NUL anywhere, and nlohmann's lexer would take one for
   // the end of the text
   if (AText.empty() || AText.find('\0') != std::string_view::npos) return nullptr;
-  // nlohmann's parser keeps its own stack, but copying, printing and freeing
-  // a tree recurse: a depth limit keeps hostile texts from exhausting ours.
-  const TJsonValue::parser_callback_t limitDepth = [](int ADepth, nlohmann::detail::parse_event_t AEvent,
-                                                     TJsonValue&) {
-    using event = nlohmann::detail::parse_event_t;
-    if ((AEvent == event::object_start || AEvent == event::array_start) && ADepth >= MaxJsonDepth) throw TTooDeep();
-    return true;
-  };
-  auto root = std::make_shared<TJsonValue>();
-  try {
-    *root = TJsonValue::parse(AText.begin(), AText.end(), limitDepth, false);
-  } catch (const TTooDeep&) {
+  auto tree = std::make_shared<TJsonTree>();
+  TTreeBuilder builder(*tree);
+  if (!TJsonValue::sax_parse(AText.begin(), AText.end(), &builder, nlohmann::detail::input_format_t::json, true))
     return nullptr;
-  }
-  if (root->is_discarded()) return nullptr;
-  const TJsonValue* value = root.get();
-  return std::make_shared<TSuperObject>(std::move(root), value);
+  const TJsonValue* value = &tree->Root;
+  return std::make_shared<TSuperObject>(std::move(tree), value);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/NestedPart.h"
 
+#include "host/ModelBudget.h"
 #include "host/Nest.h"
 #include "host/NestMirrorPart.h"
 #include "host/ShapeTypes.h"
@@ -95,6 +96,7 @@ void TGksNestedPart::SaveToXml(pugi::xml_node& ANode) const {
 std::unique_ptr<TGksInsert> TGksNestPart::CreateInstance(const TGksInsertClass& AClass,
                                                          const TPoint2D& AInsertPoint, double ARadians,
                                                          double AXScale, double AYScale) {
+  TModelBudget::Charge(1);
   std::unique_ptr<TGksInsert> instance = AClass.Create();
   instance->BlockName = GetName();
   instance->BlockShapes = &GetShapes();

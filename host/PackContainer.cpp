@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include "host/Exceptions.h"
+#include "host/Limits.h"
 
 namespace host {
 
@@ -99,6 +100,20 @@ void CheckEntryName(std::string_view ARaw) {
     if (ARaw.substr(start, end - start) == "..") refuse("contains \"..\"");
     start = end + 1;
   }
+}
+
+// libzip names an entry by its Unicode path field when it has one, not by
+// the name in its header: an entry whose two names differ is refused, so
+// that what the checks saw is what the archive library opens. Names in the
+// IBM PC code page, which libzip turns into UTF-8 when asked without
+// ZIP_FL_ENC_RAW, still pass.
+void CheckEffectiveName(zip_t* AArchive, zip_uint64_t AIndex, const std::string& ARaw) {
+  const char* effective = zip_get_name(AArchive, AIndex, ZIP_FL_ENC_RAW);
+  if (!effective) Refuse("entry " + std::to_string(AIndex) + " has no name: " + zip_strerror(AArchive));
+  if (ARaw == effective) return;
+  CheckEntryName(effective);
+  Refuse("entry \"" + ARaw.substr(0, ARaw.find('\0')) + "\" names itself \"" + effective +
+         "\" in its Unicode path field");
 }
 
 // Where one entry lies in the archive: its local header and stored data.
@@ -206,12 +221,18 @@ std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t ACount, std
 }
 
 // Refuses entries whose names may not be used or whose data overlap (a
-// second entry over the same bytes inflates them again).
-void CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
+// second entry over the same bytes inflates them again). Gives the raw
+// names in central directory order.
+std::vector<std::string> CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
   const TCursor at(AData);
   std::uint64_t central = 0;
   std::vector<TEntrySpan> spans = EntrySpans(at, ACount, central);
-  for (const TEntrySpan& s : spans) CheckEntryName(s.Name);
+  std::vector<std::string> names;
+  names.reserve(spans.size());
+  for (const TEntrySpan& s : spans) {
+    CheckEntryName(s.Name);
+    names.push_back(s.Name);
+  }
   std::sort(spans.begin(), spans.end(), [](const TEntrySpan& A, const TEntrySpan& B) { return A.Begin < B.Begin; });
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const std::uint64_t next = i + 1 < spans.size() ? spans[i + 1].Begin : central;
@@ -219,6 +240,7 @@ void CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
       Refuse("entry \"" + spans[i].Name + "\" overlaps " +
              (i + 1 < spans.size() ? "entry \"" + spans[i + 1].Name + "\"" : std::string("the central directory")));
   }
+  return names;
 }
 
 // The DOS date and time fields of ATime (UTC).
@@ -272,7 +294,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
     Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
-  CheckLayout(AData, static_cast<std::uint64_t>(count));
+  const std::vector<std::string> rawNames = CheckLayout(AData, static_cast<std::uint64_t>(count));
   // Everything the entries claim is checked before the first one is inflated.
   struct TFound {
     zip_uint64_t Index;
@@ -289,6 +311,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
         !(st.valid & ZIP_STAT_SIZE))
       Refuse("entry " + std::to_string(i) + " cannot be read: " + zip_strerror(archive.get()));
     std::string name = st.name;
+    CheckEffectiveName(archive.get(), i, rawNames[i]);
     names.Add(name);
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       Refuse("entry \"" + name + "\" is encrypted");
@@ -302,6 +325,9 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
     total += st.size;
     if (total > MaxPackTotalSize)
       Refuse("the entries are larger than the limit of " + std::to_string(MaxPackTotalSize >> 20) + " MiB in all");
+    if (total > std::max<std::uint64_t>(PackInflationFloor, MaxPackInflation * AData.size()))
+      Refuse("the entries inflate to more than " + std::to_string(MaxPackInflation) +
+             " times the size of the package");
     found.push_back({i, std::move(name), st.size});
   }
   std::vector<TPackEntry> entries;

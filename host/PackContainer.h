@@ -9,17 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/Limits.h"
+
 namespace host {
 
 struct TPackEntry {
   std::string Name;  // "/"-separated, as stored in the archive
   std::vector<std::uint8_t> Data;
 };
-
-// Limits on what a container may claim.
-inline constexpr std::size_t MaxPackEntries = 4096;
-inline constexpr std::uint64_t MaxPackEntrySize = 256ULL << 20;  // uncompressed bytes of one entry
-inline constexpr std::uint64_t MaxPackTotalSize = 512ULL << 20;  // uncompressed bytes of all entries
 
 // The deflate level of written entries: level 6 writes about 2.5 times faster
 // than libzip's default 9 for about 2 % more bytes.

@@ -2,6 +2,8 @@
 
 #include "host/Document.h"
 #include "host/Exceptions.h"
+#include "host/Limits.h"
+#include "host/ModelBudget.h"
 #include "host/Md5.h"
 #include "host/PackContainer.h"
 #include "host/Package.h"
@@ -18,8 +20,11 @@ TPackReader::~TPackReader() = default;
 void TPackReader::LoadFromFile(const std::string& AFileName) { TCADReader::LoadFromFile(AFileName); }
 
 void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFormat*/) {
-  if (AStream.Size() - AStream.Position() > static_cast<std::int64_t>(MaxPackTotalSize))
-    throw ENrpPackage("Not a valid package: larger than the limit");
+  const auto size = static_cast<std::uint64_t>(AStream.Size() - AStream.Position());
+  if (size > MaxPackageFileSize)
+    throw ENrpPackage("Not a valid package: larger than the limit of " + std::to_string(MaxPackageFileSize >> 20) +
+                      " MiB");
+  const TModelBudget budget(size);
   const std::vector<std::uint8_t> data = AStream.ReadAll();
   FPackage = CreatePackage();
   if (!FPackage) throw ECADReader("The package reader has no package to read into");

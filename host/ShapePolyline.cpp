@@ -1,5 +1,7 @@
 #include "host/ShapePolyline.h"
 
+#include "host/ModelBudget.h"
+
 namespace host {
 
 std::unique_ptr<TGksPolyline> TGksPolyline::ImageOfArc(const TGksShape& ASource, const TArc2D& AArc,
@@ -75,6 +77,7 @@ void TGksPolyline::LoadFromXml(const pugi::xml_node& ANode) {
   // attributes keeps large drawings fast to read
   Vertices.clear();
   for (pugi::xml_node v = ANode.child("V"); v; v = v.next_sibling("V")) {
+    TModelBudget::Charge(1);
     TBulgeVertex vertex;
     for (const pugi::xml_attribute& a : v.attributes()) {
       const char* name = a.name();

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "host/ModelBudget.h"
+
 namespace host {
 
 namespace {
@@ -53,7 +55,9 @@ std::unique_ptr<TGksShape> TGksShape::FromXmlNode(const pugi::xml_node& ANode) {
   const char* className = ANode.attribute("Class").value();
   if (className[0] == '\0') className = ANode.name();
   std::unique_ptr<TGksShape> shape = CreateShape(className);
-  if (shape) shape->LoadFromXml(ANode);
+  if (!shape) return nullptr;
+  TModelBudget::Charge(1);
+  shape->LoadFromXml(ANode);
   return shape;
 }
 

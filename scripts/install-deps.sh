@@ -16,6 +16,9 @@ packages+=(libclang-rt-14-dev strace)
 packages+=(librsvg2-bin libpng-dev)
 # The report test: Debian's chromium renders the HTML report headless.
 packages+=(chromium)
+# The DXF tests: ezdxf is the independent reader of every DXF drawing we write
+# and the writer of the DXF templates we read.
+packages+=(python3-ezdxf)
 # Extra packages some test groups need (sanitizer runtimes, drawing and browser checks).
 packages+=(${NESTIO_EXTRA_PACKAGES:-})
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job on the bundled examples: import the legacy session and the job
 # ticket, show what they hold, save both as signed packages and verify them,
-# draw every sheet and write an HTML report. Outputs go to BUILD/out/.
+# draw every sheet, export it as DXF and write an HTML report. Outputs go to BUILD/out/.
 set -euo pipefail
 build=${1:-build}
 nestio="$build/bin/nestio"
@@ -33,6 +33,10 @@ step "Both saved as signed packages and verified (nestio convert, nestio verify)
 step "Every sheet and every part drawn (nestio render --parts)"
 "$nestio" render --parts "$examples/session.nsd" -o "$out/drawings"
 
+step "Every sheet and every part as DXF for the cutting software (nestio export --parts)"
+"$nestio" export --parts "$examples/session.nsd" -o "$out/dxf"
+"$nestio" export --parts "$examples/job.qxjob" -o "$out/dxf"
+
 step "HTML reports (nestio report)"
 "$nestio" report "$examples/session.nsd" -o "$out/session-report.html"
 "$nestio" report "$examples/job.qxjob" -o "$out/job-report.html"
@@ -40,4 +44,5 @@ step "HTML reports (nestio report)"
 step "Outputs"
 echo "signed packages: $out/session.nsds, $out/job.nsds"
 echo "drawings:        $out/drawings/"
+echo "DXF for cutting: $out/dxf/"
 echo "reports:         $out/session-report.html, $out/job-report.html (open in a browser)"

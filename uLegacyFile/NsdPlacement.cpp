@@ -8,6 +8,7 @@
 
 #include "host/Coedge.h"
 #include "host/Exceptions.h"
+#include "host/ModelBudget.h"
 #include "host/NestMirrorPart.h"
 #include "host/NestedPart.h"
 #include "host/PartGroup.h"
@@ -198,6 +199,7 @@ void TNsdReader::FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& A
   // the block table's own geometry moves, so later entities naming the same
   // block see its base point at the origin
   ResetBasePoint(block);
+  host::TModelBudget::Charge(static_cast<std::uint64_t>(block.GetShapes().GetCount()));
   block.GetShapes().CopyShapesAndNodesTo(APlace.Current->GetShapes(), false);
   APlace.Current->TransformShapes(APlace.Matrix);
 }

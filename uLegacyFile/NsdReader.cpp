@@ -4,8 +4,11 @@
 
 #include "host/App.h"
 #include "host/Exceptions.h"
+#include "host/Limits.h"
+#include "host/ModelBudget.h"
 #include "host/Texts.h"
 #include "host/Xml.h"
+#include "host/XmlFree.h"
 #include "uLegacyFile/GuidText.h"
 
 namespace uLegacyFile {
@@ -21,6 +24,30 @@ constexpr int MinChannel = 1;
 constexpr int MaxChannel = 16;
 constexpr int MinHandleSeed = 1000;
 
+// How far a session's first element may be preceded by blanks.
+constexpr std::size_t MaxLeadingBlanks = 4096;
+
+// Whether the stream, from its position, can start an XML document: a "<"
+// after an optional byte order mark and a few blanks, or the "<" or byte
+// order mark of UTF-16 or UTF-32. Reads at most MaxLeadingBlanks + 4 bytes
+// and leaves the position where it was, so a large file that is no XML at
+// all is refused before it is read.
+bool StartsLikeXml(host::TStream& AStream) {
+  const std::int64_t start = AStream.Position();
+  std::vector<std::uint8_t> head(MaxLeadingBlanks + 4);
+  head.resize(AStream.Read(head.data(), head.size()));
+  AStream.SetPosition(start);
+  const auto at = [&head](std::size_t i) -> int { return i < head.size() ? head[i] : -1; };
+  // UTF-16 and UTF-32, with or without a byte order mark
+  if ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF) || (at(0) == '<' && at(1) == 0) ||
+      (at(0) == 0 && at(1) == '<') || (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) ||
+      (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) == '<'))
+    return true;
+  std::size_t i = at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF ? 3 : 0;
+  while (at(i) == ' ' || at(i) == '\t' || at(i) == '\r' || at(i) == '\n') ++i;
+  return at(i) == '<';
+}
+
 // Parses ABytes in place (the document refers into them, so they must outlive it).
 void ParseSession(std::vector<std::uint8_t>& ABytes, pugi::xml_document& ADoc) {
   const pugi::xml_parse_result parsed = ADoc.load_buffer_inplace(ABytes.data(), ABytes.size());
@@ -32,7 +59,7 @@ void ParseSession(std::vector<std::uint8_t>& ABytes, pugi::xml_document& ADoc) {
 // Frees the XML of a section once the document holds what it says, so that
 // the parsed tree and the document it fills do not both peak at full size.
 // Nothing looks a section up twice.
-void DropSection(pugi::xml_node ARoot, const pugi::xml_node& ASection) { ARoot.remove_child(ASection); }
+void DropSection(pugi::xml_node ARoot, const pugi::xml_node& ASection) { host::RemoveXmlChild(ARoot, ASection); }
 
 // Reads the block table one element at a time, freeing each element once its
 // block is made: the blocks are the largest section, and the document's
@@ -43,9 +70,9 @@ void LoadBlocksFreeing(pugi::xml_node ABlocks, host::TGksCADBlockTable& ATable) 
   while (const pugi::xml_node child = ABlocks.first_child()) {
     const pugi::xml_node moved = holder.append_move(child);
     ATable.LoadFromXml(holder);
-    holder.remove_child(moved);
+    host::RemoveXmlChild(holder, moved);
   }
-  ABlocks.parent().remove_child(holder);
+  host::RemoveXmlChild(ABlocks.parent(), holder);
 }
 
 }  // namespace
@@ -57,7 +84,14 @@ TNsdReader::~TNsdReader() = default;
 
 void TNsdReader::LoadFromStream(host::TStream& AStream, const std::string& /*AFileFormat*/) {
   if (AStream.Size() < MinSessionSize) return;
+  const auto size = static_cast<std::uint64_t>(AStream.Size() - AStream.Position());
+  if (size > host::MaxNsdFileSize)
+    throw host::EReadError("Nest session is larger than the limit of " + std::to_string(host::MaxNsdFileSize >> 20) +
+                           " MiB");
+  if (!StartsLikeXml(AStream))
+    throw host::EReadError("Nest session is not well-formed XML: it does not start with an element");
   try {
+    const host::TModelBudget budget(size);
     std::vector<std::uint8_t> bytes = AStream.ReadAll();
     pugi::xml_document xml;
     ParseSession(bytes, xml);

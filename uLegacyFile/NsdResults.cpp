@@ -7,6 +7,7 @@
 
 #include "host/Exceptions.h"
 #include "host/Xml.h"
+#include "host/XmlFree.h"
 #include "uLegacyFile/GuidText.h"
 #include "uLegacyFile/NsdReader.h"
 
@@ -141,7 +142,7 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
     FNestDoc->NestResults().Add(std::move(result));
     // the element is not looked at again: freeing it keeps the parsed
     // results and the layouts made from them from peaking together
-    section.remove_child(node);
+    host::RemoveXmlChild(section, node);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "host/App.h"
 #include "host/JobTemplate.h"
+#include "host/ModelBudget.h"
 #include "host/UserData.h"
 #include "uNestJob/NestJobReader.h"
 
@@ -36,6 +37,7 @@ void TNestJobReader::ReadPart(const std::string& AKey, const host::ISuperObject&
   const int amount = AEntry.I("Amount");
   if (amount < 1) return;
   if (AEntry.S("Template").empty()) return;
+  host::TModelBudget::Charge(1);
   std::string name = AEntry.S("PartName");
   if (name.empty()) name = AKey;
 
@@ -64,6 +66,7 @@ void TNestJobReader::ReadPlate(const std::string& AKey, const host::ISuperObject
   const double width = AEntry.D("Width");
   const double height = AEntry.D("Height");
   if (width < 1 || height < 1) return;
+  host::TModelBudget::Charge(1);
   double gap = AEntry.D("GapDist");
   if (gap == 0) gap = 2;
 

@@ -8,6 +8,9 @@
 #include "host/App.h"
 #include "host/Codepage.h"
 #include "host/Exceptions.h"
+#include "host/JobTemplateCache.h"
+#include "host/Limits.h"
+#include "host/ModelBudget.h"
 #include "host/SessionInfo.h"
 #include "uNestJob/FileNames.h"
 
@@ -42,6 +45,11 @@ void TNestJobReader::LoadFromStream(host::TStream& AStream, const std::string& /
   FDocument = document;
   FAutoTechParam = TAutoTechParam();
 
+  const auto size = static_cast<std::uint64_t>(AStream.Size() - AStream.Position());
+  if (size > host::MaxJobTicketSize)
+    throw host::EReadError("Job ticket is larger than the limit of " + std::to_string(host::MaxJobTicketSize >> 20) +
+                           " MiB");
+  const host::TModelBudget budget(size);
   std::uint8_t first = 0;
   if (AStream.Read(&first, 1) != 1) {
     Show("Stream is empty!");
@@ -62,6 +70,8 @@ void TNestJobReader::LoadFromStream(host::TStream& AStream, const std::string& /
 void TNestJobReader::LoadXmlJob(host::TStream& /*AStream*/) {}
 
 void TNestJobReader::LoadJsonJob(host::TStream& AStream) {
+  // the templates of all parts are read once and budgeted together
+  const host::TJobTemplateTicket templates;
   const host::ISuperObjectPtr root = ParseTicket(AStream);
   if (!root) {
     Show("Parse stream as Json failed!");

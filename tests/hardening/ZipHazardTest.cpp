@@ -35,6 +35,7 @@ struct THeader {
   std::string Name;
   std::uint16_t Flags = 0, Method = 0;
   std::uint32_t Crc = 0, Stored = 0, Size = 0;
+  std::string Extra;  // extra fields, as stored
 };
 
 // One entry as written: its two headers (equal unless a case makes them
@@ -58,7 +59,7 @@ struct TRawZip {
     };
     const auto header = [&](const THeader& H) {
       le(20, 2), le(H.Flags, 2), le(H.Method, 2), le(0, 4), le(H.Crc, 4), le(H.Stored, 4), le(H.Size, 4);
-      le(H.Name.size(), 2), le(0, 2);
+      le(H.Name.size(), 2), le(H.Extra.size(), 2);
     };
     std::vector<std::uint32_t> offsets;
     for (const TRawEntry& e : Entries) {
@@ -69,6 +70,7 @@ struct TRawZip {
       offsets.push_back(static_cast<std::uint32_t>(out.size()));
       le(0x04034b50, 4), header(e.Local);
       out.insert(out.end(), e.Local.Name.begin(), e.Local.Name.end());
+      out.insert(out.end(), e.Local.Extra.begin(), e.Local.Extra.end());
       out.insert(out.end(), e.Data.begin(), e.Data.end());
     }
     const std::size_t central = out.size();
@@ -76,6 +78,7 @@ struct TRawZip {
       const THeader& h = Entries[i].Central;
       le(0x02014b50, 4), le(20, 2), header(h), le(0, 2), le(0, 2), le(0, 2), le(0, 4), le(offsets[i], 4);
       out.insert(out.end(), h.Name.begin(), h.Name.end());
+      out.insert(out.end(), h.Extra.begin(), h.Extra.end());
     }
     const std::size_t centralSize = out.size() - central;
     le(0x06054b50, 4), le(0, 4), le(Entries.size(), 2), le(Entries.size(), 2), le(centralSize, 4);
@@ -113,7 +116,7 @@ TBytes Deflate(const TBytes& AData, std::size_t ACount = 1) {
 
 TRawEntry Stored(const std::string& AName, const TBytes& AData) {
   const THeader h{
-      AName, 0, 0, Crc(AData), static_cast<std::uint32_t>(AData.size()), static_cast<std::uint32_t>(AData.size())};
+      AName, 0, 0, Crc(AData), static_cast<std::uint32_t>(AData.size()), static_cast<std::uint32_t>(AData.size()), {}};
   return {h, h, AData};
 }
 
@@ -180,6 +183,40 @@ TBytes Spoilt(const std::function<void(TRawZip&)>& AChange) {
   return zip.Build();
 }
 
+// The entry AEntry of the sound package with a Unicode path field (0x7075)
+// that names it AName, in its central header or in both headers.
+TBytes UnicodePath(std::size_t AEntry, const std::string& AName, bool ALocalToo) {
+  return Spoilt([&](TRawZip& Z) {
+    THeader& h = Z.Entries[AEntry].Central;
+    const std::uint32_t crc = Crc(Bytes(h.Name));
+    std::string field;
+    const auto le = [&field](std::uint64_t AValue, int ABytes) {
+      for (int i = 0; i < ABytes; ++i) field += static_cast<char>(AValue >> (8 * i));
+    };
+    le(0x7075, 2), le(1 + 4 + AName.size(), 2), le(1, 1), le(crc, 4);
+    field += AName;
+    h.Extra = field;
+    if (ALocalToo) Z.Entries[AEntry].Local.Extra = field;
+  });
+}
+
+// The sound package with ACount entries that each inflate to AMiB MiB of
+// zeros, after a stored entry of APaddingMiB MiB.
+TBytes Bombs(int ACount, std::uint32_t AMiB, std::uint32_t APaddingMiB) {
+  static const TBytes zeros(1 << 20, 0);
+  TRawZip z = SoundZip();
+  if (APaddingMiB > 0) z.Entries.push_back(Stored("Parts/Padding", TBytes(APaddingMiB << 20, 0)));
+  const TBytes data = Deflate(zeros, AMiB);
+  for (int i = 0; i < ACount; ++i) {
+    TRawEntry e = Deflated("Parts/Bomb" + std::to_string(i), {});
+    e.Data = data;
+    e.Local.Stored = e.Central.Stored = static_cast<std::uint32_t>(data.size());
+    e.Local.Size = e.Central.Size = AMiB << 20;
+    z.Entries.push_back(e);
+  }
+  return z.Build();
+}
+
 // Names under which an entry is refused.
 TBytes Named(const std::string& AName) {
   return Spoilt([&](TRawZip& Z) { Z.Entries[2].Local.Name = Z.Entries[2].Central.Name = AName; });
@@ -238,20 +275,16 @@ const std::vector<THazard>& Hazards() {
          return z.Build();
        },
        "\"Parts/Bomb\""},
-      {"zip bomb", "entries inflating past the total limit",
-       [] {
-         TRawZip z = SoundZip();
-         const TBytes data = Deflate(zeros, 200);
-         for (const char* name : {"Parts/A", "Parts/B", "Parts/C"}) {
-           TRawEntry e = Deflated(name, {});
-           e.Data = data;
-           e.Local.Stored = e.Central.Stored = static_cast<std::uint32_t>(data.size());
-           e.Local.Size = e.Central.Size = 200U << 20;
-           z.Entries.push_back(e);
-         }
-         return z.Build();
-       },
-       "in all"},
+      {"two names", "a Unicode path leaving the folder", [] { return UnicodePath(2, "../../x", true); }, "\"..\""},
+      {"two names", "an absolute Unicode path", [] { return UnicodePath(2, "/abs/x", true); }, "is absolute"},
+      {"two names", "a Unicode path naming another entry",
+       [] { return UnicodePath(2, "Parts/Other", true); }, "names itself \"Parts/Other\" in its Unicode path field"},
+      {"two names", "a Unicode path in the central header only",
+       [] { return UnicodePath(2, "../../x", false); }, "Not a valid package"},
+      {"zip bomb", "entries inflating past 64 times the package", [] { return Bombs(2, 20, 0); },
+       "64 times the size of the package"},
+      // a package large enough that its inflation stays within the ratio
+      {"zip bomb", "entries inflating past the total limit", [] { return Bombs(3, 200, 9); }, "in all"},
       {"overlapping entries", "an entry whose data hold another entry",
        [] {
          // "Parts/Outer" stores the local header and data of "Parts/Inner":

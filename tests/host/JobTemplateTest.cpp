@@ -16,7 +16,9 @@
 #include "host/Document.h"
 #include "host/Exceptions.h"
 #include "host/IO.h"
+#include "host/JobTemplateCache.h"
 #include "host/JobTemplateFiles.h"
+#include "host/Limits.h"
 #include "host/JobTemplateLoader.h"
 #include "host/JobTemplateShapes.h"
 #include "host/ShapeTypes.h"
@@ -91,8 +93,10 @@ TEST(JobTemplateTest, ParametricTemplates) {
 class TShapeFileReader : public TCADReader {
  public:
   static constexpr const char* ClassName = "TShapeFileReader";
+  static inline int Loads = 0;
   using TCADReader::TCADReader;
   void LoadFromStream(TStream& AStream, const std::string&) override {
+    ++Loads;
     const std::vector<std::uint8_t> bytes = AStream.ReadAll();
     pugi::xml_document xml;
     xml.load_buffer(bytes.data(), bytes.size());
@@ -246,11 +250,47 @@ TEST_F(JobTemplateFolderTest, ATemplateFileThatCannotBeReadRaises) {
   }
 }
 
-TEST_F(JobTemplateFolderTest, TemplatesThatAskForThemselvesEnd) {
+// A template file that asks for itself while it is being read is refused
+// at once, not followed.
+TEST_F(JobTemplateFolderTest, ATemplateThatAsksForItselfIsRefused) {
   TLoopReader::Loads = 0;
-  const TGksShapes shapes = Load("self.loop");
-  EXPECT_EQ(TLoopReader::Loads, 4);
-  EXPECT_EQ(shapes.GetCount(), 4);
+  try {
+    Load("self.loop");
+    ADD_FAILURE() << "a template including itself was read";
+  } catch (const EZrApp& e) {
+    EXPECT_NE(std::string(e.what()).find("Job template \"self.loop\" includes itself"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(TLoopReader::Loads, 1);
+}
+
+// Within one ticket a template file is read once, however many parts name
+// it; and a ticket opens only so many files.
+TEST_F(JobTemplateFolderTest, ATicketReadsEachFileOnceAndOnlySoMany) {
+  TShapeFileReader::Loads = 0;
+  {
+    const TJobTemplateTicket ticket;
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Load("part.tpart").GetCount(), 1);
+    EXPECT_EQ(Load("sub/inner.tpart").GetCount(), 1);
+  }
+  EXPECT_EQ(TShapeFileReader::Loads, 2);
+  EXPECT_EQ(Load("part.tpart").GetCount(), 1);  // a new ticket reads it anew
+  EXPECT_EQ(TShapeFileReader::Loads, 3);
+
+  for (int i = 0; i < MaxTemplateFiles; ++i)
+    tests::WriteFile(FFolder / ("many" + std::to_string(i) + ".tpart"), "<Part><Circle Radius=\"1\"/></Part>");
+  const TJobTemplateTicket ticket;
+  EXPECT_EQ(Load("part.tpart").GetCount(), 1);
+  for (int i = 0; i + 1 < MaxTemplateFiles; ++i) Load("many" + std::to_string(i) + ".tpart");
+  EXPECT_THROW(Load("many" + std::to_string(MaxTemplateFiles - 1) + ".tpart"), EZrApp);
+  EXPECT_EQ(Load("part.tpart").GetCount(), 1);  // what was read stays
+}
+
+TEST(JobTemplateBudgetTest, TheShapesOfATicketsTemplatesAreBudgeted) {
+  TJobTemplateTicket ticket;
+  TJobTemplateTicket joined;  // a ticket read as a template shares the budget
+  EXPECT_EQ(&joined.Cache(), &ticket.Cache());
+  ticket.Cache().ChargeShapes(MaxTemplateShapes);
+  EXPECT_THROW(joined.Cache().ChargeShapes(1), EZrApp);
 }
 
 TEST(JobTemplateServiceTest, TheHostOffersItsOwnService) {

@@ -74,6 +74,34 @@ TEST(JsonTest, MembersByNameAndInTextOrder) {
   EXPECT_EQ(root->AsJson(), R"({"z":3,"a":{"n":"x"},"m":[1,2],"a2":null})");
 }
 
+// Objects large enough to be looked up through an index answer as small ones
+// do: file order, and a repeated name keeps its first place with its last
+// value, also when the values it replaces are objects themselves.
+TEST(JsonTest, LargeObjectsKeepOrderAndTheLastValueAtTheFirstPlace) {
+  std::string text = "{";
+  for (int i = 0; i < 1000; ++i) text += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  text += R"("m7": {"inner": {"x": 1}}, "m3": 30, "m7": [7], "m999": {"again": 1}, "last": {"n": 2}})";
+  const ISuperObjectPtr root = Json(text);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Count(), 1001u);
+  EXPECT_EQ(root->I("m0"), 0);
+  EXPECT_EQ(root->I("m3"), 30);
+  EXPECT_EQ(root->O("m7")->DataType(), TSuperType::stArray);
+  EXPECT_EQ(root->O("m999")->I("again"), 1);
+  EXPECT_EQ(root->O("last")->I("n"), 2);
+  EXPECT_EQ(root->O("m1000"), nullptr);
+  std::vector<std::string> names;
+  root->ForEachMember([&](const std::string& AName, const ISuperObjectPtr&) { names.push_back(AName); });
+  ASSERT_EQ(names.size(), 1001u);
+  EXPECT_EQ(names[3], "m3");
+  EXPECT_EQ(names[7], "m7");
+  EXPECT_EQ(names[999], "m999");
+  EXPECT_EQ(names[1000], "last");
+  const std::string json = root->AsJson();
+  EXPECT_NE(json.find(R"("m6":6,"m7":[7],"m8":8)"), std::string::npos);
+  EXPECT_NE(json.find(R"("m999":{"again":1},"last":{"n":2}})"), std::string::npos);
+}
+
 TEST(JsonTest, AValueKeepsItsTreeAlive) {
   ISuperObjectPtr inner;
   {

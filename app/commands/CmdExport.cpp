@@ -1,0 +1,62 @@
+// nestio export: every sheet layout of a document as a DXF drawing for the
+// cutting software, and with --parts every origin part on its own.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <fmt/core.h>
+
+#include "app/Commands.h"
+#include "app/Documents.h"
+#include "app/commands/DrawCommand.h"
+#include "app/drawing/DrawingNames.h"
+#include "app/drawing/DxfWriter.h"
+#include "app/drawing/SheetDxf.h"
+
+namespace app {
+
+namespace {
+
+void Write(const std::filesystem::path& AFile, const drawing::TDxfDrawing& ADrawing) {
+  drawing::WriteDxfFile(AFile.string(), ADrawing.Text);
+  fmt::print("{}\n", AFile.string());
+  if (ADrawing.Skipped > 0)
+    fmt::print(stderr, "nestio: {}: {} shape{} with coordinates that are not numbers left out\n", AFile.string(),
+               ADrawing.Skipped, ADrawing.Skipped == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("export", "Write every sheet layout of a document as DXF for cutting");
+  auto file = std::make_shared<std::string>();
+  auto outDir = std::make_shared<std::string>(".");
+  auto format = std::make_shared<std::string>("dxf");
+  auto parts = std::make_shared<bool>(false);
+  cmd->add_option("FILE", *file, "Document to open")->required();
+  cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)");
+  cmd->add_option("--format", *format, "Drawing format (dxf, the default and only one)")
+      ->check(CLI::IsMember({"dxf"}));
+  cmd->add_flag("--parts", *parts, "Also write every origin part on its own");
+  cmd->callback([&AContext, file, outDir, format, parts] {
+    AContext.EnsurePlugin();
+    const TOpenedDocument opened = OpenToDraw(*file, *outDir);
+    const host::TCADNestDocument& doc = *opened.Document;
+    const std::filesystem::path dir(*outDir);
+
+    const host::TGksNestResults& results = doc.NestResults();
+    for (int i = 0; i < results.GetCount(); ++i)
+      Write(dir / drawing::SheetFileName(*file, i, *format), drawing::SheetDxf(doc, *results.GetResult(i)));
+    if (*parts) {
+      const host::TGksNestParts& table = doc.NestParts();
+      for (int i = 0; i < table.GetCount(); ++i) {
+        const host::TGksNestPart& part = *table.GetPart(i);
+        Write(dir / drawing::PartFileName(*file, i, part.GetName(), *format), drawing::PartDxf(doc, part));
+      }
+    }
+    if (results.Empty() && !*parts) fmt::print(stderr, "nestio: {} holds no sheet layout to export\n", *file);
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,18 @@
+#pragma once
+// What the commands that draw a document (render, export) share: the
+// document opened as a host opens it, and the folder the drawings go to.
+
+#include <string>
+
+#include "app/Documents.h"
+
+namespace app {
+
+// Opens AFile through the registries with the host's messages and parameters
+// cleared first, prints the messages the reader showed to stderr (a reader
+// may report problems that way instead of refusing), and makes the folder
+// ADir when it is missing. Reader errors pass out, and a document that holds
+// no nest data is refused before anything is made.
+TOpenedDocument OpenToDraw(const std::string& AFile, const std::string& ADir);
+
+}  // namespace app

@@ -1,0 +1,316 @@
+// Hostile documents through the registered readers, as a host opens them:
+// a million levels of nesting in every section each reader looks at, inputs
+// past the size limits, and documents that inflate past their model budget.
+// Every one ends in a clear refusal or a sound load, never a crash. The
+// inputs are generated.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/ReaderFuzz.h"
+#include "host/App.h"
+#include "host/Document.h"
+#include "host/Exceptions.h"
+#include "host/IO.h"
+#include "host/Limits.h"
+#include "host/ModelBudget.h"
+#include "host/PackContainer.h"
+#include "host/Streams.h"
+#include "tests/support/Files.h"
+
+namespace {
+
+constexpr std::size_t kMillion = 1000 * 1000;
+
+std::string Repeat(std::string_view AText, std::size_t ACount) {
+  std::string out;
+  out.reserve(AText.size() * ACount);
+  for (std::size_t i = 0; i < ACount; ++i) out += AText;
+  return out;
+}
+
+std::string Deep(std::string_view AOpen, std::string_view AClose) {
+  return Repeat(AOpen, kMillion) + Repeat(AClose, kMillion);
+}
+
+struct TOutcome {
+  bool Refused = false;
+  std::string Message;  // the refusal, or the messages the load showed
+};
+
+// Loads AStream through the reader registered for AExtension into a fresh
+// nest document. Anything but a host::Exception escapes and fails the test.
+TOutcome LoadStream(const char* AExtension, host::TStream& AStream) {
+  nestio_fuzz::StartModulesOnce();
+  nestio_fuzz::ClearLoadTraces();
+  const host::TCADReaderClass* cls = host::CADReaders().FindClass(AExtension);
+  if (!cls) throw std::runtime_error(std::string("no reader for ") + AExtension);
+  host::TCADNestDocument doc;
+  std::unique_ptr<host::TCADReader> reader = cls->Create(&doc);
+  TOutcome outcome;
+  try {
+    reader->LoadFromStream(AStream, AExtension);
+    for (const host::TShownMessage& m : host::AppSys().Messages()) outcome.Message += m.Text;
+  } catch (const host::Exception& e) {
+    outcome.Refused = true;
+    outcome.Message = e.what();
+  }
+  return outcome;
+}
+
+TOutcome Load(const char* AExtension, const std::string& ABytes) {
+  host::TMemoryStream stream(ABytes.data(), ABytes.size());
+  return LoadStream(AExtension, stream);
+}
+
+// ---- a million levels in every section ----
+
+// A session whose section ASection holds AInside (sections are otherwise empty).
+std::string Session(const std::string& ASection, const std::string& AInside) {
+  std::string text = "<NsdDocument>";
+  for (const char* section : {"HeadInfo", "DocHeader", "TextStyles", "Technical", "Viewports", "Layers", "Entities",
+                              "Blocks", "NestParts", "NestPlates", "NestResults"}) {
+    const std::string name(section);
+    const std::string inside = name == ASection ? AInside : "";
+    text += "<" + name + (name == "HeadInfo" ? " AppName=\"Nest\" ProductVersionStr=\"5.2\"" : "") + ">" + inside +
+            "</" + name + ">";
+  }
+  return text + "</NsdDocument>";
+}
+
+class DeepSessionSection : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeepSessionSection, LoadsOrIsRefusedWithoutStackOverflow) {
+  const std::string section = GetParam();
+  // straight in the section, and inside the first entry of it
+  for (const std::string& inside : {Deep("<a>", "</a>"), "<Entry Handle=\"1\">" + Deep("<a>", "</a>") + "</Entry>"}) {
+    const TOutcome outcome = Load(".nsd", Session(section, inside));
+    if (outcome.Refused) {
+      EXPECT_FALSE(outcome.Message.empty());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, DeepSessionSection,
+                         ::testing::Values("HeadInfo", "DocHeader", "TextStyles", "Technical", "Viewports", "Layers",
+                                           "Entities", "Blocks", "NestParts", "NestPlates", "NestResults"));
+
+std::string Zip(const std::vector<host::TPackEntry>& AEntries) {
+  const std::vector<std::uint8_t> bytes = host::WritePackContainer(AEntries);
+  return {bytes.begin(), bytes.end()};
+}
+
+host::TPackEntry Entry(const std::string& AName, const std::string& AText) {
+  return {AName, std::vector<std::uint8_t>(AText.begin(), AText.end())};
+}
+
+// A version-1 package (read without a signature) whose entry AEntry holds
+// AInside below its root element.
+std::string Package(const std::string& AEntry, const std::string& AInside) {
+  std::vector<host::TPackEntry> entries;
+  const auto inside = [&](const std::string& AName) { return AName == AEntry ? AInside : std::string(); };
+  entries.push_back(Entry("Document.xml", "<Document><DocVersion Major=\"1\"/>" + inside("Document.xml") + "</Document>"));
+  for (const char* part : {"Parts/Shapes2D", "Parts/Blocks", "Parts/Task", "Parts/Nest2D/Parts", "Parts/Nest2D/Plates"})
+    entries.push_back(Entry(part, "<Part>" + inside(part) + "</Part>"));
+  return Zip(entries);
+}
+
+class DeepPackageEntry : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeepPackageEntry, LoadsOrIsRefusedWithoutStackOverflow) {
+  for (const std::string& inside : {Deep("<a>", "</a>"), "<Entry>" + Deep("<a>", "</a>") + "</Entry>"}) {
+    const TOutcome outcome = Load(".nsds", Package(GetParam(), inside));
+    if (outcome.Refused) {
+      EXPECT_FALSE(outcome.Message.empty());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DeepPackageEntry,
+                         ::testing::Values("Document.xml", "Parts/Shapes2D", "Parts/Blocks", "Parts/Task",
+                                           "Parts/Nest2D/Parts", "Parts/Nest2D/Plates"),
+                         [](const ::testing::TestParamInfo<const char*>& AInfo) {
+                           std::string name;
+                           for (const char* c = AInfo.param; *c; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+// Tickets nest no deeper than the JSON limit wherever the depth is.
+TEST(DeepTicket, EveryMemberIsRefusedAsJson) {
+  const std::string deep = Deep("[", "]");
+  const std::string part = R"("Amount": 1, "Template": "Rect", "Width": 20, "Height": 10)";
+  for (const std::string& ticket :
+       {"{\"Parts\": " + deep + "}", "{\"Plates\": {\"P\": " + deep + "}}", "{\"AutoTech\": " + deep + "}",
+        "{\"Parts\": {\"A\": {" + part + ", \"UserData\": " + deep + "}}}", "{\"TaskName\": " + deep + "}"}) {
+    const TOutcome outcome = Load(".qxjob", ticket);
+    EXPECT_FALSE(outcome.Refused) << outcome.Message;
+    EXPECT_EQ(outcome.Message, "Parse stream as Json failed!");
+  }
+}
+
+// ---- input sizes ----
+
+// A stream of ASize bytes that holds AHead and then zeros, made as it is
+// read; counts the bytes handed out.
+class TSparseStream : public host::TStream {
+ public:
+  TSparseStream(std::string AHead, std::int64_t ASize) : FHead(std::move(AHead)), FSize(ASize) {}
+  std::size_t Read(void* ABuffer, std::size_t ACount) override {
+    const auto left = static_cast<std::size_t>(FSize - FPosition);
+    const std::size_t n = std::min(ACount, left);
+    auto* out = static_cast<char*>(ABuffer);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(FPosition) + i;
+      out[i] = at < FHead.size() ? FHead[at] : '\0';
+    }
+    FPosition += static_cast<std::int64_t>(n);
+    Handed += n;
+    return n;
+  }
+  void Write(const void*, std::size_t) override { throw host::EFileError("read only"); }
+  std::int64_t Seek(std::int64_t AOffset, host::TSeekOrigin AOrigin) override {
+    const std::int64_t base =
+        AOrigin == host::TSeekOrigin::soBeginning ? 0 : AOrigin == host::TSeekOrigin::soCurrent ? FPosition : FSize;
+    FPosition = std::clamp<std::int64_t>(base + AOffset, 0, FSize);
+    return FPosition;
+  }
+  std::int64_t Size() override { return FSize; }
+
+  std::size_t Handed = 0;
+
+ private:
+  std::string FHead;
+  std::int64_t FSize;
+  std::int64_t FPosition = 0;
+};
+
+struct TOversize {
+  const char* Extension;
+  std::uint64_t Limit;
+  const char* Message;
+};
+
+// An input past its reader's limit is refused before it is read.
+TEST(InputLimits, AnInputPastItsLimitIsRefusedUnread) {
+  for (const TOversize& c : {TOversize{".nsd", host::MaxNsdFileSize, "Nest session is larger than the limit of 256 MiB"},
+                             TOversize{".qxjob", host::MaxJobTicketSize, "Job ticket is larger than the limit of 64 MiB"},
+                             TOversize{".nsds", host::MaxPackageFileSize, "larger than the limit of 512 MiB"}}) {
+    SCOPED_TRACE(c.Extension);
+    TSparseStream stream("<", static_cast<std::int64_t>(c.Limit) + 1);
+    const TOutcome outcome = LoadStream(c.Extension, stream);
+    EXPECT_TRUE(outcome.Refused);
+    EXPECT_NE(outcome.Message.find(c.Message), std::string::npos) << outcome.Message;
+    EXPECT_EQ(stream.Handed, 0u);
+  }
+}
+
+// A large session that is no XML at all is refused after a glance at its start.
+TEST(InputLimits, ALargeSessionThatIsNoXmlIsRefusedAtOnce) {
+  for (const std::string& head : {std::string(), std::string("PK\x03\x04"), std::string(5000, ' ') + "<a/>"}) {
+    TSparseStream stream(head, 200 * static_cast<std::int64_t>(host::MiB));
+    const TOutcome outcome = LoadStream(".nsd", stream);
+    EXPECT_TRUE(outcome.Refused);
+    EXPECT_NE(outcome.Message.find("does not start with an element"), std::string::npos) << outcome.Message;
+    EXPECT_LT(stream.Handed, 8192u);
+  }
+  // byte order marks and blanks before the first element are XML
+  for (const std::string& head : {std::string("\xEF\xBB\xBF \r\n\t<a>"), std::string("\xFF\xFE<\0a\0", 6),
+                                  std::string("<\0a\0/\0>\0", 8)}) {
+    TSparseStream stream(head, 64);
+    EXPECT_EQ(LoadStream(".nsd", stream).Message.find("does not start with an element"), std::string::npos);
+  }
+}
+
+// ---- model budgets ----
+
+TEST(ModelBudget, GrowsWithTheInputBetweenAFloorAndACeiling) {
+  EXPECT_EQ(host::ModelItemLimit(0), host::MinModelItems);
+  EXPECT_EQ(host::ModelItemLimit(8 * host::MiB), 8 * host::MiB / host::InputBytesPerModelItem);
+  EXPECT_EQ(host::ModelItemLimit(host::MaxPackageFileSize), host::MaxModelItems);
+
+  EXPECT_NO_THROW(host::TModelBudget::Charge(host::MaxModelItems * 2));  // no load open: no budget
+  const host::TModelBudget outer(0);
+  host::TModelBudget::Charge(10);
+  {
+    const host::TModelBudget inner(0);
+    host::TModelBudget::Charge(host::MinModelItems);
+    EXPECT_THROW(host::TModelBudget::Charge(1), host::EReadError);
+  }
+  EXPECT_EQ(outer.Used(), 10u);  // the inner load was charged on its own
+  EXPECT_THROW(host::TModelBudget::Charge(host::MinModelItems), host::EReadError);
+}
+
+// A small package whose shapes inflate far beyond what its size allows is
+// refused while they are being made, naming the limit.
+TEST(ModelBudget, APackageOfAMillionTinyShapesIsRefusedWhileBuilding) {
+  std::mt19937 random(7);
+  std::string padding(256 * 1024, '\0');
+  for (char& c : padding) c = static_cast<char>(random());
+  host::TPackEntry pad = Entry("Parts/Padding", padding);
+  std::vector<host::TPackEntry> entries{Entry("Document.xml", "<Document><DocVersion Major=\"1\"/></Document>"),
+                                        Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", kMillion) + "</Part>"),
+                                        pad};
+  const TOutcome outcome = Load(".nsds", Zip(entries));
+  ASSERT_TRUE(outcome.Refused);
+  EXPECT_NE(outcome.Message.find("shapes, vertices and placed parts, the limit for an input of"), std::string::npos)
+      << outcome.Message;
+}
+
+// A ticket of many parts reads in one pass: each is found and made once.
+TEST(ModelBudget, ATicketOfManyPartsLoadsEveryPart) {
+  std::string ticket = R"({"Plates": {"P": {"Amount": 1, "Width": 3000, "Height": 1500}}, "Parts": {)";
+  constexpr int parts = 20000;
+  for (int i = 0; i < parts; ++i) {
+    if (i > 0) ticket += ',';
+    ticket.append("\"p").append(std::to_string(i)).append(R"(": {"Amount": 1, "Template": "Rect", "Width": 20, "Height": 10})");
+  }
+  ticket += "}}";
+  host::TMemoryStream stream(ticket.data(), ticket.size());
+  nestio_fuzz::StartModulesOnce();
+  host::TCADNestDocument doc;
+  host::CADReaders().FindClass(".qxjob")->Create(&doc)->LoadFromStream(stream, ".qxjob");
+  EXPECT_EQ(doc.NestParts().GetCount(), parts);
+}
+
+// ---- templates ----
+
+// Tickets in the template folder that name themselves, or each other, as
+// the template of many parts: refused at the first repetition, each file
+// read once, where following them would read n + n^2 + n^3 + n^4 files.
+TEST(TemplateBudget, ATicketThatIncludesItselfIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("nestio-self-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const auto ticket = [](const std::string& ATemplate) {
+    std::string text = R"({"Plates": {"P": {"Amount": 1, "Width": 3000, "Height": 1500}}, "Parts": {)";
+    for (int i = 0; i < 20; ++i)
+      text.append(i ? "," : "").append("\"p" + std::to_string(i) + "\": {\"Amount\": 1, \"Template\": \"")
+          .append(ATemplate).append("\"}");
+    return text + "}}";
+  };
+  tests::WriteFile(folder / "self.qxjob", ticket("self.qxjob"));
+  tests::WriteFile(folder / "a.qxjob", ticket("b.qxjob"));
+  tests::WriteFile(folder / "b.qxjob", ticket("a.qxjob"));
+  const std::string saved = host::AppSys().GetSetting(host::settings::TemplateDir);
+  host::AppSys().SetSetting(host::settings::TemplateDir, folder.string());
+  for (const char* name : {"self.qxjob", "a.qxjob"}) {
+    SCOPED_TRACE(name);
+    const TOutcome outcome = Load(".qxjob", tests::ReadFile(folder / name));
+    EXPECT_TRUE(outcome.Refused);
+    EXPECT_NE(outcome.Message.find("includes itself"), std::string::npos) << outcome.Message;
+  }
+  host::AppSys().SetSetting(host::settings::TemplateDir, saved);
+  fs::remove_all(folder);
+}
+
+}  // namespace
