@@ -34,6 +34,7 @@ constexpr std::size_t MaxMessage = 16 * 1024;
 // What a child sends on its pipe: records of one kind byte, a 4-byte length
 // and that many bytes.
 constexpr char RecordMessage = 'M';     // the conversion's message, once, at the end
+constexpr char RecordWarning = 'W';     // one warning of the conversion, before its message
 constexpr char RecordTempCreated = 'T';  // a temporary file was created at this path
 constexpr char RecordTempEnded = 'E';    // that file was renamed into place or removed
 constexpr std::size_t RecordHeader = 5;
@@ -47,6 +48,7 @@ struct TRunning {
   std::string Received;                  // bytes of a record not yet complete
   std::string Message;
   std::vector<std::string> Temporaries;  // temporary files the child created and did not end
+  std::vector<std::string> Warnings;
 };
 
 void WriteAll(int AFd, const std::string& AText) {
@@ -76,7 +78,9 @@ void SendRecord(int AFd, char AKind, const std::string& APayload) {
   int code = 0;
   std::string message;
   try {
-    message = AConvert(AItem);
+    TConverted converted = AConvert(AItem);
+    message = std::move(converted.Message);
+    for (const std::string& w : converted.Warnings) SendRecord(AFd, RecordWarning, w.substr(0, MaxMessage));
   } catch (const std::exception& e) {
     message = e.what();
     code = 1;
@@ -101,6 +105,8 @@ void TakeRecords(TRunning& ARun) {
     at += RecordHeader + size;
     if (kind == RecordMessage) {
       ARun.Message = payload.substr(0, MaxMessage);
+    } else if (kind == RecordWarning) {
+      if (ARun.Warnings.size() < 1000) ARun.Warnings.push_back(std::move(payload));
     } else if (kind == RecordTempCreated) {
       ARun.Temporaries.push_back(std::move(payload));
     } else if (kind == RecordTempEnded) {
@@ -138,16 +144,17 @@ void RemoveTemporaryFiles(const TRunning& ARun) {
 }
 
 TBatchOutcome Outcome(const TRunning& ARun, int AStatus, bool ATimedOut, double ATimeout) {
-  if (ATimedOut) return {false, fmt::format("stopped after {:g} s without finishing", ATimeout)};
+  if (ATimedOut) return {false, fmt::format("stopped after {:g} s without finishing", ATimeout), {}};
   if (WIFSIGNALED(AStatus)) {
     const int sig = WTERMSIG(AStatus);
-    return {false, fmt::format("the conversion crashed (signal {}: {})", sig, ::strsignal(sig))};
+    return {false, fmt::format("the conversion crashed (signal {}: {})", sig, ::strsignal(sig)), {}};
   }
   const int code = WIFEXITED(AStatus) ? WEXITSTATUS(AStatus) : -1;
-  if (code == 0) return {true, ARun.Message};
-  if (code == 1 && !ARun.Message.empty()) return {false, ARun.Message};
+  if (code == 0) return {true, ARun.Message, ARun.Warnings};
+  if (code == 1 && !ARun.Message.empty()) return {false, ARun.Message, {}};
   return {false, fmt::format("the conversion ended with exit code {}{}{}", code, ARun.Message.empty() ? "" : ": ",
-                             ARun.Message)};
+                             ARun.Message),
+          {}};
 }
 
 // The path AName stands for, to compare with others.
@@ -213,7 +220,7 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
       const std::size_t index = next++;
       int fds[2];
       if (::pipe2(fds, O_CLOEXEC) != 0) {
-        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno))};
+        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno)), {}};
         if (ADone) ADone(index, outcomes[index]);
         continue;
       }
@@ -228,12 +235,12 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
       ::close(fds[1]);
       if (pid < 0) {
         ::close(fds[0]);
-        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno))};
+        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno)), {}};
         if (ADone) ADone(index, outcomes[index]);
         continue;
       }
       ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-      running.push_back({index, pid, fds[0], TClock::now() + limit, {}, {}, {}});
+      running.push_back({index, pid, fds[0], TClock::now() + limit, {}, {}, {}, {}});
     }
     if (running.empty()) continue;
 

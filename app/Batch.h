@@ -21,6 +21,15 @@ struct TBatchItem {
 struct TBatchOutcome {
   bool Converted = false;
   std::string Message;  // what the conversion reported, or why it failed
+  std::vector<std::string> Warnings;
+};
+
+// What a conversion that succeeded reports: its message and its warnings.
+struct TConverted {
+  TConverted(std::string AMessage = {}, std::vector<std::string> AWarnings = {})  // NOLINT: a message alone converts
+      : Message(std::move(AMessage)), Warnings(std::move(AWarnings)) {}
+  std::string Message;
+  std::vector<std::string> Warnings;
 };
 
 struct TBatchOptions {
@@ -38,7 +47,7 @@ std::vector<TBatchItem> BatchItems(const std::string& AInDir, const std::string&
 
 // Converts one item inside the child process and returns what to report on
 // success; an exception means the item was refused, its text the reason.
-using TConvertItem = std::function<std::string(const TBatchItem&)>;
+using TConvertItem = std::function<TConverted(const TBatchItem&)>;
 // Told of every item as it ends: its index in the list and its outcome.
 using TBatchDone = std::function<void(std::size_t, const TBatchOutcome&)>;
 

@@ -22,10 +22,9 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_option("-o,--output", *output, "The HTML file to write (default: report.html)");
   cmd->callback([&AContext, file, output] {
     AContext.EnsurePlugin();
-    host::AppSys().ClearMessages();
-    host::AppSys().ClearParams();
     const TOpenedDocument opened = OpenDocument(*file);
     RequireNestData(*opened.Document, *file);
+    AContext.Warn(opened.Warnings);
     const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params());
     host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
     fmt::print("{}\n", *output);

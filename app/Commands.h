@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -17,16 +18,27 @@ inline constexpr int ExitRefused = 1;  // the document was refused; its error te
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNotSigned = 3;  // verify: the package's version needs no signature
 
-// What every command shares: the plug-in, loaded on first use.
+// What every command shares: the plug-in, loaded on first use, and the
+// warnings of the run.
 struct TContext {
   std::string PluginPath;  // --plugin
+  bool Strict = false;     // --strict: a warning fails the run
   std::unique_ptr<host::TPluginModule> Plugin;
   int ExitCode = ExitOk;
+  std::vector<std::string> Warnings;
 
   // Loads the plug-in unless it is loaded; raises when it cannot be found or loaded.
   void EnsurePlugin();
   std::string ResolvedPluginPath() const;
+  // Prints each of AWarnings on stderr ("nestio: warning: ...") and keeps it.
+  void Warn(const std::vector<std::string>& AWarnings);
+  // The exit code with --strict applied: a run that would succeed with
+  // warnings fails (exit 1) and says why.
+  int Outcome(int AExitCode) const;
 };
+
+// Declares the options every command shares (--plugin, --strict) on AApp.
+void AddCommonOptions(CLI::App& AApp, TContext& AContext);
 
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);

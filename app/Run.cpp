@@ -57,8 +57,7 @@ int Run(int argc, char** argv) {
   TContext context;
   CLI::App cli{"nestio: open, inspect, convert, verify and draw nesting documents"};
   cli.require_subcommand(0, 1);
-  cli.add_option("--plugin", context.PluginPath, "The plug-in module to load (default: $NESTIO_PLUGIN, "
-                                                 "then nestio.so beside the program)");
+  AddCommonOptions(cli, context);
   bool version = false;
   cli.add_flag("--version", version, "Print the program's and the plug-in's versions");
   AddFormatsCommand(cli, context);
@@ -71,7 +70,7 @@ int Run(int argc, char** argv) {
   AddKeygenCommand(cli, context);
 
   const int code = Parse(cli, context, argc, argv);
-  if (code != ExitOk || !cli.get_subcommands().empty()) return Finish(code);
+  if (code != ExitOk || !cli.get_subcommands().empty()) return Finish(context.Outcome(code));
   if (version) return Finish(PrintVersion(context));
   std::fputs(cli.help().c_str(), stderr);
   return ExitUsage;

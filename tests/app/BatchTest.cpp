@@ -107,22 +107,25 @@ std::string ConsoleText(bool ATerminal, const std::vector<app::TBatchItem>& AIte
 TEST(BatchConsole, BarOnATerminalLinesElsewhereAndNoEscapeFromAName) {
   const std::vector<app::TBatchItem> items = {{"in/good.nsd", "out/good.nsds"},
                                               {"in/evil\x1b[2J.nsd", "out/evil.nsds"}};
-  const std::vector<app::TBatchOutcome> outcomes = {{true, "written"}, {false, "bad\nthing \x1b]0;title\x07"}};
+  const std::vector<app::TBatchOutcome> outcomes = {{true, "written", {"1 sheet layout is not stored in .nsds"}},
+                                                    {false, "bad\nthing \x1b]0;title\x07", {}}};
   const std::string summary =
-      "converted 1 of 2 files into out\nrefused 1:\n  evil\xEF\xBF\xBD[2J.nsd: bad thing "
-      "\xEF\xBF\xBD]0;title\xEF\xBF\xBD\n";
+      "converted 1 of 2 files into out (1 with warnings)\nrefused 1:\n  evil\\x1b[2J.nsd: bad\\x0athing "
+      "\\x1b]0;title\\x07\n";
 
   const std::string plain = ConsoleText(false, items, outcomes);
   EXPECT_EQ(plain,
             "[1/2] converted good.nsd -> out/good.nsds (written)\n"
-            "[2/2] refused evil\xEF\xBF\xBD[2J.nsd: bad thing \xEF\xBF\xBD]0;title\xEF\xBF\xBD\n" +
+            "  warning: 1 sheet layout is not stored in .nsds\n"
+            "[2/2] refused evil\\x1b[2J.nsd: bad\\x0athing \\x1b]0;title\\x07\n" +
                 summary);
 
   // the bar is redrawn in place; a refused file gets a line of its own above it
   const std::string bar = ConsoleText(true, items, outcomes);
   EXPECT_EQ(bar.rfind("\r\x1b[K[" + std::string(30, '.') + "] 0/2 ", 0), 0u) << bar;
   EXPECT_NE(bar.find("\r\x1b[K[" + std::string(15, '#') + std::string(15, '.') + "] 1/2 good.nsd"), std::string::npos);
-  EXPECT_NE(bar.find("\r\x1b[Krefused evil\xEF\xBF\xBD[2J.nsd: bad thing"), std::string::npos) << bar;
+  EXPECT_NE(bar.find("\r\x1b[Krefused evil\\x1b[2J.nsd: bad\\x0athing"), std::string::npos) << bar;
+  EXPECT_NE(bar.find("\r\x1b[Kwarning good.nsd: 1 sheet layout is not stored in .nsds\n"), std::string::npos) << bar;
   EXPECT_NE(bar.find("] 2/2 evil"), std::string::npos);
   EXPECT_EQ(bar.substr(bar.size() - summary.size() - 4), "\r\x1b[K" + summary);
   // no escape sequence but the console's own
@@ -143,13 +146,15 @@ TEST(BatchCommand, ConvertsWhatOpensAndListsWhatWasRefused) {
   std::ofstream(in + "/notes.txt") << "not a document";
 
   const auto r = tests::RunCli("convert --to .nsds " + tests::Quote(in) + " " + tests::Quote(out) + " --jobs 2");
-  EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+  EXPECT_EQ(r.ExitCode, 1) << r.Err << r.Err;
   // not a terminal: a plain line per file, then the summary
-  EXPECT_EQ(r.Out.find('\r'), std::string::npos);
-  EXPECT_NE(r.Out.find("converted good.nsd -> " + out + "/good.nsds"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("converted 1 of 3 files into " + out + "\nrefused 2:\n"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("  damaged.nsd: Nest session is not well-formed XML"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("  notes.txt: No reader is registered for \".txt\" files"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Err.find('\r'), std::string::npos);
+  EXPECT_NE(r.Err.find("converted good.nsd -> " + out + "/good.nsds"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("converted 1 of 3 files into " + out), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("\nrefused 2:\n"), std::string::npos) << r.Err;
+  EXPECT_TRUE(r.Out.empty()) << r.Out;  // progress and summary are for people: stderr
+  EXPECT_NE(r.Err.find("  damaged.nsd: Nest session is not well-formed XML"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("  notes.txt: No reader is registered for \".txt\" files"), std::string::npos) << r.Err;
   EXPECT_EQ(FileNames(out), (std::set<std::string>{"good.nsds"}));
   const auto verify = tests::RunCli("verify " + tests::Quote(out + "/good.nsds"));
   EXPECT_EQ(verify.ExitCode, 0) << verify.Out << verify.Err;
@@ -157,8 +162,8 @@ TEST(BatchCommand, ConvertsWhatOpensAndListsWhatWasRefused) {
   fs::remove(in + "/damaged.nsd");
   fs::remove(in + "/notes.txt");
   const auto clean = tests::RunCli("convert --to .nsds " + tests::Quote(in) + " " + tests::Quote(out));
-  EXPECT_EQ(clean.ExitCode, 0) << clean.Out;
-  EXPECT_NE(clean.Out.find("converted 1 of 1 file into "), std::string::npos) << clean.Out;
+  EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
+  EXPECT_NE(clean.Err.find("converted 1 of 1 file into "), std::string::npos) << clean.Err;
 }
 
 TEST(BatchCommand, UsageErrors) {
