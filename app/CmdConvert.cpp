@@ -12,7 +12,9 @@
 #include "app/Commands.h"
 #include "app/Console.h"
 #include "app/Convert.h"
+#include "app/Documents.h"
 #include "app/Outcome.h"
+#include "app/Settings.h"
 #include "host/App.h"
 #include "host/CertProvider.h"
 #include "host/Exceptions.h"
@@ -37,6 +39,7 @@ std::string SigningKeyFile(const std::string& AExplicit) {
 
 void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("convert", "Open a document and save it in the format of OUT's extension");
+  AddCodePageOption(*cmd, AContext);
   auto in = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   auto key = std::make_shared<std::string>();

@@ -8,6 +8,7 @@
 
 #include "app/Commands.h"
 #include "app/Console.h"
+#include "app/Settings.h"
 #include "app/Documents.h"
 #include "app/Outcome.h"
 #include "host/Exceptions.h"
@@ -72,6 +73,7 @@ TFileOutcome Verify(const std::string& AFile, int& AExitCode) {
 void AddVerifyCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("verify", "Check a package's signatures: exit 0 verified, 1 refused, "
                                             "2 not a package, 3 not signed (its version needs no signature)");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
   cmd->add_option("FILE", *file, "Package to check")->required();

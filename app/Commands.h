@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/ModuleVersion.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
@@ -23,11 +24,14 @@ inline constexpr int ExitNotSigned = 3;  // verify: the package's version needs 
 struct TContext {
   std::string PluginPath;  // --plugin
   bool Strict = false;     // --strict: a warning fails the run
+  std::string CodePage;    // --code-page of the commands that open documents
   std::unique_ptr<host::TPluginModule> Plugin;
   int ExitCode = ExitOk;
   std::vector<std::string> Warnings;
 
-  // Loads the plug-in unless it is loaded; raises when it cannot be found or loaded.
+  // Loads the plug-in unless it is loaded, and sets the host settings from
+  // the flags and the environment (ApplyHostSettings); raises when the
+  // plug-in cannot be found or loaded, or a setting is refused.
   void EnsurePlugin();
   std::string ResolvedPluginPath() const;
   // Prints each of AWarnings on stderr ("nestio: warning: ...") and keeps it.
@@ -39,6 +43,9 @@ struct TContext {
 
 // Declares the options every command shares (--plugin, --strict) on AApp.
 void AddCommonOptions(CLI::App& AApp, TContext& AContext);
+// Declares --density (kg/dm3) on ACommand, for the weights of the figures;
+// without it the density comes from the material's name.
+void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings);
 
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);

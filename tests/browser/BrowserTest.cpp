@@ -142,6 +142,40 @@ TEST(ReportInBrowser, ScreenshotShowsTheSheetDrawings) {
   EXPECT_GT(plate, pixels.size() / 20) << "no sheet drawing was painted";
 }
 
+// The number of pages of the PDF file AFile: its page objects ("/Type /Page",
+// not the "/Pages" tree nodes), or -1 when it cannot be read.
+int PdfPages(const std::string& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  if (!in) return -1;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string pdf = bytes.str();
+  if (pdf.rfind("%PDF-", 0) != 0) return -1;
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 5)) {
+    std::size_t p = pdf.find_first_not_of(" \r\n\t", at + 5);
+    if (p != std::string::npos && pdf.compare(p, 5, "/Page") == 0 && (p + 5 >= pdf.size() || pdf[p + 5] != 's'))
+      ++pages;
+  }
+  return pages;
+}
+
+TEST(ReportInBrowser, PrintedReportsHaveOnePagePerSheetAndTheSummary) {
+  const std::string dir = tests::MakeTempDir("browser-print");
+  for (const char* name : {"session.nsd", "job.qxjob"}) {
+    const std::string file = Example(name);
+    if (!std::filesystem::exists(file)) continue;
+    SCOPED_TRACE(name);
+    const nlohmann::json doc = DocumentCounts(file);
+    const std::string html = WriteReport(file, dir);
+    const std::string pdf = dir + "/" + std::filesystem::path(file).stem().string() + ".pdf";
+    const tests::TBrowserRun run = tests::RunChromium(html, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf});
+    ASSERT_TRUE(run.Finished) << "chromium did not finish in time";
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(PdfPages(pdf), static_cast<int>(doc["results"].size()) + 1);
+  }
+}
+
 // A document whose names try to break out of the page's markup.
 struct THostileDocument {
   static constexpr const char* PartName = "</td><script>document.title='x'</script><img src=x onerror=alert(1)>\"'&";
