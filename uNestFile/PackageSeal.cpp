@@ -78,7 +78,7 @@ std::vector<TManifestEntry> CurrentEntries(host::TDbPackage& APackage, std::vect
   return entries;
 }
 
-// "part "A" does" / "parts "A", "B" do" style: the names and the verb's number.
+// `part "A" is` or `parts "A", "B" are`: the names with the verb in its number.
 std::string Parts(const std::vector<std::string>& ANames) {
   std::string list;
   for (const std::string& name : ANames) list += (list.empty() ? "\"" : ", \"") + name + "\"";
