@@ -38,7 +38,7 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
   EXPECT_EQ(doc["technical"]["taskName"], "Order 2026-0457 Müller GmbH, machine frame");
   EXPECT_EQ(doc["technical"]["material"], "S235JR");
   EXPECT_EQ(doc["technical"]["thickness"], 3.0);
-  ASSERT_EQ(doc["parts"].size(), 8u);
+  ASSERT_EQ(doc["parts"].size(), 9u);
   // parts from template files and from parametric templates, each with its geometry
   const auto& plate = doc["parts"][0];
   EXPECT_EQ(plate["name"], "Mounting plate 200x150");
@@ -50,6 +50,9 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
   EXPECT_EQ(doc["parts"][2]["name"], "Flange DN50");
   EXPECT_EQ(doc["parts"][2]["shapeCount"], 6);
   EXPECT_EQ(doc["parts"][3]["infos"]["UserData"], "spare parts, no drawing");
+  // a DXF drawing found by its name without ".dxf": the outline joined from its pieces, three holes, a bend line
+  EXPECT_EQ(doc["parts"][8]["name"], "Gusset 120x80");
+  EXPECT_EQ(doc["parts"][8]["shapeCount"], 5);
   ASSERT_EQ(doc["plates"].size(), 2u);
   EXPECT_EQ(doc["plates"][0]["size"]["width"], 3000.0);
   EXPECT_EQ(doc["plates"][0]["amount"], 3);
@@ -67,14 +70,16 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
   EXPECT_EQ(nlohmann::json::parse(bare)["document"]["parts"].size(), 6u);
 }
 
-TEST(JobExampleTest, MessagesAreShown) {
+// A ticket the reader finds nothing in loads without error; the application
+// refuses it as holding no nest data and passes on what the reader showed.
+TEST(JobExampleTest, AnEmptyTicketIsRefusedWithTheReadersMessage) {
   int code = -1;
   const std::string out = RunShell("printf ' {}' > '" NESTIO_TEST_BINARY_DIR "/blank.json' && '" NESTIO_CLI_PATH
-                              "' --plugin '" NESTIO_MODULE_PATH "' info --json '" NESTIO_TEST_BINARY_DIR "/blank.json'",
+                              "' --plugin '" NESTIO_MODULE_PATH "' info --json '" NESTIO_TEST_BINARY_DIR
+                              "/blank.json' 2>&1",
                               code);
-  ASSERT_EQ(code, 0) << out;
-  EXPECT_EQ(nlohmann::json::parse(out)["messages"],
-            nlohmann::json::parse(R"([{"text": "Unknown stream format for nest job!", "kind": 0}])"));
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("blank.json holds no nest data: Unknown stream format for nest job!"), std::string::npos) << out;
 }
 
 }  // namespace
