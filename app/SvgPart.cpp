@@ -51,7 +51,8 @@ pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, co
   if (!(size >= AMin)) return {};
   // the base line lies a third of the size below the middle, so the letters sit centred
   const host::TPoint2D centre = (ABox.Min + ABox.Max) * 0.5;
-  const host::TPoint2D at = turn ? host::TPoint2D{centre.X + size / 3.0, centre.Y} : host::TPoint2D{centre.X, centre.Y - size / 3.0};
+  const host::TPoint2D at =
+      turn ? host::TPoint2D{centre.X + size / 3.0, centre.Y} : host::TPoint2D{centre.X, centre.Y - size / 3.0};
   pugi::xml_node t = ASvg.AddText(AParent, at, size, turn ? host::Pi / 2 : 0.0, AText, AClass);
   t.append_attribute("text-anchor") = "middle";
   return t;

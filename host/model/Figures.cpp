@@ -121,7 +121,8 @@ TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResu
     if (perPart[i] > 0)
       f.Parts.push_back({static_cast<int>(i), ADocument.NestParts().GetPart(static_cast<int>(i))->GetName(),
                          perPart[i], static_cast<long long>(perPart[i]) * f.Plates});
-  for (const auto& [name, count] : strays) f.Parts.push_back({-1, name, count, static_cast<long long>(count) * f.Plates});
+  for (const auto& [name, count] : strays)
+    f.Parts.push_back({-1, name, count, static_cast<long long>(count) * f.Plates});
 
   for (const auto& s : AResult.GetShapes())
     if (!dynamic_cast<const TGksNestedPart*>(s.get()) && s->IsActive() && IsRemnantLayer(s->LayerName)) {

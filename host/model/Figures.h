@@ -28,7 +28,10 @@ struct TCutFigures {
   double MarkLength = 0.0;
 
   TCutFigures& operator+=(const TCutFigures& AOther);
-  TCutFigures Scaled(double ALengthScale) const { return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale}; }
+  // The same cut with lengths times ALengthScale (a part placed at another size).
+  TCutFigures Scaled(double ALengthScale) const {
+    return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale};
+  }
 };
 
 // The cut figures of AShapes placed by AMatrix. Inserts count their block's

@@ -278,7 +278,8 @@ TEST(RenderSheet, LabelsReadOrMakeWayForTheLegendAndEveryPartHasHoverText) {
   sheet->GetShapes().Add(TLayout::Place(table[0], {10, 10}, 0));
   sheet->GetShapes().Add(TLayout::Place(table[0], {300, 10}, 0));
   sheet->GetShapes().Add(TLayout::Place(table[1], {600, 10}, 0));
-  sheet->GetShapes().Add(TLayout::Place(dynamic_cast<host::TGksNestOriginPart*>(table[2])->GetMirrorPart(), {700, 10}, Pi / 2));
+  auto* dot = dynamic_cast<host::TGksNestOriginPart*>(table[2]);
+  sheet->GetShapes().Add(TLayout::Place(dot->GetMirrorPart(), {700, 10}, Pi / 2));
   auto remnant = Polyline({{{800, 0}, 0}, {{1000, 0}, 0}, {{1000, 500}, 0}, {{800, 500}, 0}});
   remnant->LayerName = "Remnant";
   sheet->GetShapes().Add(std::move(remnant));
