@@ -26,6 +26,7 @@ void TGksDocPortion::LoadFromXml(const pugi::xml_node& ANode) {
   if (!ANode) return;
   TXmlReadVisitor v(ANode);
   VisitFields(v, *this);
+  if (ANode.attribute("Name")) FHasName = true;
   if (pugi::xml_node home = ANode.child("HomeRef")) {
     TXmlReadVisitor h(home);
     VisitHomeRef(h, *this);
