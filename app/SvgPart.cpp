@@ -44,7 +44,8 @@ pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, co
   const double length = 0.6 * static_cast<double>(Utf8Length(AText));
   const auto fit = [length](double AAlong, double AAcross) { return std::min(0.8 * AAlong / length, 0.5 * AAcross); };
   const double across = fit(ABox.Width(), ABox.Height()), turned = fit(ABox.Height(), ABox.Width());
-  const bool turn = turned > 1.2 * across;  // upright unless turning helps clearly
+  // upright unless that stays below the largest size and turning helps clearly
+  const bool turn = across < AMax && turned > 1.2 * across;
   const double size = std::min(turn ? turned : across, AMax);
   if (!(size >= AMin)) return {};
   // the base line lies a third of the size below the middle, so the letters sit centred

@@ -29,6 +29,9 @@ namespace packparts {
 inline constexpr const char* Shapes2D = "Shapes2D";  // the drawing's shapes; covered by the package signature
 inline constexpr const char* Blocks = "Blocks";      // the block table
 inline constexpr const char* Task = "Task";          // the nest task, when the document has one
+inline constexpr const char* MainPortion = "MainPortion";  // the main portion's name, GUID and home reference
+inline constexpr const char* NestResults = "NestResults";  // the sheet layouts, when the package holds nest tables
+inline constexpr const char* Infos = "Infos";              // the attached infos, when there are any
 }  // namespace packparts
 
 // Writes AXml in the one serialisation packages use for XML parts, so that a
@@ -131,8 +134,11 @@ class ICertProvider : public IInterface {
 
 // Loads a package into a document. LoadFromStream reads the container into
 // the package that CreatePackage returns, calls CheckSignature, reads the
-// drawing (document settings, "Shapes2D", "Blocks", "Task") into a nest
-// document, and calls ReadExt; an exception from any step fails the load.
+// drawing (document settings, "Shapes2D", "Blocks", "MainPortion", and
+// "Task" when there is no "Infos") into a nest document, calls ReadExt, and
+// then reads the sheet layouts ("NestResults") and attached infos ("Infos"),
+// which name the nest parts and plates ReadExt appended; an exception from
+// any step fails the load.
 class TPackReader : public TCADReader {
  public:
   explicit TPackReader(TCADDocument* ADocument);
@@ -158,13 +164,21 @@ class TPackReader : public TCADReader {
 
  private:
   void ReadDrawing();
+  void ReadNestTables();
 
   std::unique_ptr<TDbPackage> FPackage;
+  // The sizes of the nest tables before ReadExt: what it appends is the package's.
+  int FFirstPart = 0;
+  int FFirstPlate = 0;
 };
 
 // Saves a document as a package: document XML (version 2), "Shapes2D" (never
-// empty), "Blocks", the task, SaveExt's parts, the part digests and the
-// package signature from the signer that CreateSigner returns.
+// empty), "Blocks", "MainPortion", the task, the sheet layouts
+// ("NestResults") and attached infos ("Infos"), SaveExt's parts, the part
+// digests and the package signature from the signer that CreateSigner
+// returns. A package of the host's own document type (HostDocType) is a
+// drawing: it holds no nest tables, so neither layouts nor the infos of
+// nest parts, plates and layouts.
 class TPackWriter : public TCADWriter {
  public:
   explicit TPackWriter(TCADDocument* ADocument);
@@ -195,6 +209,12 @@ class TPackWriter : public TCADWriter {
 
   // The host's document type name.
   static constexpr const char* HostDocType = "Drawing2D";
+  // True when a package of this writer holds the nest tables (its DocType
+  // is not the host's drawing type).
+  bool StoresNestTables();
+  // The nest tables a package of this writer cannot hold: all of them for
+  // the drawing type, else the parts and plates whose skip flag is set.
+  std::vector<std::string> LeftOut() const override { return FLeftOut; }
 
  protected:
   // The package being built; raises EInvalidCast outside SaveToStream.
@@ -206,6 +226,7 @@ class TPackWriter : public TCADWriter {
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
+  std::vector<std::string> FLeftOut;
 };
 
 }  // namespace host

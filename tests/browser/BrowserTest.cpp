@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Report.h"
+#include "app/Svg.h"
 #include "host/NestedPart.h"
 #include "host/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
@@ -133,13 +135,16 @@ TEST(ReportInBrowser, ScreenshotShowsTheSheetDrawings) {
   const std::vector<unsigned> pixels = ReadPng(png, width);
   ASSERT_FALSE(pixels.empty()) << "cannot read " << png;
   EXPECT_EQ(width, 1280u);
-  std::size_t inked = 0, plate = 0;
+  // the fill of a sheet drawing's plate and those of the parts on it
+  std::set<unsigned> sheetColours = {0xeef2f6};
+  for (int i = 0; i < 32; ++i) sheetColours.insert(static_cast<unsigned>(std::stoul(app::PaletteColour(i).substr(1), nullptr, 16)));
+  std::size_t inked = 0, sheet = 0;
   for (const unsigned p : pixels) {
     inked += p != 0xffffff ? 1 : 0;
-    plate += p == 0xeef2f6 ? 1 : 0;  // the fill of a sheet drawing's plate
+    sheet += sheetColours.count(p);
   }
   EXPECT_GT(inked, pixels.size() / 10) << "the page looks blank";
-  EXPECT_GT(plate, pixels.size() / 20) << "no sheet drawing was painted";
+  EXPECT_GT(sheet, pixels.size() / 20) << "no sheet drawing was painted";
 }
 
 // The number of pages of the PDF file AFile: its page objects ("/Type /Page",

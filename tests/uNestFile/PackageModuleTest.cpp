@@ -9,21 +9,11 @@
 
 #include "host/Exceptions.h"
 #include "host/IO.h"
-#include "host/ModuleVersion.h"
 #include "tests/app/CliRunner.h"
+#include "tests/support/ModuleEnvironment.h"
 #include "tests/uNestFile/PackageFixture.h"
 
 namespace {
-
-// The module starts once per process; every test here shares it.
-class TModuleEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { FModule = std::make_unique<host::TPluginModule>(NESTIO_MODULE_PATH); }
-
- private:
-  std::unique_ptr<host::TPluginModule> FModule;
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new TModuleEnvironment);
 
 void Save(host::TCADNestDocument& ADocument, const std::string& AFile) {
   const std::string ext = host::FileExtension(AFile);
