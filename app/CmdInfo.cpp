@@ -29,7 +29,9 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
     host::AppSys().ClearParams();
     if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
     TOpenedDocument opened =
-        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)"} : OpenDocument(*file);
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenDocument(*file);
+    if (!*empty) RequireNestData(*opened.Document, *file);
+    AContext.Warn(opened.Warnings);
     if (*json) {
       const TJson out = InfoJson(*file, opened.ReaderClass, *opened.Document, *options);
       fmt::print("{}\n", out.dump(2, ' ', false, TJson::error_handler_t::replace));

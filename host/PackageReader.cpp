@@ -63,6 +63,8 @@ void TPackReader::ReadPortion(const pugi::xml_node& ANode, TGksPortionTable& ATa
   if (TGksDocPortion* portion = ATable.ReadPortion(ANode)) portion->SetDocument(FDocument);
 }
 
+int TPackReader::DocumentMajor() const { return Package().DocMajor(); }
+
 TDbPackage& TPackReader::Package() const {
   if (!FPackage) throw EInvalidCast("The package reader holds no package");
   return *FPackage;

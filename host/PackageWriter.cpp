@@ -58,6 +58,7 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& AFileFormat)
   }
   SaveExt();
   Sign(root);
+  SealPackage();
   const std::vector<std::uint8_t> bytes = FPackage->SaveToBytes();
   AStream.Write(bytes.data(), bytes.size());
 }
@@ -77,6 +78,8 @@ void TPackWriter::Sign(pugi::xml_node& ARoot) {
   FPackage->SignatureData().Write(signature.data(), signature.size());
   FPackage->SignatureData().SetPosition(0);
 }
+
+void TPackWriter::SealPackage() {}
 
 void TPackWriter::BuildDocInfo(pugi::xml_node& ANode) {
   ANode.append_attribute("DocType") = DocType().c_str();

@@ -149,12 +149,15 @@ TEST_F(PackageCli, KeygenMakesAPrivateKeyOnlyItsOwnerReadsAndSignsWithIt) {
   // An existing key is never overwritten.
   EXPECT_EQ(tests::RunCli("keygen --private " + tests::Quote(priv) + " --public " + tests::Quote(pub)).ExitCode, 1);
 
-  // A key the module does not carry signs, but its packages are refused.
+  // A key the module does not verify with would write a package that can
+  // never be opened again: the save fails, naming the cause, and writes nothing.
   const std::string out = FDir + "/other-key.nsds";
-  ASSERT_EQ(tests::RunCli("convert " + tests::Quote(FSource) + " " + tests::Quote(out) + " --key " + tests::Quote(priv)).ExitCode, 0);
-  const auto verify = tests::RunCli("verify " + tests::Quote(out));
-  EXPECT_EQ(verify.ExitCode, 1);
-  EXPECT_NE(verify.Err.find("NRP2: Signature check failed!"), std::string::npos);
+  const auto convert =
+      tests::RunCli("convert " + tests::Quote(FSource) + " " + tests::Quote(out) + " --key " + tests::Quote(priv));
+  EXPECT_EQ(convert.ExitCode, 1);
+  EXPECT_NE(convert.Err.find("the signing key does not match the plug-in's verification key"), std::string::npos)
+      << convert.Err;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(PackageCli, ConvertWithoutAUsableKeyWritesNothing) {
