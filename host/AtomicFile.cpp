@@ -83,6 +83,9 @@ void WriteAll(int AFd, const std::vector<std::uint8_t>& AData, const std::string
       if (errno == EINTR) continue;
       Fail("Cannot write file", AFile, errno);
     }
+    // a regular file that takes nothing would take nothing again: the loop
+    // would never end
+    if (n == 0) Fail("Cannot write file", AFile, ENOSPC);
     done += static_cast<std::size_t>(n);
   }
 }
@@ -96,6 +99,9 @@ void WriteFileAtomically(const std::string& AFileName, const std::vector<std::ui
   struct stat old {};
   if (::stat(AFileName.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    // saving on would give a file that may be private the usual mode
+    Fail("Cannot read the mode of", AFileName, errno);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
