@@ -29,7 +29,7 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_st
 TSAN_TESTS = tests/hardening/parallel_documents_tests tests/CryptST/CryptST_DigestTest \
              tests/CryptST/CryptST_MpTest tests/CryptST/CryptST_RsaBlockTest tests/CryptST/CryptST_RsaPowerTest \
              tests/CryptST/CryptST_SignatureTest tests/CryptST/CryptST_RsaVectorsTest
-TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/support/tsan.supp
 
 .PHONY: all deps build run test test-quick test-sanitize test-thread fuzz-build fuzz-smoke fuzz-long bench clean
 

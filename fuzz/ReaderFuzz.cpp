@@ -1,6 +1,11 @@
 #include "fuzz/ReaderFuzz.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "host/App.h"
 #include "host/Document.h"
@@ -26,6 +31,29 @@ void StartModulesOnce() {
 void ClearLoadTraces() {
   host::AppSys().ClearMessages();
   host::AppSys().ClearParams();
+}
+
+void OfferTemplateFolder(const char* ATemplates, const std::uint8_t* AData, std::size_t ASize) {
+  namespace fs = std::filesystem;
+  // made once, removed when the process ends
+  struct TFolder {
+    explicit TFolder(const char* ATemplates)
+        : Path(fs::temp_directory_path() / ("nestio-fuzz-templates-" + std::to_string(::getpid()))) {
+      std::error_code ec;
+      fs::remove_all(Path, ec);
+      fs::create_directories(Path);
+      fs::copy(ATemplates, Path, fs::copy_options::recursive, ec);
+      host::AppSys().SetSetting(host::settings::TemplateDir, Path.string());
+    }
+    ~TFolder() {
+      std::error_code ec;
+      fs::remove_all(Path, ec);
+    }
+    fs::path Path;
+  };
+  static const TFolder folder(ATemplates);
+  std::ofstream(folder.Path / "self.qxjob", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(AData), static_cast<std::streamsize>(ASize));
 }
 
 void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize) {
