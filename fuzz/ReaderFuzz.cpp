@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -52,8 +53,13 @@ void OfferTemplateFolder(const char* ATemplates, const std::uint8_t* AData, std:
     fs::path Path;
   };
   static const TFolder folder(ATemplates);
-  std::ofstream(folder.Path / "self.qxjob", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(AData), static_cast<std::streamsize>(ASize));
+  // written only for an input that names it: a file per input would cost
+  // more than the read itself
+  constexpr std::string_view self = "self.qxjob";
+  const std::string_view input(reinterpret_cast<const char*>(AData), ASize);
+  if (input.find(self) == std::string_view::npos) return;
+  std::ofstream(folder.Path / self, std::ios::binary | std::ios::trunc)
+      .write(input.data(), static_cast<std::streamsize>(input.size()));
 }
 
 void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize) {

@@ -25,7 +25,7 @@ void ClearLoadTraces();
 
 // Offers a template folder, once per process, that holds the folder
 // ATemplates (the examples' part templates) and, as "self.qxjob", the input
-// being read: a ticket can then name the examples, itself, or a ticket
+// being read when it names that file: a ticket can then name the examples, itself, or a ticket
 // naming it as the template of its parts.
 void OfferTemplateFolder(const char* ATemplates, const std::uint8_t* AData, std::size_t ASize);
 
