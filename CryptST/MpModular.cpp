@@ -79,8 +79,9 @@ void MpModPow(MpDigit* a, const MpDigit* b, const MpDigit* c, std::uint32_t cDig
   MpModMul(powers[1], powers[0], b, d, dDigits);
   MpModMul(powers[2], powers[1], b, d, dDigits);
 
+  // 1 mod d: 0 for the modulus 1, where even an exponent of 0 gives 0
   MpSetZero(accumulator, dDigits);
-  accumulator[0] = 1;
+  accumulator[0] = MpDigitCount(d, dDigits) == 1 && d[0] == 1 ? 0 : 1;
 
   const std::uint32_t nc = MpDigitCount(c, cDigits);
   for (std::uint32_t digit = nc; digit > 0; --digit) {

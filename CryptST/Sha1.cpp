@@ -131,11 +131,13 @@ void Sha1Finish(std::uint8_t digest[20], Sha1Context* context) noexcept {
   Sha1Update(context, bits, 8);
   for (int i = 0; i < 5; ++i) StoreBe32(digest + 4 * i, context->State[i]);
 
+  // Every block function call works in a schedule of its own, wiped by the
+  // call that used it: nothing derived from the message is left outside the
+  // context, so wiping the context ends the computation (no extra block).
   WipeObject(context->Buffer);
   WipeObject(context->State);
   WipeObject(context->Count);
   WipeObject(bits);
-  Sha1Compress(context->State, context->Buffer);
 }
 
 }  // namespace CryptST

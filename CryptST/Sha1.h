@@ -21,8 +21,8 @@ struct Sha1Context {
 void Sha1Start(Sha1Context* context) noexcept;
 // Feeds length bytes; whole blocks are taken from data in place, a length of 0 changes nothing.
 void Sha1Update(Sha1Context* context, const std::uint8_t* data, std::uint32_t length) noexcept;
-// Writes the 20-byte digest; then sets Buffer, State and Count to zero and runs the block
-// function once more, over the zeroed Buffer into the zeroed State.
+// Writes the 20-byte digest; then sets Buffer, State and Count to zero. No workspace outlives
+// the call that used it, so nothing derived from the message is left anywhere else.
 void Sha1Finish(std::uint8_t digest[20], Sha1Context* context) noexcept;
 // Runs the 80 steps over one 64-byte block into state, with a workspace of its own that is
 // set to zero before it returns.

@@ -10,6 +10,7 @@
 
 #include "app/BatchConsole.h"
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/Documents.h"
 #include "host/App.h"
 #include "host/CertProvider.h"
@@ -35,6 +36,7 @@ std::string SigningKeyFile(const std::string& AExplicit) {
 
 void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("convert", "Open a document and save it in the format of OUT's extension");
+  AddCodePageOption(*cmd, AContext);
   auto in = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   auto key = std::make_shared<std::string>();

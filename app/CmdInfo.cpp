@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/DocumentJson.h"
 #include "app/Documents.h"
 #include "app/Summary.h"
@@ -12,13 +13,17 @@ namespace app {
 
 void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("info", "Open a document and print what it holds");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
   auto empty = std::make_shared<bool>(false);
+  auto options = std::make_shared<TJsonOptions>();
   auto* fileOpt = cmd->add_option("FILE", *file, "Document to open");
   cmd->add_flag("--empty", *empty, "Describe a new, empty nest document instead of a file")->excludes(fileOpt);
   cmd->add_flag("--json", *json, "Print the stable JSON form (schema in docs/cli.md)");
-  cmd->callback([&AContext, file, json, empty] {
+  cmd->add_flag("--geometry", options->Geometry, "With --json: add every part's and plate's contours");
+  AddDensityOption(*cmd, options->Figures);
+  cmd->callback([&AContext, file, json, empty, options] {
     AContext.EnsurePlugin();
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
@@ -26,14 +31,15 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
     TOpenedDocument opened =
         *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)"} : OpenDocument(*file);
     if (*json) {
-      TJson out{{"file", *file},
+      TJson out{{"schema", JsonSchema},
+                {"file", *file},
                 {"reader", opened.ReaderClass},
-                {"document", DocumentJson(*opened.Document)},
+                {"document", DocumentJson(*opened.Document, *options)},
                 {"messages", MessagesJson(host::AppSys().Messages())},
                 {"parameters", ParamsJson(host::AppSys().Params())}};
       fmt::print("{}\n", out.dump(2, ' ', false, TJson::error_handler_t::replace));
     } else {
-      fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params()));
+      fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), options->Figures));
     }
   });
 }

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/Documents.h"
 #include "app/commands/DrawCommand.h"
 #include "app/SheetSvg.h"
@@ -26,6 +27,7 @@ void Write(const std::filesystem::path& AFile, const std::string& ASvg) {
 
 void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("render", "Draw every sheet layout of a document as SVG");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto outDir = std::make_shared<std::string>(".");
   auto parts = std::make_shared<bool>(false);
@@ -39,9 +41,9 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
     const std::filesystem::path dir(*outDir);
 
     const host::TGksNestResults& results = doc.NestResults();
-    TSheetFigures figures(doc);
+    const TSheetDrawings sheets(doc);
     for (int i = 0; i < results.GetCount(); ++i)
-      Write(dir / drawing::SheetFileName(*file, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, figures));
+      Write(dir / drawing::SheetFileName(*file, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets));
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
       for (int i = 0; i < table.GetCount(); ++i) {

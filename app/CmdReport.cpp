@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/Documents.h"
 #include "app/Report.h"
 #include "host/App.h"
@@ -16,16 +17,19 @@ namespace app {
 
 void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("report", "Write an HTML report of a document with the drawing of every sheet");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>("report.html");
   cmd->add_option("FILE", *file, "Document to open")->required();
   cmd->add_option("-o,--output", *output, "The HTML file to write (default: report.html)");
-  cmd->callback([&AContext, file, output] {
+  auto settings = std::make_shared<host::TFigureSettings>();
+  AddDensityOption(*cmd, *settings);
+  cmd->callback([&AContext, file, output, settings] {
     AContext.EnsurePlugin();
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
     const TOpenedDocument opened = OpenDocument(*file);
-    const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params());
+    const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);
     host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
     fmt::print("{}\n", *output);
   });

@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/Documents.h"
 #include "host/Exceptions.h"
 #include "host/Package.h"
@@ -27,6 +28,7 @@ int DocumentMajor(const std::string& AFileName) {
 void AddVerifyCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("verify", "Check a package's signature: exit 0 verified, 1 refused, "
                                             "3 not signed (its version needs no signature)");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   cmd->add_option("FILE", *file, "Package to check")->required();
   cmd->callback([&AContext, file] {

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/ModuleVersion.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
@@ -20,13 +21,20 @@ inline constexpr int ExitNotSigned = 3;  // verify: the package's version needs 
 // What every command shares: the plug-in, loaded on first use.
 struct TContext {
   std::string PluginPath;  // --plugin
+  std::string CodePage;    // --code-page of the commands that open documents
   std::unique_ptr<host::TPluginModule> Plugin;
   int ExitCode = ExitOk;
 
-  // Loads the plug-in unless it is loaded; raises when it cannot be found or loaded.
+  // Loads the plug-in unless it is loaded, and sets the host settings from
+  // the flags and the environment (ApplyHostSettings); raises when the
+  // plug-in cannot be found or loaded, or a setting is refused.
   void EnsurePlugin();
   std::string ResolvedPluginPath() const;
 };
+
+// Declares --density (kg/dm3) on ACommand, for the weights of the figures;
+// without it the density comes from the material's name.
+void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings);
 
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);

@@ -1,5 +1,6 @@
 #include "app/DocumentJson.h"
 
+#include "app/FiguresJson.h"
 #include "app/ResultJson.h"
 #include "host/SessionInfo.h"
 
@@ -113,7 +114,8 @@ TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestRe
   return j;
 }
 
-TJson DocumentJson(const host::TCADNestDocument& ADocument) {
+TJson DocumentJson(const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions) {
+  const host::TDocumentFigures figures = host::DocumentFigures(ADocument, AOptions.Figures);
   TJson doc;
   doc["guid"] = ADocument.GetGUID().ToString();
   doc["handleSeed"] = ADocument.GetHandleSeed();
@@ -150,17 +152,30 @@ TJson DocumentJson(const host::TCADNestDocument& ADocument) {
   doc["blocks"] = blocks;
 
   TJson parts = TJson::array();
-  for (int i = 0; i < ADocument.NestParts().GetCount(); ++i)
-    parts.push_back(PartJson(*ADocument.NestParts().GetPart(i), i));
+  for (int i = 0; i < ADocument.NestParts().GetCount(); ++i) {
+    const host::TGksNestPart& part = *ADocument.NestParts().GetPart(i);
+    TJson j = PartJson(part, i);
+    j["figures"] = PartFiguresJson(figures.Parts[static_cast<std::size_t>(i)]);
+    if (AOptions.Geometry) j["geometry"] = GeometryJson(part.GetShapes());
+    parts.push_back(std::move(j));
+  }
   doc["parts"] = parts;
   TJson plates = TJson::array();
-  for (int i = 0; i < ADocument.NestPlates().GetCount(); ++i)
-    plates.push_back(PlateJson(*ADocument.NestPlates().GetPlate(i), i));
+  for (int i = 0; i < ADocument.NestPlates().GetCount(); ++i) {
+    const host::TGksNestPlate& plate = *ADocument.NestPlates().GetPlate(i);
+    TJson j = PlateJson(plate, i);
+    if (AOptions.Geometry) j["geometry"] = GeometryJson(plate.GetShapes());
+    plates.push_back(std::move(j));
+  }
   doc["plates"] = plates;
   TJson results = TJson::array();
-  for (int i = 0; i < ADocument.NestResults().GetCount(); ++i)
-    results.push_back(ResultJson(ADocument, *ADocument.NestResults().GetResult(i), i));
+  for (int i = 0; i < ADocument.NestResults().GetCount(); ++i) {
+    TJson j = ResultJson(ADocument, *ADocument.NestResults().GetResult(i), i);
+    j["figures"] = SheetFiguresJson(figures.Sheets[static_cast<std::size_t>(i)]);
+    results.push_back(std::move(j));
+  }
   doc["results"] = results;
+  doc["figures"] = TotalsJson(figures);
   return doc;
 }
 

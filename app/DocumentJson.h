@@ -6,6 +6,7 @@
 
 #include "host/App.h"
 #include "host/Document.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
@@ -16,10 +17,19 @@ TJson BoundsJson(const host::TRect2D& ABounds);
 // Every attached info, by its name, with what it describes.
 TJson InfosJson(const host::TGksObject& AObject);
 
+// The version of the layout `info --json` writes, its "schema" member.
+inline constexpr int JsonSchema = 1;
+
+// What the JSON form holds beyond what is always there.
+struct TJsonOptions {
+  bool Geometry = false;                 // every part's and plate's contours ("geometry")
+  host::TFigureSettings Figures;         // the density for weights
+};
+
 TJson PartJson(const host::TGksNestPart& APart, int AIndex);
 TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex);
 TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex);
-TJson DocumentJson(const host::TCADNestDocument& ADocument);
+TJson DocumentJson(const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
 
 // The messages shown and parameters set during a load.
 TJson MessagesJson(const std::vector<host::TShownMessage>& AMessages);

@@ -1,85 +1,149 @@
 #include "app/Report.h"
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
-#include "app/ReportFigures.h"
 #include "app/ReportHtml.h"
-#include "app/SheetSvg.h"
+#include "app/ReportSheets.h"
 #include "host/SessionInfo.h"
+#include "host/UserData.h"
 
 namespace app {
 
 namespace {
 
-// The page's own style; each drawing carries its own style sheet, limited to itself.
+// The page's own style; each drawing carries its own style sheet, limited to
+// itself. Printed, the summary fills the first page and every sheet one page
+// of its own (A4 landscape); no table or figure block is split.
 constexpr const char* PageStyle = R"(
 body { font-family: sans-serif; margin: 2em; color: #1a1a1a; background: #ffffff; }
-h1 { font-size: 1.6em; margin-bottom: 0.2em; }
-h2 { font-size: 1.3em; margin-top: 1.6em; border-bottom: 1px solid #b0b8c0; }
-dl.about { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1.2em; }
-dl.about dt { font-weight: bold; }
-dl.about dd { margin: 0; }
-table { border-collapse: collapse; margin: 0.5em 0; }
-th, td { border: 1px solid #c4ccd4; padding: 0.25em 0.7em; text-align: left; }
+h1 { font-size: 1.6em; margin: 0 0 0.3em 0; }
+h2 { font-size: 1.2em; margin: 1.2em 0 0.3em 0; border-bottom: 1px solid #b0b8c0; }
+h3 { font-size: 1.2em; margin: 0 0 0.4em 0; }
+div.summary-head { display: flex; flex-wrap: wrap; gap: 1em 3em; align-items: flex-start; }
+dl.about, dl.figures { display: grid; grid-template-columns: max-content auto; gap: 0.15em 1.2em; margin: 0.3em 0; }
+dl#totals { grid-template-columns: max-content auto max-content auto; }
+dl dt { font-weight: bold; }
+dl dd { margin: 0; font-variant-numeric: tabular-nums; }
+table { border-collapse: collapse; margin: 0.4em 0; }
+th, td { border: 1px solid #c4ccd4; padding: 0.2em 0.6em; text-align: left; vertical-align: top; }
 th { background: #e8eef4; }
-td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+td.userdata, td.compensation { font-size: 0.9em; }
 tr.short td.placed { color: #b00000; font-weight: bold; }
 tfoot td { font-weight: bold; }
 section.sheet { margin: 1.5em 0; padding-top: 0.5em; border-top: 1px solid #dde3e8; }
-section.sheet svg { display: block; max-width: 100%; height: auto; border: 1px solid #c4ccd4; }
+div.sheet-body { display: grid; grid-template-columns: minmax(0, 2.4fr) minmax(14em, 1fr); gap: 1em; align-items: start; }
+div.sheet-body svg { display: block; width: 100%; height: auto; border: 1px solid #c4ccd4; }
 li.message { margin: 0.2em 0; }
+@page { size: A4 landscape; margin: 10mm; }
+@media print {
+  body { margin: 0; font-size: 8.5pt; }
+  h1 { font-size: 1.4em; }
+  h2 { margin: 0.6em 0 0.2em 0; }
+  th, td { padding: 0.1em 0.4em; }
+  section.sheet { break-before: page; margin: 0; padding: 0; border: none; }
+  div.sheet-body svg { max-height: 160mm; width: auto; max-width: 100%; border: none; }
+  table, dl, tr, div.sheet-body { break-inside: avoid; }
+}
 )";
-
-std::string Number(double AValue, int ADecimals) { return fmt::format("{:.{}f}", AValue, ADecimals); }
 
 std::string Cell(const std::string& AHtml, const char* AClass = nullptr) {
   return AClass ? fmt::format("<td class=\"{}\">{}</td>", AClass, AHtml) : fmt::format("<td>{}</td>", AHtml);
 }
 
-std::string AboutSection(const std::string& AFileName, const TOpenedDocument& AOpened) {
+std::string Row(const char* ATerm, const std::string& AHtml) {
+  return fmt::format("<dt>{}</dt><dd>{}</dd>\n", ATerm, AHtml);
+}
+
+// A JSON value a job attached as user data, as short text: an object's
+// members as "name value", joined by " · "; a string as itself.
+std::string UserDataText(const nlohmann::ordered_json& AValue) {
+  if (AValue.is_string()) return AValue.get<std::string>();
+  if (!AValue.is_object()) return AValue.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string s;
+  for (const auto& [name, value] : AValue.items())
+    s += (s.empty() ? "" : " \u00b7 ") + name + " " + UserDataText(value);
+  return s;
+}
+
+std::string UserDataHtml(const host::TGksObject& AObject) {
+  const auto* data = AObject.GetInfo<host::TJsonUserData>();
+  if (!data) return "";
+  const nlohmann::ordered_json value = nlohmann::ordered_json::parse(data->DescribeJson(), nullptr, false);
+  return HtmlText(value.is_discarded() ? data->DescribeJson() : UserDataText(value));
+}
+
+std::string CompensationHtml(const host::TCompensation& AComp) {
+  if (AComp == host::TCompensation()) return "";
+  static const char* const corners[] = {"sharp", "round", "loop"};
+  const std::string corner = AComp.Corner >= 0 && AComp.Corner <= 2 ? corners[AComp.Corner] : "unset";
+  return fmt::format("outer {:g}, inner {:g}, style {}, corner {}", AComp.Outer, AComp.Inner, AComp.Style, corner);
+}
+
+std::string AboutSection(const std::string& AFileName, const TOpenedDocument& AOpened,
+                         const host::TDocumentFigures& AFigures) {
   const host::TCADNestDocument& d = *AOpened.Document;
   const auto* session = d.Technical().GetInfo<host::TNestSessionInfo>();
   const std::string task = session ? session->TaskName : std::string();
   const std::string material = d.Technical().GetMaterialName();
-  auto row = [](const char* ATerm, const std::string& AHtml) {
-    return fmt::format("<dt>{}</dt><dd>{}</dd>\n", ATerm, AHtml);
-  };
   std::string s = "<dl class=\"about\" id=\"about\">\n";
-  s += row("File", HtmlText(AFileName));
-  s += row("Read by", HtmlText(AOpened.ReaderClass));
-  s += row("Task", task.empty() ? "&mdash;" : HtmlText(task));
-  s += row("Material", material.empty() ? "&mdash;" : HtmlText(material));
-  s += row("Thickness", material.empty() && d.Technical().GetThickness() == 0.0
+  s += Row("File", HtmlText(AFileName));
+  s += Row("Read by", HtmlText(AOpened.ReaderClass));
+  s += Row("Task", task.empty() ? "&mdash;" : HtmlText(task));
+  s += Row("Material", material.empty() ? "&mdash;" : HtmlText(material));
+  s += Row("Thickness", material.empty() && d.Technical().GetThickness() == 0.0
                             ? std::string("&mdash;")
                             : fmt::format("{:g} mm", d.Technical().GetThickness()));
+  s += Row("Density", AFigures.Weight ? fmt::format("{:g} kg/dm&sup3;", AFigures.Weight->Density) : "&mdash;");
   return s + "</dl>\n";
 }
 
-std::string PartsSection(const host::TCADNestDocument& ADocument) {
-  const std::vector<long long> placed = PlacedQuantities(ADocument);
+std::string TotalsSection(const host::TDocumentFigures& AFigures) {
+  std::string s = "<dl class=\"figures\" id=\"totals\">\n";
+  s += Row("Sheet layouts", std::to_string(AFigures.SheetCount));
+  s += Row("Plates used", std::to_string(AFigures.PlatesUsed));
+  s += Row("Parts placed",
+           fmt::format("<span class=\"placed\">{}</span> of <span class=\"required\">{}</span> required",
+                       AFigures.Placed, AFigures.Required));
+  s += Row("Utilisation", fmt::format("<span class=\"utilisation\">{:.1f} %</span>", AFigures.Utilisation() * 100.0));
+  s += Row("Plate area", AreaText(AFigures.PlateArea));
+  s += Row("Part area", AreaText(AFigures.PartArea));
+  s += Row("Remnants", AreaText(AFigures.RemnantArea));
+  s += Row("Scrap", AreaText(AFigures.ScrapArea));
+  s += Row("Cut length", LengthText(AFigures.Cut.CutLength));
+  s += Row("Pierces", fmt::format("<span class=\"pierces\">{}</span>", AFigures.Cut.Pierces));
+  if (AFigures.Weight) {
+    s += Row("Weight of parts", fmt::format("{:.1f} kg", AFigures.Weight->PartWeight));
+    s += Row("Weight of plates", fmt::format("{:.1f} kg", AFigures.Weight->PlateWeight));
+  }
+  return s + "</dl>\n";
+}
+
+std::string PartsSection(const host::TCADNestDocument& ADocument, const host::TDocumentFigures& AFigures) {
   std::string s =
       "<h2>Parts</h2>\n<table id=\"parts\">\n<thead><tr><th class=\"number\">#</th><th>Name</th>"
       "<th class=\"number\">Required</th><th class=\"number\">Placed</th><th class=\"number\">Area</th>"
-      "</tr></thead>\n<tbody>\n";
-  long long required = 0, total = 0;
+      "<th class=\"number\">Cut length</th><th class=\"number\">Pierces</th><th>Compensation</th>"
+      "<th>User data</th></tr></thead>\n<tbody>\n";
   double area = 0.0;
   const host::TGksNestParts& parts = ADocument.NestParts();
   for (int i = 0; i < parts.GetCount(); ++i) {
     const host::TGksNestPart& p = *parts.GetPart(i);
-    const long long n = placed[static_cast<std::size_t>(i)];
-    s += fmt::format("<tr{}>", n < p.GetAmount() ? " class=\"short\"" : "");
+    const host::TPartFigures& f = AFigures.Parts[static_cast<std::size_t>(i)];
+    s += fmt::format("<tr{}>", f.Placed < p.GetAmount() ? " class=\"short\"" : "");
     s += Cell(std::to_string(i + 1), "number") + Cell(HtmlText(p.GetName())) +
-         Cell(std::to_string(p.GetAmount()), "number") + Cell(std::to_string(n), "number placed") +
-         Cell(Number(PartArea(p), 1), "number") + "</tr>\n";
-    required += p.GetAmount();
-    total += n;
-    area += PartArea(p) * static_cast<double>(n);
+         Cell(std::to_string(p.GetAmount()), "number") + Cell(std::to_string(f.Placed), "number placed") +
+         Cell(fmt::format("{:.1f}", f.Area), "number") + Cell(fmt::format("{:.1f}", f.Cut.CutLength), "number") +
+         Cell(std::to_string(f.Cut.Pierces), "number") + Cell(CompensationHtml(p.GetCompensation()), "compensation") +
+         Cell(UserDataHtml(p), "userdata") + "</tr>\n";
+    area += f.Area * static_cast<double>(f.Placed);
   }
   s += "</tbody>\n";
   s += fmt::format(
       "<tfoot><tr><td></td><td>{} part{}</td><td class=\"number\">{}</td><td class=\"number\">{}</td>"
-      "<td class=\"number\">{} placed</td></tr></tfoot>\n</table>\n",
-      parts.GetCount(), parts.GetCount() == 1 ? "" : "s", required, total, Number(area, 1));
+      "<td class=\"number\">{:.1f} placed</td><td></td><td></td><td></td><td></td></tr></tfoot>\n</table>\n",
+      parts.GetCount(), parts.GetCount() == 1 ? "" : "s", AFigures.Required, AFigures.Placed, area);
   return s;
 }
 
@@ -87,7 +151,7 @@ std::string PlatesSection(const host::TCADNestDocument& ADocument) {
   std::string s =
       "<h2>Plates</h2>\n<table id=\"plates\">\n<thead><tr><th class=\"number\">#</th><th>Name</th>"
       "<th class=\"number\">Amount</th><th class=\"number\">Size</th><th class=\"number\">Margin</th>"
-      "<th class=\"number\">Gap</th><th class=\"number\">Area</th></tr></thead>\n<tbody>\n";
+      "<th class=\"number\">Gap</th><th class=\"number\">Area</th><th>User data</th></tr></thead>\n<tbody>\n";
   const host::TGksNestPlates& plates = ADocument.NestPlates();
   for (int i = 0; i < plates.GetCount(); ++i) {
     const host::TGksNestPlate& p = *plates.GetPlate(i);
@@ -96,28 +160,9 @@ std::string PlatesSection(const host::TCADNestDocument& ADocument) {
          Cell(std::to_string(p.GetAmount()), "number") +
          Cell(b.Empty ? std::string("&mdash;") : fmt::format("{:g} &times; {:g}", b.Width(), b.Height()), "number") +
          Cell(fmt::format("{:g}", p.GetMargin()), "number") + Cell(fmt::format("{:g}", p.GetGapDist()), "number") +
-         Cell(Number(PlateArea(p), 1), "number") + "</tr>\n";
+         Cell(fmt::format("{:.1f}", PlateMaterialArea(p)), "number") + Cell(UserDataHtml(p), "userdata") + "</tr>\n";
   }
   return s + "</tbody>\n</table>\n";
-}
-
-std::string SheetsSection(const host::TCADNestDocument& ADocument) {
-  const host::TGksNestResults& results = ADocument.NestResults();
-  std::string s = fmt::format("<h2>Sheets</h2>\n<p>{} sheet layout{}.</p>\n", results.GetCount(),
-                              results.GetCount() == 1 ? "" : "s");
-  TSheetFigures figures(ADocument);
-  for (int i = 0; i < results.GetCount(); ++i) {
-    const host::TGksNestResult& r = *results.GetResult(i);
-    const TSheetUsage usage = SheetUsage(r, figures.Areas);
-    const std::string plate = r.GetPlate() ? HtmlText(r.GetPlate()->GetName()) : std::string("(no plate)");
-    s += fmt::format("<section class=\"sheet\" id=\"sheet-{}\">\n<h3>Sheet {}: {}</h3>\n", i + 1, i + 1, plate);
-    s += fmt::format(
-        "<p>Plate amount <span class=\"plate-amount\">{}</span>, {} part{} placed, utilisation "
-        "<span class=\"utilisation\">{:.1f} %</span>.</p>\n",
-        r.GetPlateAmount(), usage.PartCount, usage.PartCount == 1 ? "" : "s", usage.Utilisation() * 100.0);
-    s += InlineSvg(SheetSvg(ADocument, r, i, figures), fmt::format("sheet-{}-drawing", i + 1)) + "\n</section>\n";
-  }
-  return s;
 }
 
 std::string MessagesSection(const std::vector<host::TShownMessage>& AMessages,
@@ -137,8 +182,10 @@ std::string MessagesSection(const std::vector<host::TShownMessage>& AMessages,
 
 std::string ReportHtml(const std::string& AFileName, const TOpenedDocument& AOpened,
                        const std::vector<host::TShownMessage>& AMessages,
-                       const std::vector<std::pair<std::string, std::string>>& AParams) {
+                       const std::vector<std::pair<std::string, std::string>>& AParams,
+                       const host::TFigureSettings& ASettings) {
   const host::TCADNestDocument& d = *AOpened.Document;
+  const TSheetDrawings sheets(d, ASettings);
   std::string s =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       // the page loads and runs nothing: a name in a document can never fetch or execute anything
@@ -146,8 +193,11 @@ std::string ReportHtml(const std::string& AFileName, const TOpenedDocument& AOpe
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   s += fmt::format("<title>Nest report: {}</title>\n<style>{}</style>\n</head>\n<body>\n", HtmlText(AFileName),
                    PageStyle);
-  s += "<h1>Nest report</h1>\n" + AboutSection(AFileName, AOpened) + PartsSection(d) + PlatesSection(d) +
-       SheetsSection(d) + MessagesSection(AMessages, AParams);
+  s += "<section class=\"summary\" id=\"summary\">\n<h1>Nest report</h1>\n<div class=\"summary-head\">\n" +
+       AboutSection(AFileName, AOpened, sheets.Figures) +
+       (d.NestResults().Empty() ? std::string() : TotalsSection(sheets.Figures)) + "</div>\n" +
+       PartsSection(d, sheets.Figures) + PlatesSection(d) + MessagesSection(AMessages, AParams) + "</section>\n";
+  s += SheetsSections(d, sheets);
   return s + "</body>\n</html>\n";
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/Documents.h"
 #include "host/App.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
@@ -18,6 +19,7 @@ namespace app {
 // from the document is escaped.
 std::string ReportHtml(const std::string& AFileName, const TOpenedDocument& AOpened,
                        const std::vector<host::TShownMessage>& AMessages,
-                       const std::vector<std::pair<std::string, std::string>>& AParams);
+                       const std::vector<std::pair<std::string, std::string>>& AParams,
+                       const host::TFigureSettings& ASettings = {});
 
 }  // namespace app

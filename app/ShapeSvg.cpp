@@ -23,15 +23,6 @@ void AppendPoint(std::string& AOut, const host::TPoint2D& AP) {
 
 }  // namespace
 
-TPlacedShapes PlacedShapes(const host::TGksInsert& AInsert, const host::TGksCADBlockTable* ABlocks) {
-  if (const auto* placed = dynamic_cast<const host::TGksNestedPart*>(&AInsert); placed && !placed->GetShapes().Empty())
-    return {&placed->GetShapes(), host::TMatrix2D()};
-  const host::TGksShapes* block = AInsert.BlockShapes;
-  if (!block && ABlocks)
-    if (const host::TGksBlock* named = ABlocks->BlockByName(AInsert.BlockName)) block = &named->GetShapes();
-  return {block, AInsert.GetBlockTransform()};
-}
-
 std::string EdgesPathData(const std::vector<host::TEdge2D>& AEdges, bool AClose) {
   std::string d;
   const host::TGeTolerance& tol = host::TGeTolerance::DefTol;

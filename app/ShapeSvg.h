@@ -12,6 +12,7 @@
 #include "host/ShapeInsert.h"
 #include "host/Tables.h"
 #include "host/Shapes.h"
+#include "host/model/PlacedParts.h"
 
 namespace app {
 
@@ -21,15 +22,11 @@ namespace app {
 // when AClose is set.
 std::string EdgesPathData(const std::vector<host::TEdge2D>& AEdges, bool AClose);
 
-// Where the geometry of an insert is: a placed part's own shapes (already in
-// sheet coordinates) when it has any, else the block's shapes under the
-// block transform; an insert that is not linked to its block finds it by
-// name in ABlocks when given. Shapes is null for an insert without either.
-struct TPlacedShapes {
-  const host::TGksShapes* Shapes = nullptr;
-  host::TMatrix2D Matrix;
-};
-TPlacedShapes PlacedShapes(const host::TGksInsert& AInsert, const host::TGksCADBlockTable* ABlocks = nullptr);
+// Where the geometry of an insert is (host::PlacedGeometry).
+using TPlacedShapes = host::TPlacedGeometry;
+inline TPlacedShapes PlacedShapes(const host::TGksInsert& AInsert, const host::TGksCADBlockTable* ABlocks = nullptr) {
+  return host::PlacedGeometry(AInsert, ABlocks);
+}
 
 // The drawing of a shape list under a transform, split by how it is drawn.
 struct TShapesSvg {

@@ -8,11 +8,9 @@
 #include <fmt/core.h>
 
 #include "app/ShapeSvg.h"
+#include "app/SheetLegend.h"
 #include "app/Svg.h"
 #include "app/SvgPart.h"
-#include "host/Area.h"
-#include "host/Coedge.h"
-#include "host/NestMirrorPart.h"
 
 namespace app {
 
@@ -37,7 +35,14 @@ std::string SheetStyle(double ALine) {
       ".remnant path {{ stroke: #2a8a2a; stroke-dasharray: {}; }}\n"
       ".remnant path.shape {{ fill: #2a8a2a; fill-opacity: 0.12; }}\n"
       ".cutup path {{ stroke: #c06000; stroke-dasharray: {}; }}\n"
-      ".other path {{ stroke: #707070; }}\n",
+      ".other path {{ stroke: #707070; }}\n"
+      // a white halo keeps a label readable over holes and outlines
+      "text.label {{ fill: #101010; paint-order: stroke; stroke: #ffffff; stroke-width: 0.12em; "
+      "stroke-linejoin: round; }}\n"
+      "text.remnant-size {{ fill: #1a5a1a; }}\n"
+      ".legend path.swatch {{ stroke: #202020; }}\n"
+      ".scale path {{ fill: #202020; stroke: #202020; }}\n"
+      ".scale path.blank {{ fill: #ffffff; }}\n",
       dashes({8, 6}), dashes({10, 4, 2, 4}), SvgNumber(3 * ALine), dashes({10, 6}), dashes({16, 6, 4, 6}));
 }
 
@@ -57,25 +62,10 @@ std::string Rect(const host::TRect2D& R) {
                      SvgNumber(R.Max.X), SvgNumber(R.Max.Y));
 }
 
-// The sheet's region: the layout's extents when they are set, else nothing.
-host::TRect2D Extents(const host::TGksNestResult& AResult) {
-  host::TRect2D r;
-  if (AResult.GetExtMax().X > AResult.GetExtMin().X && AResult.GetExtMax().Y > AResult.GetExtMin().Y) {
-    r.Include(AResult.GetExtMin());
-    r.Include(AResult.GetExtMax());
-  }
-  return r;
-}
-
-double PlacedArea(const host::TGksNestedPart& APart, TAreaCache& AAreas) {
-  const TPlacedShapes placed = PlacedShapes(APart);
-  return placed.Shapes ? AAreas.EnclosedArea(*placed.Shapes) * std::fabs(placed.Matrix.Determinant()) : 0.0;
-}
-
 void DrawPlate(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, const host::TGksNestResult& AResult) {
   pugi::xml_node g = ASvg.AddGroup(ASvg.Content(), "plate");
   const host::TGksNestPlate* plate = AResult.GetPlate();
-  host::TRect2D bounds = Extents(AResult);
+  host::TRect2D bounds = host::LayoutExtents(AResult);
   if (plate && !plate->GetShapes().Empty()) {
     AppendShapes(ASvg, g, ADrawer.Draw(plate->GetShapes()), "plate-outline");
     bounds = plate->GetShapes().GetBounds();
@@ -91,85 +81,43 @@ void DrawPlate(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, const host::TGksN
   }
 }
 
+// The hover text of a placed part: its origin part, block, place, rotation and mirror.
+std::string PartTitle(const host::TGksNestedPart& APart, const std::string& AName, int AIndex) {
+  std::string s = AIndex >= 0 ? fmt::format("{} (part {})", AName, AIndex + 1) : AName + " (of no part)";
+  if (!APart.BlockName.empty() && APart.BlockName != AName) s += "\nblock " + APart.BlockName;
+  s += fmt::format("\nat {}, {}\nrotation {}\u00b0", SvgNumber(std::round(APart.InsertPoint.X * 100) / 100),
+                   SvgNumber(std::round(APart.InsertPoint.Y * 100) / 100),
+                   SvgNumber(std::round(APart.Rotation * 180.0 / host::Pi * 100) / 100));
+  return s + (APart.IsMirrored() ? "\nmirrored" : "\nnot mirrored");
+}
+
 }  // namespace
 
-std::vector<host::TEdge2D> SharedEdges(const host::TGksNestResult& AResult) {
-  std::vector<host::TEdge2D> edges;
-  for (const auto& r : AResult.GetCoedgeRecorder().GetRelations()) {
-    host::TCoedgeCollector collector({r.Second}, r.First, 0.0);
-    collector.GenerateData();
-    for (const host::TCoedgeLineResult& line : collector.GetResult())
-      edges.push_back({line.Start, line.End, line.Bulge});
-  }
-  return edges;
-}
-
-std::vector<const host::TGksNestedPart*> PlacedParts(const host::TGksNestResult& AResult) {
-  std::vector<const host::TGksNestedPart*> parts;
-  for (const auto& s : AResult.GetShapes())
-    if (const auto* p = dynamic_cast<const host::TGksNestedPart*>(s.get())) parts.push_back(p);
-  for (const auto& group : AResult.GetGroups())
-    for (const auto& member : *group) parts.push_back(member.get());
-  return parts;
-}
-
-TOriginParts::TOriginParts(const host::TCADNestDocument& ADocument) {
-  const host::TGksNestParts& table = ADocument.NestParts();
-  for (int i = 0; i < table.GetCount(); ++i) FIndex.emplace(table.GetPart(i), i);
-}
-
-int TOriginParts::IndexOf(const host::TGksNestedPart& APlaced) const {
-  const host::TGksNestPart* part = APlaced.GetOriginPart();
-  if (const auto* mirror = dynamic_cast<const host::TGksNestMirrorPart*>(part)) part = mirror->GetSource();
-  if (!part) return -1;
-  const auto found = FIndex.find(part);
-  return found == FIndex.end() ? -1 : found->second;
-}
-
-double TAreaCache::EnclosedArea(const host::TGksShapes& AShapes) {
-  const auto [at, added] = FAreas.try_emplace(&AShapes, 0.0);
-  if (added) at->second = host::EnclosedArea(AShapes);
-  return at->second;
-}
-
-TSheetUsage SheetUsage(const host::TGksNestResult& AResult) {
-  TAreaCache areas;
-  return SheetUsage(AResult, areas);
-}
-
-TSheetUsage SheetUsage(const host::TGksNestResult& AResult, TAreaCache& AAreas) {
-  TSheetUsage usage;
-  for (const host::TGksNestedPart* p : PlacedParts(AResult)) {
-    ++usage.PartCount;
-    usage.PartArea += PlacedArea(*p, AAreas);
-  }
-  const host::TGksNestPlate* plate = AResult.GetPlate();
-  if (plate) usage.PlateArea = host::MaterialArea(plate->GetShapes());
-  if (usage.PlateArea <= 0.0) {
-    const host::TRect2D r = Extents(AResult);
-    usage.PlateArea = r.Width() * r.Height();
-  }
-  return usage;
-}
-
 std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex) {
-  TSheetFigures figures(ADocument);
-  return SheetSvg(ADocument, AResult, AIndex, figures);
+  const TSheetDrawings sheets(ADocument);
+  return SheetSvg(ADocument, AResult, AIndex, sheets);
 }
 
 std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex,
-                     TSheetFigures& AFigures) {
-  const std::vector<const host::TGksNestedPart*> parts = PlacedParts(AResult);
-  host::TRect2D bounds = Extents(AResult);
+                     const TSheetDrawings& ASheets) {
+  const host::TSheetFigures& figures = ASheets.Figures.Sheets.at(static_cast<std::size_t>(AIndex));
+  const std::vector<const host::TGksNestedPart*> parts = host::PlacedPartsOf(AResult);
+  host::TRect2D bounds = host::LayoutExtents(AResult);
   if (const host::TGksNestPlate* plate = AResult.GetPlate()) bounds.Include(plate->GetShapes().GetBounds());
   for (const host::TGksNestedPart* p : parts) bounds.Include(PlacedBounds(PlacedShapes(*p, &ADocument.Blocks())));
   for (const auto& s : AResult.GetShapes())
     if (!dynamic_cast<const host::TGksNestedPart*>(s.get())) bounds.Include(s->GetBounds());
+  if (bounds.Empty || std::max(bounds.Width(), bounds.Height()) <= 0.0) {
+    bounds.Include(host::TPoint2D{-50, -50});
+    bounds.Include(host::TPoint2D{50, 50});
+  }
 
-  const TCaptionedView view = CaptionedView(bounds, 40.0);
-  const host::TGksNestPlate* plate = AResult.GetPlate();
-  const std::string plateName = plate ? plate->GetName() : std::string("(no plate)");
-  TSvgDrawing svg(view.View, view.CaptionHeight, fmt::format("Sheet {}: {}", AIndex + 1, plateName));
+  // the band below the sheet holds the caption, the scale and the legend
+  const TTextSizes sizes = DrawingTextSizes(bounds);
+  const double band = SheetBandHeight(figures, sizes, bounds.Width());
+  host::TRect2D view = bounds;
+  view.Include(host::TPoint2D{bounds.Min.X, bounds.Min.Y - band});
+  TSvgDrawing svg(view, sizes.Normal, fmt::format("Sheet {}: {}", AIndex + 1, figures.PlateName));
   svg.AddStyle(SheetStyle(svg.LineWidth()));
 
   TShapeDrawer drawer(&ADocument.Blocks());
@@ -185,26 +133,36 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   };
   drawPlain(PlainRemnant);
   pugi::xml_node partsGroup = svg.AddGroup(svg.Content(), "parts");
+  pugi::xml_node labels = svg.AddGroup(svg.Content(), "labels");
   for (const host::TGksNestedPart* p : parts) {
-    const int index = AFigures.Origins.IndexOf(*p);
+    const int index = ASheets.Origins.IndexOf(*p);
     const host::TGksNestPart* origin = index >= 0 ? ADocument.NestParts().GetPart(index) : p->GetOriginPart();
     const std::string name = origin ? origin->GetName() : p->BlockName;
-    pugi::xml_node g = AppendPartFigure(svg, drawer, partsGroup, PlacedShapes(*p, drawer.Blocks()), name,
-                                        std::max(index, 0), p->IsMirrored() ? "mirrored" : "");
+    const TPlacedShapes placed = PlacedShapes(*p, drawer.Blocks());
+    pugi::xml_node g = AppendPartFigure(svg, drawer, partsGroup, placed, name, std::max(index, 0),
+                                        p->IsMirrored() ? "mirrored" : "");
+    g.prepend_child("title").text() = SvgText(PartTitle(*p, name, index)).c_str();
     g.append_attribute("data-part-index") = index;
     g.append_attribute("data-x") = SvgNumber(p->InsertPoint.X).c_str();
     g.append_attribute("data-y") = SvgNumber(p->InsertPoint.Y).c_str();
+    // the name when it reads at the part's size, else the legend's number, else nothing
+    const host::TRect2D box = PlacedBounds(placed);
+    if (!AddFittedText(svg, labels, box, name, sizes.Smallest, sizes.Normal, "label") && index >= 0)
+      AddFittedText(svg, labels, box, std::to_string(index + 1), sizes.Smallest, sizes.Normal, "label number");
   }
   drawPlain(PlainCutUp);
   drawPlain(PlainOther);
-  svg.AddPath(svg.Content(), EdgesPathData(SharedEdges(AResult), false), "coedge");
+  svg.AddPath(svg.Content(), EdgesPathData(host::SharedEdgesOf(AResult), false), "coedge");
+  for (const host::TRemnantFigures& r : figures.Remnants)
+    AddFittedText(svg, labels, r.Bounds,
+                  fmt::format("{} \u00d7 {}", SvgNumber(std::round(r.Width * 10) / 10),
+                              SvgNumber(std::round(r.Height * 10) / 10)),
+                  sizes.Smallest, 1.5 * sizes.Normal, "remnant-size");
 
-  const TSheetUsage usage = SheetUsage(AResult, AFigures.Areas);
-  svg.AddText(svg.Content(), view.CaptionAt, view.CaptionHeight, 0.0,
-              fmt::format("Sheet {}: {}, {} plate{}, {} part{} placed, utilisation {:.1f} %", AIndex + 1, plateName,
-                          AResult.GetPlateAmount(), AResult.GetPlateAmount() == 1 ? "" : "s", usage.PartCount,
-                          usage.PartCount == 1 ? "" : "s", usage.Utilisation() * 100.0),
-              "caption");
+  DrawSheetBand(svg, figures, sizes, bounds.Min.X, bounds.Min.Y, bounds.Width(),
+                fmt::format("Sheet {}: {}, {} plate{}, {} part{} placed, utilisation {:.1f} %", AIndex + 1,
+                            figures.PlateName, AResult.GetPlateAmount(), AResult.GetPlateAmount() == 1 ? "" : "s",
+                            figures.PartCount, figures.PartCount == 1 ? "" : "s", figures.Utilisation() * 100.0));
   return svg.ToString();
 }
 

@@ -2,9 +2,8 @@
 
 #include <fmt/core.h>
 
-#include "app/ReportFigures.h"
 #include "app/ResultText.h"
-#include "app/SheetSvg.h"
+#include "host/model/Figures.h"
 #include "host/SessionInfo.h"
 #include "host/UserData.h"
 
@@ -30,8 +29,10 @@ std::string CompensationLine(const host::TGksNestPart& APart) {
 
 std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOpened,
                         const std::vector<host::TShownMessage>& AMessages,
-                        const std::vector<std::pair<std::string, std::string>>& AParams) {
+                        const std::vector<std::pair<std::string, std::string>>& AParams,
+                        const host::TFigureSettings& ASettings) {
   const host::TCADNestDocument& d = *AOpened.Document;
+  const host::TDocumentFigures figures = host::DocumentFigures(d, ASettings);
   std::string s = AFileName.empty() ? std::string("new nest document\n")
                                     : fmt::format("{} (read by {})\n", AFileName, AOpened.ReaderClass);
   const auto* session = d.Technical().GetInfo<host::TNestSessionInfo>();
@@ -44,12 +45,11 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
     s += fmt::format("  document:  \"{}\" {}, channel {}, handle seed {}\n", d.MainPortion().GetName(),
                      d.Header().DocType, d.GetDefaultChannel(), d.GetHandleSeed());
   s += fmt::format("  parts:     {}\n", d.NestParts().GetCount());
-  const std::vector<long long> placed = PlacedQuantities(d);
   std::size_t at = 0;
   for (const auto& p : d.NestParts()) {
     s += fmt::format("    {:<24} x{:<5} {} shapes", p->GetName(), p->GetAmount(), p->GetShapes().GetCount());
     // how many the sheets hold, over every sheet times its plate amount
-    s += d.NestResults().Empty() ? std::string("\n") : fmt::format(", {} placed\n", placed[at]);
+    s += d.NestResults().Empty() ? std::string("\n") : fmt::format(", {} placed\n", figures.Parts[at].Placed);
     ++at;
     s += CompensationLine(*p) + UserDataLine(*p);
   }
@@ -62,20 +62,25 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
     s += UserDataLine(*p);
   }
   s += fmt::format("  sheets:    {}\n", d.NestResults().GetCount());
-  TAreaCache areas;
-  for (const auto& r : d.NestResults()) {
-    s += fmt::format("    {:<24} x{:<5} {} placed shapes\n", r->GetPlate() ? r->GetPlate()->GetName() : "(no plate)",
-                     r->GetPlateAmount(), r->GetShapes().GetCount());
-    s += SheetLayoutText(*r);
-    const TSheetUsage usage = SheetUsage(*r, areas);
-    s += fmt::format("      utilisation: {:.1f} % ({:.1f} of {:.1f} plate area)\n", usage.Utilisation() * 100.0,
-                     usage.PartArea, usage.PlateArea);
+  for (const host::TSheetFigures& f : figures.Sheets) {
+    const host::TGksNestResult& r = *d.NestResults().GetResult(f.Index);
+    s += fmt::format("    {:<24} x{:<5} {} placed shapes\n", f.PlateName, r.GetPlateAmount(), r.GetShapes().GetCount());
+    s += SheetLayoutText(r);
+    s += fmt::format("      utilisation: {:.1f} % ({:.1f} of {:.1f} plate area; scrap {:.1f})\n",
+                     f.Utilisation() * 100.0, f.PartArea, f.PlateArea, f.ScrapArea);
+    s += fmt::format("      cutting:     {:.1f} cut length, {} pierces per plate\n", f.Cut.CutLength, f.Cut.Pierces);
+    for (const host::TRemnantFigures& rem : f.Remnants)
+      s += fmt::format("      remnant:     {:g} x {:g} ({:.1f})\n", rem.Width, rem.Height, rem.Area);
   }
   if (!d.NestResults().Empty()) {
-    long long required = 0, total = 0;
-    for (const auto& p : d.NestParts()) required += p->GetAmount();
-    for (const long long n : placed) total += n;
-    s += fmt::format("  placed:    {} of {} required parts\n", total, required);
+    s += fmt::format("  placed:    {} of {} required parts\n", figures.Placed, figures.Required);
+    s += fmt::format("  totals:    {} sheet layout{} on {} plate{}, utilisation {:.1f} %, cut length {:.1f}, {} pierces\n",
+                     figures.SheetCount, figures.SheetCount == 1 ? "" : "s", figures.PlatesUsed,
+                     figures.PlatesUsed == 1 ? "" : "s", figures.Utilisation() * 100.0, figures.Cut.CutLength,
+                     figures.Cut.Pierces);
+    if (figures.Weight)
+      s += fmt::format("  weight:    {:.1f} kg of parts, {:.1f} kg of plates ({:g} kg/dm3)\n", figures.Weight->PartWeight,
+                       figures.Weight->PlateWeight, figures.Weight->Density);
   }
   for (const auto& m : AMessages) s += fmt::format("  message:   {}\n", m.Text);
   for (const auto& [name, value] : AParams) s += fmt::format("  parameter: {} = {}\n", name, value);

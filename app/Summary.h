@@ -7,11 +7,13 @@
 
 #include "app/Documents.h"
 #include "host/App.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
 std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOpened,
                         const std::vector<host::TShownMessage>& AMessages,
-                        const std::vector<std::pair<std::string, std::string>>& AParams);
+                        const std::vector<std::pair<std::string, std::string>>& AParams,
+                        const host::TFigureSettings& ASettings = {});
 
 }  // namespace app

@@ -16,9 +16,6 @@ namespace app {
 
 namespace {
 
-// The longer side of the picture a viewer shows by default, in pixels.
-constexpr double DisplaySize = 1200.0;
-
 std::string Rgb(double AHue, double ASaturation, double AValue) {
   // HSV to RGB, hue in turns
   const double h = (AHue - std::floor(AHue)) * 6.0;
@@ -55,6 +52,12 @@ std::string SvgText(const std::string& AText) {
     }
   }
   return out;
+}
+
+std::size_t Utf8Length(const std::string& AText) {
+  std::size_t n = 0;
+  for (const char c : AText) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
 }
 
 void AppendSvgNumber(std::string& AOut, double AValue) {
@@ -114,8 +117,8 @@ TSvgDrawing::TSvgDrawing(const host::TRect2D& AView, double AMargin, const std::
   svg.append_attribute("viewBox") = fmt::format("{} {} {} {}", SvgNumber(view.Min.X - margin),
                                                 SvgNumber(-view.Max.Y - margin), SvgNumber(w), SvgNumber(h))
                                         .c_str();
-  svg.append_attribute("width") = SvgNumber(DisplaySize * w / big).c_str();
-  svg.append_attribute("height") = SvgNumber(DisplaySize * h / big).c_str();
+  svg.append_attribute("width") = SvgNumber(SvgDisplaySize * w / big).c_str();
+  svg.append_attribute("height") = SvgNumber(SvgDisplaySize * h / big).c_str();
   svg.append_child("title").text() = SvgText(ATitle).c_str();
   FStyle = svg.append_child("style");
   FStyle.text() = fmt::format(

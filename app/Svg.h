@@ -3,6 +3,7 @@
 // add elements in document coordinates to the drawing's content group, which
 // flips the Y axis, and the viewBox covers the region given.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,13 @@
 #include "host/Geometry.h"
 
 namespace app {
+
+// The longer side of the picture a viewer shows by default, in pixels: the
+// drawing's width or height attribute.
+inline constexpr double SvgDisplaySize = 1200.0;
+
+// The number of characters (code points) of UTF-8 text.
+std::size_t Utf8Length(const std::string& AText);
 
 // A number as SVG text: at most six decimals, no trailing zeros, no "-0".
 std::string SvgNumber(double AValue);

@@ -21,21 +21,39 @@ host::TRect2D PlacedBounds(const TPlacedShapes& APlaced) {
 
 pugi::xml_node AppendPartFigure(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, pugi::xml_node AParent,
                                 const TPlacedShapes& APlaced, const std::string& AName, int AColourIndex,
-                                const std::string& AExtraClass, bool ALabel) {
+                                const std::string& AExtraClass) {
   pugi::xml_node g = ASvg.AddGroup(AParent, AExtraClass.empty() ? "part" : "part " + AExtraClass);
   g.append_attribute("data-name") = SvgText(AName).c_str();
   if (!APlaced.Shapes) return g;
   AppendShapes(ASvg, g, ADrawer.Draw(*APlaced.Shapes, APlaced.Matrix), "outline",
                "fill:" + PaletteColour(AColourIndex));
-  const host::TRect2D b = PlacedBounds(APlaced);
-  if (!ALabel || b.Empty || AName.empty()) return g;
-  // as large as fits across the part, at most an eighth of its height
-  const double size = std::min(b.Height() / 8.0, b.Width() / (0.7 * static_cast<double>(AName.size()) + 1.0));
-  if (size <= 0.0) return g;
-  const host::TPoint2D centre = (b.Min + b.Max) * 0.5;
-  pugi::xml_node label = ASvg.AddText(g, {centre.X, centre.Y - size / 3.0}, size, 0.0, AName, "label");
-  label.append_attribute("text-anchor") = "middle";
   return g;
+}
+
+TTextSizes DrawingTextSizes(const host::TRect2D& AView) {
+  // the drawing is shown DisplaySize pixels along its longer side, bands and margins included
+  const double side = std::max({AView.Width(), AView.Height(), 1.0}) * 1.15;
+  return {side * 10.0 / SvgDisplaySize, side * 18.0 / SvgDisplaySize};
+}
+
+pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, const host::TRect2D& ABox,
+                             const std::string& AText, double AMin, double AMax, const std::string& AClass) {
+  if (ABox.Empty || AText.empty()) return {};
+  // a sans-serif glyph is about 0.6 of the font size wide on average; keep a
+  // tenth of the box free on each side and the text below half its height
+  const double length = 0.6 * static_cast<double>(Utf8Length(AText));
+  const auto fit = [length](double AAlong, double AAcross) { return std::min(0.8 * AAlong / length, 0.5 * AAcross); };
+  const double across = fit(ABox.Width(), ABox.Height()), turned = fit(ABox.Height(), ABox.Width());
+  // upright unless that stays below the largest size and turning helps clearly
+  const bool turn = across < AMax && turned > 1.2 * across;
+  const double size = std::min(turn ? turned : across, AMax);
+  if (!(size >= AMin)) return {};
+  // the base line lies a third of the size below the middle, so the letters sit centred
+  const host::TPoint2D centre = (ABox.Min + ABox.Max) * 0.5;
+  const host::TPoint2D at = turn ? host::TPoint2D{centre.X + size / 3.0, centre.Y} : host::TPoint2D{centre.X, centre.Y - size / 3.0};
+  pugi::xml_node t = ASvg.AddText(AParent, at, size, turn ? host::Pi / 2 : 0.0, AText, AClass);
+  t.append_attribute("text-anchor") = "middle";
+  return t;
 }
 
 TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor) {
@@ -58,7 +76,7 @@ std::string PartSvg(const host::TCADNestDocument& ADocument, const host::TGksNes
   TSvgDrawing svg(view.View, view.CaptionHeight, "Part " + std::to_string(AIndex + 1) + ": " + APart.GetName());
   // the caption names the part, so the figure carries no label over its own texts
   TShapeDrawer drawer(&ADocument.Blocks());
-  AppendPartFigure(svg, drawer, svg.Content(), placed, APart.GetName(), AIndex, "", false);
+  AppendPartFigure(svg, drawer, svg.Content(), placed, APart.GetName(), AIndex);
   svg.AddText(svg.Content(), view.CaptionAt, view.CaptionHeight, 0.0,
               fmt::format("Part {}: {}   quantity {}   area {}", AIndex + 1, APart.GetName(), APart.GetAmount(),
                           SvgNumber(std::round(host::EnclosedArea(APart.GetShapes()) * 100.0) / 100.0)),

@@ -15,13 +15,27 @@
 namespace app {
 
 // Appends to AParent a <g> of class "part" (and AExtraClass) holding the
-// geometry of APlaced in palette colour AColourIndex, with AName centred on
-// it when ALabel is set; the group carries AName as "data-name". Returns the
-// group.
-// ADrawer draws the shapes.
+// geometry of APlaced in palette colour AColourIndex; the group carries
+// AName as "data-name". Returns the group. ADrawer draws the shapes.
 pugi::xml_node AppendPartFigure(const TSvgDrawing& ASvg, TShapeDrawer& ADrawer, pugi::xml_node AParent,
                                 const TPlacedShapes& APlaced, const std::string& AName, int AColourIndex,
-                                const std::string& AExtraClass = "", bool ALabel = true);
+                                const std::string& AExtraClass = "");
+
+// Text sizes of a drawing of AView, in document units: Smallest is what
+// still reads when the drawing is shown at its display size (about ten
+// pixels), Normal that of captions and the legend.
+struct TTextSizes {
+  double Smallest = 1.0;
+  double Normal = 2.0;
+};
+TTextSizes DrawingTextSizes(const host::TRect2D& AView);
+
+// Writes AText centred in ABox as large as it fits, at most AMax, turned a
+// quarter when it fits larger so (a tall, narrow box). Writes nothing and
+// returns an empty node when it would be smaller than AMin: a label too
+// small to read is left out, not shrunk to dust.
+pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, const host::TRect2D& ABox,
+                             const std::string& AText, double AMin, double AMax, const std::string& AClass);
 
 // The bounds of APlaced's geometry in the coordinates it is drawn in.
 host::TRect2D PlacedBounds(const TPlacedShapes& APlaced);

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -66,12 +67,16 @@ class TIconv {
   iconv_t FHandle;
 };
 
-}  // namespace
+// What decoding does at a byte sequence that is no character of the code page.
+enum class TInvalidBytes { Replace, Stop };
 
-std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage) {
+// AData decoded from ACodePage into AOut. With Stop, returns the offset of
+// the first sequence that is no character (or is cut short at the end), and
+// AData.size() when there is none.
+std::size_t Decode(std::string_view AData, const std::string& ACodePage, TInvalidBytes AInvalid, std::string& AOut) {
   TIconv cd(ACodePage);
-  std::string out;
-  out.reserve(AData.size() * 2);
+  AOut.clear();
+  AOut.reserve(AData.size() * 2);
   std::vector<char> buffer(4096);
   char* in = const_cast<char*>(AData.data());  // iconv's signature; the input is not written
   std::size_t inLeft = AData.size();
@@ -79,19 +84,47 @@ std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage)
     char* outPtr = buffer.data();
     std::size_t outLeft = buffer.size();
     const std::size_t rc = iconv(cd.Get(), &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer.data(), buffer.size() - outLeft);
+    AOut.append(buffer.data(), buffer.size() - outLeft);
     if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
     // EILSEQ or EINVAL: a byte that starts no character, or a sequence cut
-    // short at the end; replace one byte and go on after it
-    out += "\xEF\xBF\xBD";
+    // short at the end
+    if (AInvalid == TInvalidBytes::Stop) return AData.size() - inLeft;
+    // replace one byte and go on after it
+    AOut += "\xEF\xBF\xBD";
     ++in;
     --inLeft;
   }
   char* outPtr = buffer.data();
   std::size_t outLeft = buffer.size();
   iconv(cd.Get(), nullptr, nullptr, &outPtr, &outLeft);  // the end of a shift state
-  out.append(buffer.data(), buffer.size() - outLeft);
+  AOut.append(buffer.data(), buffer.size() - outLeft);
+  return AData.size();
+}
+
+}  // namespace
+
+std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage) {
+  std::string out;
+  Decode(AData, ACodePage, TInvalidBytes::Replace, out);
   return out;
+}
+
+std::size_t DecodeCodePageExactly(std::string_view AData, const std::string& ACodePage, std::string& AOut) {
+  return Decode(AData, ACodePage, TInvalidBytes::Stop, AOut);
+}
+
+std::string FoldedCodePageName(std::string_view AName) {
+  std::string folded;
+  for (char c : AName)
+    if (c != '-' && c != '_') folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+bool IsKnownCodePage(const std::string& ACodePage) {
+  const iconv_t handle = iconv_open("UTF-8", ACodePage.c_str());
+  if (handle == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(handle);
+  return true;
 }
 
 std::string JobCodePage() {

@@ -25,6 +25,19 @@ std::size_t Utf8SequenceLength(std::string_view AData, std::size_t AAt);
 // naming the code page when iconv does not know it.
 std::string DecodeCodePage(std::string_view AData, const std::string& ACodePage);
 
+// AData decoded from ACodePage into AOut, as DecodeCodePage but stopping at
+// the first byte sequence that is no character of the code page (or is cut
+// short at the end): returns its offset, or AData.size() when all of AData
+// decoded. Raises as DecodeCodePage does.
+std::size_t DecodeCodePageExactly(std::string_view AData, const std::string& ACodePage, std::string& AOut);
+
+// AName in upper case without '-' and '_', so that spellings of one code
+// page compare equal: "utf8", "UTF-8" and "utf_8" all give "UTF8".
+std::string FoldedCodePageName(std::string_view AName);
+
+// True when iconv can decode from ACodePage.
+bool IsKnownCodePage(const std::string& ACodePage);
+
 // The code page job tickets are decoded in when they are not UTF-8: the
 // host's JobCodePage setting, DefaultJobCodePage when that is empty.
 std::string JobCodePage();

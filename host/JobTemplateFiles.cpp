@@ -8,6 +8,7 @@
 #include "host/Exceptions.h"
 #include "host/IO.h"
 #include "host/ShapeInsert.h"
+#include "host/jobs/DxfTemplate.h"
 
 namespace host {
 
@@ -41,6 +42,8 @@ std::optional<fs::path> ResolveTemplateFile(const std::string& AFolder, const st
 }
 
 void LoadTemplateFile(const fs::path& AFile, const std::string& AName, TGksShapes& AShapes) {
+  // part drawings: the host reads DXF itself, no reader is registered for it
+  if (FileExtension(AFile.string()) == ".dxf") return jobs::LoadDxfTemplate(AFile, AName, AShapes);
   const TCADReaderClass* cls = CADReaders().FindClass(FileExtension(AFile.string()));
   if (!cls) return;
   TCADNestDocument document;

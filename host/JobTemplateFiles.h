@@ -19,7 +19,8 @@ namespace host {
 // file is not a regular file.
 std::optional<std::filesystem::path> ResolveTemplateFile(const std::string& AFolder, const std::string& AName);
 
-// Opens AFile through the reader registered for its extension into a fresh
+// A ".dxf" file is read as a DXF part drawing (host/jobs/DxfTemplate.h).
+// Any other file is opened through the reader registered for its extension into a fresh
 // nest document and appends copies of the part's shapes to AShapes: those of
 // its first nest part, or of its drawing when it has no nest part. Inserts of
 // blocks are left out. Appends nothing when no reader is registered for the

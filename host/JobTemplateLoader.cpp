@@ -33,7 +33,10 @@ void TJobTemplateLoader::LoadTemplate(const ISuperObject& AEntry, TGksShapes& AS
     return;
   }
   if (TemplateNesting >= MaxTemplateNesting) return;
-  const auto file = ResolveTemplateFile(AppSys().GetSetting(settings::TemplateDir), name);
+  const std::string folder = AppSys().GetSetting(settings::TemplateDir);
+  auto file = ResolveTemplateFile(folder, name);
+  // a name without its extension finds the part drawing: "bracket" is bracket.dxf
+  if (!file) file = ResolveTemplateFile(folder, name + ".dxf");
   if (!file) return;
   const TGksShapes& shapes = ticket.Cache().Shapes(*file, name, [&](TGksShapes& AInto) {
     TNestingGuard guard;

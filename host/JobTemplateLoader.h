@@ -9,7 +9,8 @@ namespace host {
 
 class TJobTemplateLoader : public IJobTemplateLoader {
  public:
-  // The entry's "Template" names the template. A template file that itself
+  // The entry's "Template" names the template; a name that is no file
+  // finds the DXF drawing of that name with ".dxf" added. A template file that itself
   // asks for templates is followed only a few levels deep; deeper, and every
   // name that is neither parametric nor a file inside the TemplateDir folder,
   // appends nothing. A template file that cannot be read raises EZrApp, and

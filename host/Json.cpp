@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -160,6 +162,47 @@ bool NumberInText(std::string_view AText, double& AValue) {
   return ec == std::errc() && ptr == end && std::isfinite(AValue);
 }
 
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The code unit of the \uXXXX escape at AText[AAt], or -1 when there is none.
+long EscapedUnit(std::string_view AText, std::size_t AAt) {
+  if (AAt + 6 > AText.size() || AText[AAt] != '\\' || AText[AAt + 1] != 'u') return -1;
+  for (std::size_t k = AAt + 2; k < AAt + 6; ++k)
+    if (!IsHex(AText[k])) return -1;
+  return std::strtol(std::string(AText.substr(AAt + 2, 4)).c_str(), nullptr, 16);
+}
+
+// AText with every escaped lone surrogate (a \uD800-\uDFFF escape that is
+// not one half of a pair) written as \uFFFD, which has the same length, so
+// the parser's offsets still point into the text as written. The parser
+// refuses a lone surrogate, and a text cut short by another tool should lose
+// one character, not the whole ticket. AStore receives the copy when one is
+// needed; otherwise AText itself is returned.
+std::string_view WithLoneSurrogatesReplaced(std::string_view AText, std::string& AStore) {
+  std::string_view text = AText;
+  // a backslash starts an escape of two characters or of six; walking them
+  // in order keeps an escaped backslash from being taken for the start of one
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    const long unit = EscapedUnit(text, at);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      at += unit < 0 ? 2 : 6;
+      continue;
+    }
+    const long next = unit <= 0xDBFF ? EscapedUnit(text, at + 6) : -1;
+    if (next >= 0xDC00 && next <= 0xDFFF) {
+      at += 12;
+      continue;
+    }
+    if (AStore.empty()) {
+      AStore.assign(AText);
+      text = AStore;
+    }
+    AStore.replace(at + 2, 4, "FFFD");
+    at += 6;
+  }
+  return text;
+}
+
 class TSuperObject final : public ISuperObject {
  public:
   // AValue lies inside the tree that ARoot owns.
@@ -181,8 +224,9 @@ class TSuperObject final : public ISuperObject {
 
   ISuperObjectPtr O(std::string_view AName) const override {
     if (!FValue->is_object()) return nullptr;
+    // a member holding null reads as a missing one
     const TJsonValue* member = FindMember(AName);
-    return member ? Child(member) : nullptr;
+    return member && !member->is_null() ? Child(member) : nullptr;
   }
 
   int AsInteger() const override {
@@ -272,9 +316,11 @@ ISuperObjectPtr Json(std::string_view AText) {
   // JSON allows no raw NUL anywhere, and nlohmann's lexer would take one for
   // the end of the text
   if (AText.empty() || AText.find('\0') != std::string_view::npos) return nullptr;
+  std::string mended;
+  const std::string_view text = WithLoneSurrogatesReplaced(AText, mended);
   auto tree = std::make_shared<TJsonTree>();
   TTreeBuilder builder(*tree);
-  if (!TJsonValue::sax_parse(AText.begin(), AText.end(), &builder, nlohmann::detail::input_format_t::json, true))
+  if (!TJsonValue::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true))
     return nullptr;
   const TJsonValue* value = &tree->Root;
   return std::make_shared<TSuperObject>(std::move(tree), value);

@@ -29,7 +29,9 @@ class ISuperObject {
   bool IsObject() const { return DataType() == TSuperType::stObject; }
 
   // The member AName of an object, or nullptr when this is not an object or
-  // has no such member. When a name repeats, the last value in the text counts.
+  // has no such member. A member whose value is null counts as missing, so
+  // "X": null and no "X" read the same everywhere. When a name repeats, the
+  // last value in the text counts.
   virtual ISuperObjectPtr O(std::string_view AName) const = 0;
   // The member AName converted; a missing member converts like null.
   int I(std::string_view AName) const;
@@ -60,6 +62,8 @@ inline constexpr int MaxJsonDepth = 512;
 
 // The JSON value in AText (UTF-8), or nullptr when AText is not exactly one
 // JSON value (surrounding blanks allowed) or nests deeper than MaxJsonDepth.
+// An escaped lone surrogate ("\uD800" not followed by a low half) reads as
+// U+FFFD; a number beyond the range of a double makes the text not parse.
 ISuperObjectPtr Json(std::string_view AText);
 
 }  // namespace host

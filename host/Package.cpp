@@ -5,6 +5,7 @@
 #include "host/Exceptions.h"
 #include "host/PackContainer.h"
 #include "host/PackagePart.h"
+#include "host/XmlText.h"
 
 namespace host {
 
@@ -61,6 +62,20 @@ std::vector<std::string> TDbPackage::PartNames() const {
   return names;
 }
 
+namespace {
+
+// The package document's text in UTF-8 with its entities resolved, or the
+// package refused with the reason.
+void PrepareDocumentXml(std::vector<std::uint8_t>& AText) {
+  try {
+    PrepareXmlText(AText);
+  } catch (const EReadError& e) {
+    throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\": " + e.what());
+  }
+}
+
+}  // namespace
+
 void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
   std::vector<TPackEntry> entries = ReadPackContainer(AData);
   FParts.clear();
@@ -68,7 +83,9 @@ void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
   bool haveDocument = false;
   for (TPackEntry& e : entries) {
     if (e.Name == DocumentEntry) {
-      const pugi::xml_parse_result r = FDocXml.load_buffer(e.Data.data(), e.Data.size());
+      PrepareDocumentXml(e.Data);
+      const pugi::xml_parse_result r =
+          FDocXml.load_buffer(e.Data.data(), e.Data.size(), pugi::parse_default, pugi::encoding_utf8);
       if (!r)
         throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" is not well-formed XML: " +
                           r.description() + " at offset " + std::to_string(r.offset));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/Exceptions.h"
+#include "host/XmlText.h"
 
 namespace host {
 
@@ -30,7 +31,16 @@ pugi::xml_document& TDbPackPart::GetXml() {
   if (data.empty()) {
     xml->append_child("Part");
   } else {
-    const pugi::xml_parse_result r = xml->load_buffer(data.data(), data.size());
+    // the stored bytes stay as they are (they are what a signature covers);
+    // a text in another encoding or with entities is parsed from a copy
+    std::string prepared;
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    try {
+      if (PrepareXmlText(text, prepared)) text = prepared;
+    } catch (const EReadError& e) {
+      throw ENrpPackage("Package part \"" + FName + "\": " + e.what());
+    }
+    const pugi::xml_parse_result r = xml->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!r)
       throw ENrpPackage("Package part \"" + FName + "\" is not well-formed XML: " + r.description() +
                         " at offset " + std::to_string(r.offset));

@@ -32,6 +32,34 @@ const char* DigitsEnd(const char* AText) {
   return p;
 }
 
+// True when only blanks follow AText: a number must be the whole value.
+bool OnlyBlanksLeft(const char* AText) { return *SkipBlanks(AText) == '\0'; }
+
+// The number of [AText, AEnd) written with a decimal comma, read as if the
+// comma were a point; false when it holds a point as well, or does not read.
+bool CommaDouble(const char* AText, const char* AEnd, double& AValue) {
+  char buffer[64];
+  const std::size_t length = static_cast<std::size_t>(AEnd - AText);
+  if (length >= sizeof buffer) return false;
+  int commas = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (AText[i] == '.') return false;
+    commas += AText[i] == ',';
+    buffer[i] = AText[i] == ',' ? '.' : AText[i];
+  }
+  if (commas != 1) return false;
+  const auto [stop, ec] = std::from_chars(buffer, buffer + length, AValue);
+  return ec == std::errc() && stop == buffer + length;
+}
+
+// The end of the run of characters a decimal number written with a point or
+// a comma can hold.
+const char* CommaNumberEnd(const char* AText) {
+  const char* p = AText;
+  while ((*p >= '0' && *p <= '9') || *p == '.' || *p == ',' || *p == 'e' || *p == 'E' || *p == '-' || *p == '+') ++p;
+  return p;
+}
+
 }  // namespace
 
 int TXmlNodeHelper::ToInt(const char* AText, int ADefault) {
@@ -46,7 +74,7 @@ int TXmlNodeHelper::ToInt(const char* AText, int ADefault) {
   }
   std::uint64_t magnitude = 0;
   const auto [stop, ec] = std::from_chars(p, DigitsEnd(p), magnitude, base);
-  if (stop == p) return ADefault;
+  if (stop == p || !OnlyBlanksLeft(stop)) return ADefault;
   constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT_MAX) + 1;
   if (ec == std::errc::result_out_of_range || magnitude >= limit)
     return negative ? INT_MIN : INT_MAX;
@@ -60,7 +88,14 @@ double TXmlNodeHelper::ToDouble(const char* AText, double ADefault) {
   if (*p == '+') ++p;
   double value = 0.0;
   const auto [stop, ec] = std::from_chars(p, NumberEnd(p), value);
-  if (stop == p || ec != std::errc() || !std::isfinite(value)) return ADefault;
+  if (*stop == ',') {
+    // a decimal comma, as some programs write whatever the locale: the
+    // value as written, never the part before the comma
+    const char* end = CommaNumberEnd(p);
+    if (!CommaDouble(p, end, value) || !OnlyBlanksLeft(end) || !std::isfinite(value)) return ADefault;
+    return value;
+  }
+  if (stop == p || ec != std::errc() || !std::isfinite(value) || !OnlyBlanksLeft(stop)) return ADefault;
   return value;
 }
 

@@ -36,9 +36,12 @@ class TXmlNodeHelper {
   // Appends <AName>AText</AName> to ANode.
   static void WriteElementText(pugi::xml_node& ANode, const char* AName, const std::string& AText);
 
-  // The number at the start of AText (leading blanks skipped, rest ignored),
-  // or ADefault when there is none. Integers take decimal or 0x hexadecimal
-  // form and clamp to the int range; doubles must be finite.
+  // The number that AText holds as a whole (blanks around it allowed), or
+  // ADefault when it holds none: "1.9" is no integer and "12mm" no number,
+  // so neither is cut down to its leading digits. Integers take decimal or 0x
+  // hexadecimal form and clamp to the int range; doubles must be finite and
+  // may be written with a decimal point or a decimal comma ("1,5" is 1.5),
+  // whatever the process locale.
   static int ToInt(const char* AText, int ADefault);
   static double ToDouble(const char* AText, double ADefault);
   // The shortest text that reads back to AValue exactly.

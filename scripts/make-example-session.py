@@ -168,20 +168,20 @@ def shape_element(shape_xml, color_idx=None, color=None):
 
 # Parts: (name, amount, shape element, part type, rotations, gap, priority, co-edge off, free rotation).
 PARTS = [
-    ("Flange DN50", 8, from_block("FLANGE-DN50"), 0, 4, 3.0, 2, False, False),
-    ("Bracket L60x40", 24, from_block("BRACKET-L60"), 0, 2, 2.0, 1, False, False),
-    ("Mounting plate 200x150", 6, from_block("MOUNTING-PLATE-200x150"), 0, 2, 3.0, 3, False, False),
-    ("Slotted strip 400x40", 10, from_block("SLOT-STRIP-400"), 0, 2, 2.0, 0, False, False),
-    ("Ring D120/90", 12, from_block("RING-D120"), 0, 0, 2.5, 0, False, True),
-    ("Spacer ring D60/41", 50, from_block("SPACER-D60"), 0, 0, 2.0, 0, True, True),
-    ("Gusset 100", 30, from_block("GUSSET-100"), 0, 4, 2.0, 0, False, False),
-    ("Hinge leaf 80x40", 16, from_block("HINGE-LEAF-80"), 0, 2, 2.0, 0, False, False),
+    ("Flange DN50", 48, from_block("FLANGE-DN50"), 0, 4, 3.0, 2, False, False),
+    ("Bracket L60x40", 40, from_block("BRACKET-L60"), 0, 2, 2.0, 1, False, False),
+    ("Mounting plate 200x150", 40, from_block("MOUNTING-PLATE-200x150"), 0, 2, 3.0, 3, False, False),
+    ("Slotted strip 400x40", 40, from_block("SLOT-STRIP-400"), 0, 2, 2.0, 0, False, False),
+    ("Ring D120/90", 24, from_block("RING-D120"), 0, 0, 2.5, 0, False, True),
+    ("Spacer ring D60/41", 40, from_block("SPACER-D60"), 0, 0, 2.0, 0, True, True),
+    ("Gusset 100", 60, from_block("GUSSET-100"), 0, 4, 2.0, 0, False, False),
+    ("Hinge leaf 80x40", 32, from_block("HINGE-LEAF-80"), 0, 2, 2.0, 0, False, False),
     ("Name plate", 2, from_block("NAME-PLATE", color_idx=7), 1, 1, 5.0, 5, True, False),
-    ("Cover disc D180", 4, shape_element(circle(0, 0, 90), 1, 255), 0, 0, 3.0, 0, False, True),
+    ("Cover disc D180", 30, shape_element(circle(0, 0, 90), 1, 255), 0, 0, 3.0, 0, False, True),
     ("Shim 50x50", 40, shape_element(rect(0, 0, 50, 50)), 0, 4, 1.5, 0, False, False),
-    ("Rounded cover 300x120", 5, shape_element(rounded_rect(0, 0, 300, 120, 15)), 0, 2, 3.0, 1, False, False),
-    ("Cable clip", 100, shape_element(slot(0, 0, 60, 16), 4, 16776960), 0, 2, 1.5, 0, True, False),
-    ("Clamp jaw", 20, shape_element(polyline([(0, 0), (90, 0), (90, 30, -HALF), (60, 30), (0, 30)])), 2, 2,
+    ("Rounded cover 300x120", 48, shape_element(rounded_rect(0, 0, 300, 120, 15)), 0, 2, 3.0, 1, False, False),
+    ("Cable clip", 60, shape_element(slot(0, 0, 60, 16), 4, 16776960), 0, 2, 1.5, 0, True, False),
+    ("Clamp jaw", 30, shape_element(polyline([(0, 0), (90, 0), (90, 30, -HALF), (60, 30), (0, 30)])), 2, 2,
      2.0, 0, False, False),
 ]
 
@@ -245,7 +245,7 @@ def session():
                   PlateMargin=num(margin))
         out += [f"    <NestPlate{a}>", f"      {shape}", "    </NestPlate>"]
     out += ["  </NestPlates>"]
-    out += ["  " + r for r in example_session_results.results_xml()]
+    out += ["  " + r for r in example_session_results.results_xml([p[1] for p in PARTS], [p[5] for p in PARTS])]
     out += ["</NsdDocument>", ""]
     return "\n".join(out)
 

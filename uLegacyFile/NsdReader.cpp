@@ -9,6 +9,7 @@
 #include "host/Texts.h"
 #include "host/Xml.h"
 #include "host/XmlFree.h"
+#include "host/XmlText.h"
 #include "uLegacyFile/GuidText.h"
 
 namespace uLegacyFile {
@@ -48,9 +49,12 @@ bool StartsLikeXml(host::TStream& AStream) {
   return at(i) == '<';
 }
 
-// Parses ABytes in place (the document refers into them, so they must outlive it).
+// Parses ABytes in place (the document refers into them, so they must outlive
+// it), in the encoding the file declares and with its entities resolved.
 void ParseSession(std::vector<std::uint8_t>& ABytes, pugi::xml_document& ADoc) {
-  const pugi::xml_parse_result parsed = ADoc.load_buffer_inplace(ABytes.data(), ABytes.size());
+  host::PrepareXmlText(ABytes);
+  const pugi::xml_parse_result parsed =
+      ADoc.load_buffer_inplace(ABytes.data(), ABytes.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed)
     throw host::EReadError("Nest session is not well-formed XML: " + std::string(parsed.description()) +
                            " at offset " + std::to_string(parsed.offset));

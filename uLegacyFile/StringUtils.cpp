@@ -1,7 +1,6 @@
 #include "uLegacyFile/StringUtils.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 
 #include "host/Exceptions.h"
@@ -78,14 +77,9 @@ double TStringUtils::ToFloatDef(std::string_view AText, double ADefault, char AD
 }
 
 double TStringUtils::ToFloatDef(std::string_view AText, double ADefault) {
-  return ToFloatDef(AText, ADefault, LocaleDecimalSeparator());
-}
-
-char TStringUtils::LocaleDecimalSeparator() {
-  const std::lconv* conv = std::localeconv();
-  // a multi-byte separator (some locales use U+066B) cannot stand for one character: no text reads then
-  if (!conv || !conv->decimal_point || conv->decimal_point[0] == '\0') return '.';
-  return conv->decimal_point[1] == '\0' ? conv->decimal_point[0] : '\0';
+  // neither separator can be a thousands separator beside the ';' that
+  // separates the items, so both read, in every locale
+  return ToFloatDef(AText, ADefault, AText.find(',') == std::string_view::npos ? '.' : ',');
 }
 
 }  // namespace uLegacyFile

@@ -29,15 +29,12 @@ class TStringUtils {
   // sign, then digits), or ADefault when it does not read so.
   static int ToIntDef(std::string_view AText, int ADefault);
 
-  // AText as a whole read as a finite decimal number written with the decimal
-  // separator of the process's current numeric locale, or ADefault. A text
-  // written with another decimal separator gives ADefault.
+  // AText as a whole read as a finite decimal number written with a decimal
+  // point or a decimal comma ("2.5" and "2,5" are both 2.5, whatever the
+  // process locale), or ADefault; a text with both gives ADefault.
   static double ToFloatDef(std::string_view AText, double ADefault);
-  // The same with the decimal separator given.
+  // The same with the one decimal separator given.
   static double ToFloatDef(std::string_view AText, double ADefault, char ADecimalSeparator);
-
-  // The current numeric locale's decimal separator ('.' in the "C" locale).
-  static char LocaleDecimalSeparator();
 };
 
 }  // namespace uLegacyFile

@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Settings.h"
 #include "app/Documents.h"
 #include "app/commands/DrawCommand.h"
 #include "app/drawing/DrawingNames.h"
@@ -30,6 +31,7 @@ void Write(const std::filesystem::path& AFile, const drawing::TDxfDrawing& ADraw
 
 void AddExportCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("export", "Write every sheet layout of a document as DXF for cutting");
+  AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto outDir = std::make_shared<std::string>(".");
   auto format = std::make_shared<std::string>("dxf");

@@ -146,12 +146,12 @@ TDxfDrawing SheetDxf(const host::TCADNestDocument& ADocument, const host::TGksNe
     for (const auto& p : placed) WriteShape(writer, LayerOf(*p, SheetLayer(*s)), *p);
   }
 
-  for (const host::TGksNestedPart* part : PlacedParts(AResult)) {
+  for (const host::TGksNestedPart* part : host::PlacedPartsOf(AResult)) {
     const TPlacedShapes placed = PlacedShapes(*part, &ADocument.Blocks());
     if (placed.Shapes) WritePart(writer, placer, *placed.Shapes, placed.Matrix);
   }
 
-  for (const host::TEdge2D& e : SharedEdges(AResult)) WriteEdge(writer, layers::Shared, e);
+  for (const host::TEdge2D& e : host::SharedEdgesOf(AResult)) WriteEdge(writer, layers::Shared, e);
   return Finish(writer);
 }
 

@@ -178,8 +178,8 @@ Context Finished(Start start, Update update, Finish finish, const std::uint8_t* 
   return context;
 }
 
-// The finish leaves nothing derived from the message: MD2 and MD5 contexts are all zero; the
-// SHA-1 context holds the block function's result over a zero block from a zero state.
+// The finish leaves nothing derived from the message: every context is all zero (SHA-1 runs
+// no extra block over zeros, since its workspace never outlives a call).
 TEST(DigestFinishClears, ContextsHoldNothingOfTheMessage) {
   const std::uint8_t message[100] = {7, 7, 7};
 
@@ -191,13 +191,8 @@ TEST(DigestFinishClears, ContextsHoldNothingOfTheMessage) {
   EXPECT_EQ(std::memcmp(&md5, &zeroMd5, sizeof md5), 0);
 
   const Sha1Context sha1 = Finished<Sha1Context>(Sha1Start, Sha1Update, Sha1Finish, message, sizeof message);
-  std::uint32_t expectedState[5] = {};
-  const std::uint8_t zeroBlock[64] = {};
-  Sha1Compress(expectedState, zeroBlock);
-  EXPECT_EQ(std::memcmp(sha1.State, expectedState, sizeof expectedState), 0);
-  for (std::uint8_t byte : sha1.Buffer) EXPECT_EQ(byte, 0);
-  EXPECT_EQ(sha1.Count[0], 0u);
-  EXPECT_EQ(sha1.Count[1], 0u);
+  const Sha1Context zeroSha1{};
+  EXPECT_EQ(std::memcmp(&sha1, &zeroSha1, sizeof sha1), 0);
 }
 
 // The block functions alone, over the single padded block of "abc".

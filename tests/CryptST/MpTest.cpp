@@ -415,4 +415,18 @@ TEST_F(MpPower, ExponentZeroAndOneAndBaseZero) {
   }
 }
 
+// Modulus 1: every power is 0, also x^0, whose accumulator starts below the modulus.
+TEST_F(MpPower, ModulusOneGivesZero) {
+  const MpDigit zero[2] = {0, 0}, one[2] = {1, 0}, e65537[2] = {65537, 0};
+  for (std::uint32_t dDigits : {1u, 2u, 33u}) {
+    MpDigit d[MpMaxDigits] = {1}, b[MpMaxDigits] = {}, base0[MpMaxDigits] = {};
+    for (int alias = 0; alias < 4; ++alias) {
+      Check(b, zero, 1, d, dDigits, alias);
+      Check(b, one, 1, d, dDigits, alias);
+      Check(b, e65537, 2, d, dDigits, alias);
+      Check(base0, zero, 2, d, dDigits, alias);
+    }
+  }
+}
+
 }  // namespace

@@ -50,10 +50,19 @@ TEST(RsaPublicPower, InputNotBelowTheModulusIsRefused) {
   std::uint8_t output[128];
   std::uint32_t outputLength = 0;
   EXPECT_EQ(RsaPublicPower(output, &outputLength, modulus.data(), 64, &key), ErrBlock);
-  modulus[63] = static_cast<std::uint8_t>(modulus[63] + 1);  // n + 1 (n is odd, no carry)
-  EXPECT_EQ(RsaPublicPower(output, &outputLength, modulus.data(), 64, &key), ErrBlock);
-  modulus[63] = static_cast<std::uint8_t>(modulus[63] - 2);  // n - 1
-  EXPECT_EQ(RsaPublicPower(output, &outputLength, modulus.data(), 64, &key), Ok);
+  // The key is generated afresh, so its low byte may be 0xFF: add and subtract with carries.
+  const auto addSmall = [](Bytes value, int delta) {
+    for (std::size_t i = value.size(); i-- > 0 && delta != 0;) {
+      const int sum = value[i] + delta;
+      value[i] = static_cast<std::uint8_t>(sum & 0xFF);
+      delta = sum < 0 ? -1 : sum >> 8;
+    }
+    return value;
+  };
+  Bytes above = addSmall(modulus, 1);  // n + 1
+  EXPECT_EQ(RsaPublicPower(output, &outputLength, above.data(), 64, &key), ErrBlock);
+  Bytes below = addSmall(modulus, -1);  // n - 1
+  EXPECT_EQ(RsaPublicPower(output, &outputLength, below.data(), 64, &key), Ok);
 }
 
 // Records whose Bits does not describe the modulus are refused before any arithmetic: a Bits

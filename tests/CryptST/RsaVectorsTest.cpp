@@ -65,6 +65,9 @@ TEST(RsaVectors, EveryRowGivesItsStatus) {
                               static_cast<std::uint32_t>(message.size()), signature.empty() ? &empty : signature.data(),
                               static_cast<std::uint32_t>(signature.size()), &key);
       EXPECT_EQ(status, std::stoi(row[9])) << file.filename().string() << " " << id << " (" << row[8] << ")";
+      // the verdict column and the status column must tell the same story
+      EXPECT_EQ(status == 0, row[7] == "valid") << file.filename().string() << " " << id << ": expected "
+                                                << row[7] << ", status " << status;
       ++vectors;
     }
   }

@@ -25,6 +25,7 @@
 #include "host/NestMirrorPart.h"
 #include "host/NestedPart.h"
 #include "host/ShapeTypes.h"
+#include "host/model/Figures.h"
 #include "tests/app/CliRunner.h"
 #include "tests/app/SheetLayout.h"
 
@@ -239,7 +240,7 @@ TEST(RenderSheet, PartsAtTheirPlacesWithHolesMirrorsAndSharedEdges) {
   EXPECT_TRUE(svg.select_node("//g[@class='cutup']/path"));
 
   // utilisation: placed part area over plate area
-  const app::TSheetUsage usage = app::SheetUsage(*layout.Result);
+  const host::TSheetFigures usage = host::DocumentFigures(layout.Doc).Sheets.at(0);
   EXPECT_EQ(usage.PartCount, 5);
   EXPECT_NEAR(usage.PartArea, 3 * TLayout::HoleArea + 2 * TLayout::TabArea, 1e-9);
   EXPECT_NEAR(usage.PlateArea, 20000, 1e-9);

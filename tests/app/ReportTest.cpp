@@ -1,5 +1,5 @@
 // The HTML report's pieces: escaped text, drawings whose style stays their
-// own, the placed quantities, and the `report` command. How a browser shows
+// own, and the `report` command. How a browser shows
 // the page is tested in tests/browser.
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "app/ReportFigures.h"
 #include "app/ReportHtml.h"
 #include "host/Document.h"
 #include "host/NestedPart.h"
@@ -49,35 +49,6 @@ TEST(ReportHtml, InlineDrawingsKeepTheirStyleToThemselves) {
   EXPECT_EQ(app::InlineSvg("<svg><unclosed></svg>", "x"), "<p class=\"no-drawing\">(no drawing)</p>");
 }
 
-TEST(ReportFigures, PlacedQuantitiesCountMirrorsForTheirPartTimesPlateAmounts) {
-  host::TCADNestDocument doc;
-  auto* a = dynamic_cast<host::TGksNestOriginPart*>(doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>()));
-  host::TGksNestPart* b = doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>());
-  doc.NestParts().Add(std::make_unique<host::TGksNestOriginPart>());  // never placed
-  host::TGksNestPart stranger;                                        // of no part of the table
-  auto place = [](host::TGksNestPart* APart) {
-    auto p = std::make_unique<host::TGksNestedPart>();
-    p->SetOriginPart(APart);
-    return p;
-  };
-  host::TGksNestResult* first = doc.NestResults().NewPlate(nullptr);
-  first->SetPlateAmount(3);
-  first->GetShapes().Add(place(a));
-  first->GetShapes().Add(place(a->GetMirrorPart()));
-  first->GetShapes().Add(place(&stranger));
-  auto group = std::make_unique<host::TGksNestedGroup>();
-  group->Add(place(b));
-  first->AddCoedgeParts(std::move(group));
-  host::TGksNestResult* second = doc.NestResults().NewPlate(nullptr);
-  second->SetPlateAmount(2);
-  second->GetShapes().Add(place(b));
-  host::TGksNestResult* none = doc.NestResults().NewPlate(nullptr);
-  none->SetPlateAmount(-4);  // a negative amount places nothing
-  none->GetShapes().Add(place(b));
-
-  EXPECT_EQ(app::PlacedQuantities(doc), (std::vector<long long>{6, 5, 0}));
-}
-
 TEST(ReportCommand, WritesOnePageAndRefusesWhatDoesNotOpen) {
   const std::string dir = tests::MakeTempDir("report-cli");
   const std::string session = std::string(NESTIO_SOURCE_DIR) + "/examples/session.nsd";
@@ -102,6 +73,66 @@ TEST(ReportCommand, WritesOnePageAndRefusesWhatDoesNotOpen) {
   old >> content;
   EXPECT_EQ(content, "old");  // a refused document leaves the output as it was
   EXPECT_EQ(tests::RunCli("report").ExitCode, 2);
+}
+
+TEST(ReportCommand, APlannerFindsTotalsPartListsUserDataAndCompensation) {
+  const std::string dir = tests::MakeTempDir("report-planner");
+  const std::string examples = std::string(NESTIO_SOURCE_DIR) + "/examples";
+  const auto read = [](const std::string& AFile) {
+    std::ifstream in(AFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  // the job: user data and compensation of its parts, a plate's user data
+  const std::string job = dir + "/job.html";
+  ASSERT_EQ(tests::RunCli("report " + tests::Quote(examples + "/job.qxjob") + " -o " + tests::Quote(job),
+                          "NESTIO_TEMPLATE_DIR=" + tests::Quote(examples + "/templates"))
+                .ExitCode,
+            0);
+  const std::string jobHtml = read(job);
+  EXPECT_NE(jobHtml.find("<td class=\"userdata\">Order 2026-0457 \u00b7 Line 1 \u00b7 Drawing MF-100-01</td>"),
+            std::string::npos);
+  EXPECT_NE(jobHtml.find("<td class=\"compensation\">outer 0.15, inner 0.1, style"), std::string::npos);
+  EXPECT_NE(jobHtml.find("<dt>Density</dt><dd>7.85 kg/dm&sup3;</dd>"), std::string::npos);
+
+  // the session: the totals, and per sheet its figures and its part list, one row per origin part
+  const std::string session = dir + "/session.html";
+  ASSERT_EQ(tests::RunCli("report " + tests::Quote(examples + "/session.nsd") + " -o " + tests::Quote(session) +
+                          " --density 8")
+                .ExitCode,
+            0);
+  const std::string html = read(session);
+  const auto info = tests::RunCli("info --json --density 8 " + tests::Quote(examples + "/session.nsd"));
+  const nlohmann::json doc = nlohmann::json::parse(info.Out)["document"];
+  const nlohmann::json& totals = doc["figures"];
+  EXPECT_NE(html.find(fmt::format("<span class=\"placed\">{}</span> of <span class=\"required\">{}</span>",
+                                  totals["placed"].get<long long>(), totals["required"].get<long long>())),
+            std::string::npos);
+  EXPECT_NE(html.find(fmt::format("<dt>Pierces</dt><dd><span class=\"pierces\">{}</span>",
+                                  totals["pierces"].get<long long>())),
+            std::string::npos);
+  EXPECT_NE(html.find("<dt>Density</dt><dd>8 kg/dm&sup3;</dd>"), std::string::npos);
+  std::size_t at = 0;
+  for (const auto& result : doc["results"]) {
+    at = html.find("<section class=\"sheet\"", at);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = html.find("</section>", at);
+    const std::string section = html.substr(at, end - at);
+    const std::string list = section.substr(section.find("<table class=\"sheet-parts\">"));
+    int rows = 0;
+    for (std::size_t r = list.find("<tr><td"); r != std::string::npos && r < list.find("</tbody>"); r = list.find("<tr><td", r + 1))
+      ++rows;
+    EXPECT_EQ(rows, static_cast<int>(result["figures"]["parts"].size()));
+    EXPECT_NE(section.find(fmt::format("<span class=\"utilisation\">{:.1f} %</span>",
+                                       result["figures"]["utilisation"].get<double>() * 100)),
+              std::string::npos);
+    for (const auto& remnant : result["figures"]["remnants"])
+      EXPECT_NE(section.find(fmt::format("<span class=\"remnant\">{:g} &times; {:g}</span>",
+                                         remnant["width"].get<double>(), remnant["height"].get<double>())),
+                std::string::npos);
+    at = end;
+  }
 }
 
 TEST(InfoCommand, HumanFormGivesPlacedQuantitiesAndEverySheet_sUtilisation) {

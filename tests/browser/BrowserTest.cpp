@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Report.h"
+#include "app/Svg.h"
 #include "host/NestedPart.h"
 #include "host/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
@@ -133,13 +135,50 @@ TEST(ReportInBrowser, ScreenshotShowsTheSheetDrawings) {
   const std::vector<unsigned> pixels = ReadPng(png, width);
   ASSERT_FALSE(pixels.empty()) << "cannot read " << png;
   EXPECT_EQ(width, 1280u);
-  std::size_t inked = 0, plate = 0;
+  // the fill of a sheet drawing's plate and those of the parts on it
+  std::set<unsigned> sheetColours = {0xeef2f6};
+  for (int i = 0; i < 32; ++i) sheetColours.insert(static_cast<unsigned>(std::stoul(app::PaletteColour(i).substr(1), nullptr, 16)));
+  std::size_t inked = 0, sheet = 0;
   for (const unsigned p : pixels) {
     inked += p != 0xffffff ? 1 : 0;
-    plate += p == 0xeef2f6 ? 1 : 0;  // the fill of a sheet drawing's plate
+    sheet += sheetColours.count(p);
   }
   EXPECT_GT(inked, pixels.size() / 10) << "the page looks blank";
-  EXPECT_GT(plate, pixels.size() / 20) << "no sheet drawing was painted";
+  EXPECT_GT(sheet, pixels.size() / 20) << "no sheet drawing was painted";
+}
+
+// The number of pages of the PDF file AFile: its page objects ("/Type /Page",
+// not the "/Pages" tree nodes), or -1 when it cannot be read.
+int PdfPages(const std::string& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  if (!in) return -1;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string pdf = bytes.str();
+  if (pdf.rfind("%PDF-", 0) != 0) return -1;
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 5)) {
+    std::size_t p = pdf.find_first_not_of(" \r\n\t", at + 5);
+    if (p != std::string::npos && pdf.compare(p, 5, "/Page") == 0 && (p + 5 >= pdf.size() || pdf[p + 5] != 's'))
+      ++pages;
+  }
+  return pages;
+}
+
+TEST(ReportInBrowser, PrintedReportsHaveOnePagePerSheetAndTheSummary) {
+  const std::string dir = tests::MakeTempDir("browser-print");
+  for (const char* name : {"session.nsd", "job.qxjob"}) {
+    const std::string file = Example(name);
+    if (!std::filesystem::exists(file)) continue;
+    SCOPED_TRACE(name);
+    const nlohmann::json doc = DocumentCounts(file);
+    const std::string html = WriteReport(file, dir);
+    const std::string pdf = dir + "/" + std::filesystem::path(file).stem().string() + ".pdf";
+    const tests::TBrowserRun run = tests::RunChromium(html, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf});
+    ASSERT_TRUE(run.Finished) << "chromium did not finish in time";
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(PdfPages(pdf), static_cast<int>(doc["results"].size()) + 1);
+  }
 }
 
 // A document whose names try to break out of the page's markup.

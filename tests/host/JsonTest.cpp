@@ -66,7 +66,8 @@ TEST(JsonTest, MembersByNameAndInTextOrder) {
   EXPECT_EQ(root->O("missing"), nullptr);
   EXPECT_EQ(root->I("missing"), 0);
   EXPECT_EQ(root->S("missing"), "");
-  EXPECT_EQ(root->O("a2")->DataType(), TSuperType::stNull);
+  EXPECT_EQ(root->O("a2"), nullptr);  // null reads as a missing member
+  EXPECT_EQ(root->I("a2"), 0);
   EXPECT_EQ(root->O("m")->DataType(), TSuperType::stArray);
   EXPECT_EQ(root->O("m")->Count(), 2u);
   EXPECT_EQ(root->O("m")->O("0"), nullptr);  // members only of objects
@@ -119,6 +120,30 @@ TEST(JsonTest, TextsThatAreNotOneValueGiveNothing) {
   }
   EXPECT_EQ(Json(std::string_view("{}\0x", 4)), nullptr);  // a NUL ends nothing
   EXPECT_NE(Json(" \n{}\t"), nullptr);
+}
+
+// An escaped lone surrogate reads as U+FFFD (an escape of the same length,
+// so offsets are kept); pairs, escaped backslashes and other escapes stay.
+TEST(JsonTest, LoneSurrogatesReadAsReplacementCharacters) {
+  struct Case {
+    const char* Text;
+    const char* Expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{{R"("\ud800")", "\xEF\xBF\xBD"},
+                                                   {R"("\uDC00x")", "\xEF\xBF\xBDx"},
+                                                   {R"("\ud800\ud800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                                   {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+                                                   {R"("\\ud800")", "\\ud800"},
+                                                   {R"("\\\ud800")", "\\\xEF\xBF\xBD"},
+                                                   {R"("\n\ud800\u00e9")", "\n\xEF\xBF\xBD\xC3\xA9"},
+                                                   {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A"}}) {
+    SCOPED_TRACE(c.Text);
+    const ISuperObjectPtr value = Json(c.Text);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->AsString(), c.Expected);
+  }
+  EXPECT_EQ(Json(R"("\ud800)"), nullptr);  // still not a string
+  EXPECT_EQ(Json("1e400"), nullptr);       // beyond a double: no value
 }
 
 TEST(JsonTest, NestingIsLimited) {

@@ -59,6 +59,31 @@ TEST(DbPackage, RefusesPackagesWithoutAWellFormedDocument) {
             std::string::npos);
 }
 
+// Package XML is read like any XML text: in its declared encoding, with its
+// internal entities expanded, and refused with the reason otherwise; the
+// stored bytes of a part stay as they were.
+TEST(DbPackage, PackageXmlIsReadInItsEncodingWithItsEntities) {
+  const std::string gbk = "<?xml version=\"1.0\" encoding=\"GBK\"?><Part Name=\"\xB7\xA8\xC0\xBC\"/>";
+  const std::string entities = "<!DOCTYPE Part [<!ENTITY co \"Acme\">]><Part Name=\"&co;\"/>";
+  host::TDbPackage package;
+  package.LoadFromBytes(host::WritePackContainer({{"Document.xml", Bytes("<?xml version='1.0' encoding='KOI8-R'?><Document/>")},
+                                                  {"Parts/Gbk", Bytes(gbk)},
+                                                  {"Parts/Entities", Bytes(entities)},
+                                                  {"Parts/Undefined", Bytes("<Part Name=\"&undefined;\"/>")},
+                                                  {"Parts/Unknown", Bytes("<?xml version='1.0' encoding='X-NONE'?><P/>")}}));
+  EXPECT_STREQ(package.FindPart("Gbk")->GetXml().document_element().attribute("Name").value(), "法兰");
+  EXPECT_STREQ(package.FindPart("Entities")->GetXml().document_element().attribute("Name").value(), "Acme");
+  EXPECT_EQ(ErrorOf([&] { package.FindPart("Undefined")->GetXml(); }),
+            "Package part \"Undefined\": undefined entity &undefined; at offset 12");
+  EXPECT_EQ(ErrorOf([&] { package.FindPart("Unknown")->GetXml(); }),
+            "Package part \"Unknown\": unsupported encoding X-NONE");
+  EXPECT_EQ(ErrorOf([] {
+              host::TDbPackage().LoadFromBytes(
+                  host::WritePackContainer({{"Document.xml", Bytes("<Document A=\"&x;\"/>")}}));
+            }),
+            "Package document \"Document.xml\": undefined entity &x; at offset 13");
+}
+
 // A part's stored text is kept until its XML is fetched again; a save then
 // writes the document as changed.
 TEST(DbPackage, StoredXmlKeptUntilTheDocumentIsFetchedAgain) {

@@ -272,7 +272,7 @@ TEST(ShapeXmlTest, ListSkipsUnknownClassesAndNonElements) {
 TEST(ShapeXmlTest, BadNumbersReadAsDefaults) {
   const auto doc = ParseXml(
       "<Circle ColorIdx='seven' Color='0x1F' Tag='99999999999' Radius='nan'>"
-      "<Center X='abc' Y=' 2.5mm'/></Circle>");
+      "<Center X='2.5mm' Y=' 2.5 '/></Circle>");
   std::unique_ptr<TGksShape> shape = TGksShape::FromXmlNode(doc.first_child());
   ASSERT_NE(shape, nullptr);
   const auto& circle = As<TGksCircle>(*shape);
@@ -280,7 +280,7 @@ TEST(ShapeXmlTest, BadNumbersReadAsDefaults) {
   EXPECT_EQ(circle.Color, 31);
   EXPECT_EQ(circle.Tag, std::numeric_limits<int>::max());
   EXPECT_EQ(circle.Radius, 0.0);
-  EXPECT_EQ(circle.Center, TPoint2D(0, 2.5));
+  EXPECT_EQ(circle.Center, TPoint2D(0, 2.5));  // a unit after the number is no number
 
   const auto insert = ParseXml("<Insert><XScale>big</XScale><Rotation></Rotation></Insert>");
   std::unique_ptr<TGksShape> read = TGksShape::FromXmlNode(insert.first_child());
@@ -294,16 +294,32 @@ TEST(ShapeXmlTest, NumberHelpers) {
     int Expected;
   };
   for (const IntCase& c : std::initializer_list<IntCase>{{"12", 12}, {" -7", -7}, {"+3", 3},
-                                                          {"0x10", 16}, {"1.9", 1}, {"", -1},
+                                                          {"0x10", 16}, {"1.9", -1}, {"", -1},
                                                           {"x", -1}, {"-99999999999", INT_MIN},
-                                                          {"-2147483648", INT_MIN}}) {
+                                                          {"-2147483648", INT_MIN}, {" 8 ", 8},
+                                                          {"8mm", -1}, {"1,5", -1}}) {
     EXPECT_EQ(TXmlNodeHelper::ToInt(c.Text, -1), c.Expected) << c.Text;
   }
-  EXPECT_EQ(TXmlNodeHelper::ToDouble("1e3", 0), 1000.0);
-  EXPECT_EQ(TXmlNodeHelper::ToDouble("1,5", 0), 1.0);
-  EXPECT_EQ(TXmlNodeHelper::ToDouble("inf", 4), 4.0);
-  EXPECT_EQ(TXmlNodeHelper::ToDouble("1e999", 4), 4.0);
-  EXPECT_EQ(TXmlNodeHelper::ToDouble(nullptr, 4), 4.0);
+  // a value reads as a whole or not at all: never its leading digits alone
+  struct DoubleCase {
+    const char* Text;
+    double Expected;
+  };
+  for (const DoubleCase& c : std::initializer_list<DoubleCase>{{"1e3", 1000.0},
+                                                               {"1,5", 1.5},
+                                                               {"-0,25", -0.25},
+                                                               {" 2.5 ", 2.5},
+                                                               {"1,5e2", 150.0},
+                                                               {"1.5,3", 4.0},
+                                                               {"1,5,3", 4.0},
+                                                               {"1,5mm", 4.0},
+                                                               {"12mm", 4.0},
+                                                               {",", 4.0},
+                                                               {"inf", 4.0},
+                                                               {"1e999", 4.0},
+                                                               {nullptr, 4.0}}) {
+    EXPECT_EQ(TXmlNodeHelper::ToDouble(c.Text, 4), c.Expected) << (c.Text ? c.Text : "(null)");
+  }
   for (const double v : {0.1, 1.0 / 3, -1e-310, 123456789.125, 5e-324}) {
     const std::string text = TXmlNodeHelper::FormatDouble(v);
     EXPECT_EQ(TXmlNodeHelper::ToDouble(text.c_str(), 0), v) << text;

@@ -42,7 +42,7 @@ TEST(NsdReaderExample, TheExampleSessionOpensWhole) {
   // a plate with holes drawn where it sat in the assembly: moved to its base point, which is kept
   const nlohmann::json& plate200 = doc["parts"][2];
   EXPECT_EQ(plate200["name"], "Mounting plate 200x150");
-  EXPECT_EQ(plate200["amount"], 6);
+  EXPECT_EQ(plate200["amount"], 40);
   EXPECT_EQ(plate200["guid"], "{746C6C8A-6691-5D8D-938C-40AC5CB96F13}");
   EXPECT_EQ(plate200["colorIndex"], 5);
   EXPECT_EQ(plate200["infos"]["SourceBasePoint"], (nlohmann::json{{"x", 20.0}, {"y", 20.0}}));

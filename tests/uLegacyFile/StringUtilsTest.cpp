@@ -79,15 +79,23 @@ TEST(StringUtils, ToFloatDefUsesTheGivenDecimalSeparator) {
     EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef(bad, -1, '.'), -1) << bad;
 }
 
-TEST(StringUtils, ToFloatDefFollowsTheProcessLocale) {
-  EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef("2.5", -1), 2.5);
+// Both decimal separators read, and neither depends on the process locale:
+// under a decimal-comma locale "100.5" must not become the default.
+TEST(StringUtils, ToFloatDefReadsPointAndCommaInEveryLocale) {
+  struct Case {
+    const char* Text;
+    double Expected;
+  };
+  const std::initializer_list<Case> cases = {{"2.5", 2.5},   {"2,5", 2.5},    {"-100,5", -100.5}, {"+1,5e1", 15},
+                                             {"10", 10},     {"1.5,2", -1},   {"1,5,2", -1},      {"2,5mm", -1},
+                                             {",", -1},      {"", -1}};
+  const auto check = [&](const char* ALocale) {
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(TStringUtils::ToFloatDef(c.Text, -1), c.Expected) << c.Text << " in " << ALocale;
+  };
+  check("C");
   if (!tests::UseCommaLocale(NESTIO_TEST_BINARY_DIR)) GTEST_SKIP() << "no locale with a decimal comma can be had here";
-  EXPECT_EQ(TStringUtils::LocaleDecimalSeparator(), ',');
-  const double point = TStringUtils::ToFloatDef("2.5", -1);
-  const double comma = TStringUtils::ToFloatDef("2,5", -1);
+  check("a decimal-comma locale");
   std::setlocale(LC_NUMERIC, "C");
-  EXPECT_DOUBLE_EQ(point, -1);
-  EXPECT_DOUBLE_EQ(comma, 2.5);
 }
 
 }  // namespace

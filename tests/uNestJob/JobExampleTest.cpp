@@ -38,7 +38,7 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
   EXPECT_EQ(doc["technical"]["taskName"], "Order 2026-0457 Müller GmbH, machine frame");
   EXPECT_EQ(doc["technical"]["material"], "S235JR");
   EXPECT_EQ(doc["technical"]["thickness"], 3.0);
-  ASSERT_EQ(doc["parts"].size(), 8u);
+  ASSERT_EQ(doc["parts"].size(), 9u);
   // parts from template files and from parametric templates, each with its geometry
   const auto& plate = doc["parts"][0];
   EXPECT_EQ(plate["name"], "Mounting plate 200x150");
@@ -50,6 +50,9 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
   EXPECT_EQ(doc["parts"][2]["name"], "Flange DN50");
   EXPECT_EQ(doc["parts"][2]["shapeCount"], 6);
   EXPECT_EQ(doc["parts"][3]["infos"]["UserData"], "spare parts, no drawing");
+  // a DXF drawing found by its name without ".dxf": the outline joined from its pieces, three holes, a bend line
+  EXPECT_EQ(doc["parts"][8]["name"], "Gusset 120x80");
+  EXPECT_EQ(doc["parts"][8]["shapeCount"], 5);
   ASSERT_EQ(doc["plates"].size(), 2u);
   EXPECT_EQ(doc["plates"][0]["size"]["width"], 3000.0);
   EXPECT_EQ(doc["plates"][0]["amount"], 3);

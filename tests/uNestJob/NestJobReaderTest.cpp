@@ -96,7 +96,30 @@ const TicketCase Tickets[] = {
         "Plates": {"P": {)" + Plate + R"(, "UserData": [1, 2], "UserInfo": {"no": 1}}, "Q": {)" + Plate +
          R"(, "UserData": null}}})",
      "task ''; part A x1 (0 0 1 -1) {\"Order\":17,\"Tags\":[1,\"x\"]}; part B x1 (0 0 1 -1) \"info only\"; "
-     "part C x1 (0 0 1 -1) 4.5; plate P x1 300x150 gap 2 [1,2]; plate Q x1 300x150 gap 2 null; result for P"},
+     "part C x1 (0 0 1 -1) 4.5; plate P x1 300x150 gap 2 [1,2]; plate Q x1 300x150 gap 2; result for P"},
+    // a member holding null is a missing member
+    {"NullAutoTech", R"({"AutoTech": null, "Parts": {"A": {"Amount": 1, )" + Part + R"(}}, "Plates": {}})",
+     "task ''; part A x1 (0 0 1 -1)"},
+    {"NullCornerStyle",
+     R"({"AutoTech": {"CornerStyle": null, "OuterCompensation": null}, "Parts": {"A": {"Amount": 1, )" + Part +
+         R"(}}, "Plates": {}})",
+     "task ''; part A x1 (0 0 1 0)"},
+    {"NullParts", R"({"Parts": null, "Plates": {"P": {)" + Plate + R"(}}, "TaskName": "T"})", "task 'T'"},
+    {"NullPlates", R"({"Parts": {"A": {"Amount": 1, )" + Part + R"(}}, "Plates": null})", "task ''"},
+    {"NullUserDataShowsUserInfo",
+     R"({"Parts": {"A": {"Amount": 1, )" + Part + R"(, "UserData": null, "UserInfo": {"Order": 5}}},
+        "Plates": {"P": {)" + Plate + R"(, "UserData": null, "UserInfo": "sheet"}}})",
+     "task ''; part A x1 (0 0 1 -1) {\"Order\":5}; plate P x1 300x150 gap 2 \"sheet\"; result for P"},
+    {"NullNames",
+     R"({"TaskName": null, "MaterialName": null, "Material": "S235", "Thickness": 2,
+         "Parts": {"K": {"Amount": 1, "PartName": null, )" + Part + R"(}}, "Plates": {}})",
+     "task ''; material S235 2; part K x1 (0 0 1 -1)"},
+    // the two texts the JSON parser is strict about: a lone surrogate escape
+    // reads as U+FFFD, a number beyond a double refuses the ticket
+    {"LoneSurrogate", R"({"TaskName": "A\ud800B\udc00C\ud83d\ude00D\\ud800"})",
+     "task 'A\xEF\xBF\xBD" "B\xEF\xBF\xBD" "C\xF0\x9F\x98\x80" "Dud800'"},
+    {"NumberOverflow", R"({"TaskName": "T", "Thickness": 1e400})",
+     "no session; message 'Parse stream as Json failed!' 0"},
     // members that are not objects are skipped; "Parts" as an array gives nothing
     {"NonObjectMembers",
      R"({"Parts": {"S": "text", "N": 3, "L": [1], "A": {"Amount": 1, )" + Part + R"(}},

@@ -1,0 +1,33 @@
+#pragma once
+// The vertex paths of DXF's curve entities: polylines with their bulges, and
+// splines and ellipses flattened within a chord tolerance.
+
+#include <string>
+#include <vector>
+
+#include "host/Geometry.h"
+#include "host/jobs/DxfReader.h"
+
+namespace host::jobs {
+
+struct TPolyPoints {
+  std::vector<TBulgeVertex> Vertices;
+  bool Closed = false;
+};
+
+// Each returns "" when AOut holds the path, else why the entity makes none.
+
+// An LWPOLYLINE's or a 2D POLYLINE's vertices with their bulges; a polyline
+// that was fitted with a curve gives the fitted vertices. 3D polylines and
+// meshes make no path.
+std::string PolylineVertices(const TDxfEntity& AEntity, TPolyPoints& AOut);
+
+// A SPLINE by its control points, knots and weights (rational or not,
+// clamped or periodic) within AChordTol; one given by fit points only makes
+// no path.
+std::string FlattenSpline(const TDxfEntity& AEntity, double AChordTol, TPolyPoints& AOut);
+
+// An ELLIPSE (or elliptical arc) within AChordTol; a full one is closed.
+std::string FlattenEllipse(const TDxfEntity& AEntity, double AChordTol, TPolyPoints& AOut);
+
+}  // namespace host::jobs

@@ -1,0 +1,130 @@
+#pragma once
+// The figures a planner works with, computed once from the document model:
+// per sheet layout the plate, the parts placed by origin part, utilisation,
+// scrap, remnants, cut length and pierces; and the totals of a document.
+// The text and JSON views, the drawings and the report all read them from
+// here, so every output shows the same numbers.
+//
+// Lengths are in document units, areas in square units; weights assume
+// millimetres (document units and thickness) and a density in kg/dm3.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/Document.h"
+#include "host/model/PlacedParts.h"
+
+namespace host {
+
+// What cutting a shape list takes. Every active closed contour (outer
+// contours and holes alike) is cut through: its length counts and it needs
+// one pierce. Open shapes (marking, engraving) are not cut through: their
+// length is kept apart and they need no pierce. Texts add nothing. Arcs and
+// circles count exactly.
+struct TCutFigures {
+  double CutLength = 0.0;
+  long long Pierces = 0;
+  double MarkLength = 0.0;
+
+  TCutFigures& operator+=(const TCutFigures& AOther);
+  TCutFigures Scaled(double ALengthScale) const { return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale}; }
+};
+
+// The cut figures of AShapes placed by AMatrix. Inserts count their block's
+// shapes under the block transform, through a bounded depth and at most a
+// million block shapes.
+TCutFigures CutFigures(const TGksShapes& AShapes, const TMatrix2D& AMatrix = {});
+
+// The stretches of edge that the pairs of placed parts recorded on AResult
+// share, found on the parts' placed outlines, one per stretch.
+std::vector<TEdge2D> SharedEdgesOf(const TGksNestResult& AResult);
+
+// A remnant of a sheet layout: a plain shape on the layer "Remnant" or
+// "ClosedRemnant", material kept for later jobs.
+struct TRemnantFigures {
+  std::string Layer;
+  TRect2D Bounds;
+  double Width = 0.0;
+  double Height = 0.0;
+  double Area = 0.0;  // the enclosed area of a closed remnant, else the area of its bounds
+};
+
+// How many instances of one origin part a sheet layout holds.
+struct TPlacedCount {
+  int PartIndex = -1;       // index in the document's part table; -1 for a part of none
+  std::string Name;         // the origin part's name (the block name for a part of none)
+  int PerPlate = 0;         // instances on one plate of the layout
+  long long Total = 0;      // PerPlate times the layout's plates
+};
+
+// The figures of one sheet layout. Per-plate values describe one plate cut
+// to the layout; the layout is cut Plates times.
+struct TSheetFigures {
+  int Index = 0;               // index in the document's result table
+  int PlateIndex = -1;         // index of its plate in the plate table, -1 without one
+  std::string PlateName;       // "(no plate)" without a plate
+  TRect2D PlateBounds;         // the plate's bounds, else the layout's extents
+  double PlateWidth = 0.0;     // of PlateBounds
+  double PlateHeight = 0.0;
+  int Plates = 0;              // plates cut to this layout: the plate amount, never below 0
+  int PartCount = 0;           // placed parts on one plate
+  std::vector<TPlacedCount> Parts;  // by part table order, then parts of no table entry
+  double PlateArea = 0.0;      // the plate's material area, else the area of the extents
+  double PartArea = 0.0;       // enclosed area of the placed parts, holes taken away
+  double RemnantArea = 0.0;
+  double ScrapArea = 0.0;      // plate area less parts and remnants, never below 0
+  std::vector<TRemnantFigures> Remnants;
+  TCutFigures Cut;             // every placed part's contours, on one plate
+  double SharedEdgeLength = 0.0;  // edges that parts of shared-edge groups share (cut once)
+
+  // PartArea over PlateArea; 0 without a plate area.
+  double Utilisation() const { return PlateArea > 0.0 ? PartArea / PlateArea : 0.0; }
+};
+
+// Figures of one origin part of the part table.
+struct TPartFigures {
+  double Area = 0.0;     // outer contours less holes
+  TCutFigures Cut;       // cutting one instance
+  long long Required = 0;
+  long long Placed = 0;  // over every sheet times its plates; a mirrored instance counts for its source
+};
+
+// Weights, when the material's density is known.
+struct TWeightFigures {
+  double Density = 0.0;      // kg/dm3
+  double PartWeight = 0.0;   // kg of the placed parts
+  double PlateWeight = 0.0;  // kg of the plates used
+};
+
+// The figures of a whole document.
+struct TDocumentFigures {
+  std::vector<TSheetFigures> Sheets;
+  std::vector<TPartFigures> Parts;  // indexed like the part table
+  int SheetCount = 0;
+  long long PlatesUsed = 0;
+  long long Required = 0;
+  long long Placed = 0;       // parts of the table placed, over every plate
+  double PlateArea = 0.0;     // over every plate used
+  double PartArea = 0.0;
+  double RemnantArea = 0.0;
+  double ScrapArea = 0.0;
+  TCutFigures Cut;            // over every plate used
+  double SharedEdgeLength = 0.0;
+  std::optional<TWeightFigures> Weight;
+
+  double Utilisation() const { return PlateArea > 0.0 ? PartArea / PlateArea : 0.0; }
+};
+
+// What the figures cannot take from the document.
+struct TFigureSettings {
+  // The material's density in kg/dm3; when unset, looked up by the material
+  // name (MaterialDensity).
+  std::optional<double> Density;
+};
+
+// Computes every figure of ADocument. The document must not change while
+// the call runs.
+TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigureSettings& ASettings = {});
+
+}  // namespace host

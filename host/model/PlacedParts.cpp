@@ -1,0 +1,46 @@
+#include "host/model/PlacedParts.h"
+
+#include "host/NestMirrorPart.h"
+#include "host/ShapeInsert.h"
+
+namespace host {
+
+std::vector<const TGksNestedPart*> PlacedPartsOf(const TGksNestResult& AResult) {
+  std::vector<const TGksNestedPart*> parts;
+  for (const auto& s : AResult.GetShapes())
+    if (const auto* p = dynamic_cast<const TGksNestedPart*>(s.get())) parts.push_back(p);
+  for (const auto& group : AResult.GetGroups())
+    for (const auto& member : *group) parts.push_back(member.get());
+  return parts;
+}
+
+TRect2D LayoutExtents(const TGksNestResult& AResult) {
+  TRect2D r;
+  if (AResult.GetExtMax().X > AResult.GetExtMin().X && AResult.GetExtMax().Y > AResult.GetExtMin().Y) {
+    r.Include(AResult.GetExtMin());
+    r.Include(AResult.GetExtMax());
+  }
+  return r;
+}
+
+TPlacedGeometry PlacedGeometry(const TGksInsert& AInsert, const TGksCADBlockTable* ABlocks) {
+  if (const auto* placed = dynamic_cast<const TGksNestedPart*>(&AInsert); placed && !placed->GetShapes().Empty())
+    return {&placed->GetShapes(), TMatrix2D()};
+  const TGksShapes* block = AInsert.BlockShapes;
+  if (!block && ABlocks)
+    if (const TGksBlock* named = ABlocks->BlockByName(AInsert.BlockName)) block = &named->GetShapes();
+  return {block, AInsert.GetBlockTransform()};
+}
+
+TOriginPartIndex::TOriginPartIndex(const TGksNestParts& AParts) {
+  for (int i = 0; i < AParts.GetCount(); ++i) FIndex.emplace(AParts.GetPart(i), i);
+}
+
+int TOriginPartIndex::IndexOf(const TGksNestedPart& APlaced) const {
+  const TGksNestPart* part = APlaced.GetOriginPart();
+  if (const auto* mirror = dynamic_cast<const TGksNestMirrorPart*>(part)) part = mirror->GetSource();
+  const auto found = part ? FIndex.find(part) : FIndex.end();
+  return found == FIndex.end() ? -1 : found->second;
+}
+
+}  // namespace host

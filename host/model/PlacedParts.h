@@ -1,0 +1,46 @@
+#pragma once
+// Finding one's way from a sheet layout to what it places: its placed parts
+// in both placement forms, their origin parts and their geometry.
+
+#include <unordered_map>
+#include <vector>
+
+#include "host/Nest.h"
+#include "host/NestedPart.h"
+#include "host/Tables.h"
+
+namespace host {
+
+// The parts placed on AResult: those placed alone (in its shape list), then
+// the members of its groups, group by group.
+std::vector<const TGksNestedPart*> PlacedPartsOf(const TGksNestResult& AResult);
+
+// The extents a sheet layout records, when they are set (max above min on
+// both axes); an empty rectangle otherwise.
+TRect2D LayoutExtents(const TGksNestResult& AResult);
+
+// Where the geometry of a placed instance is: a placed part's own shapes
+// (already in sheet coordinates) when it has any, else its block's shapes
+// under the block transform; an insert not linked to its block finds it by
+// name in ABlocks when given. Shapes is null for an insert without either.
+struct TPlacedGeometry {
+  const TGksShapes* Shapes = nullptr;
+  TMatrix2D Matrix;
+};
+TPlacedGeometry PlacedGeometry(const TGksInsert& AInsert, const TGksCADBlockTable* ABlocks = nullptr);
+
+// The entries of a part table by part, for the many look-ups of a
+// document's placed parts. The table must not change while it is used.
+class TOriginPartIndex {
+ public:
+  explicit TOriginPartIndex(const TGksNestParts& AParts);
+  // The index of the entry APlaced is an instance of (for a mirrored one the
+  // part it mirrors; the first entry when the table holds a part twice), or
+  // -1 when it is of no entry.
+  int IndexOf(const TGksNestedPart& APlaced) const;
+
+ private:
+  std::unordered_map<const TGksNestPart*, int> FIndex;
+};
+
+}  // namespace host
