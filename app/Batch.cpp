@@ -1,7 +1,6 @@
 #include "app/Batch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -19,6 +19,8 @@
 
 #include <fmt/core.h>
 
+#include "host/AtomicFile.h"
+
 namespace app {
 
 namespace {
@@ -26,8 +28,16 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-// What a child may send back; the rest is dropped.
+// What a child may send back as its message; the rest is dropped.
 constexpr std::size_t MaxMessage = 16 * 1024;
+
+// What a child sends on its pipe: records of one kind byte, a 4-byte length
+// and that many bytes.
+constexpr char RecordMessage = 'M';     // the conversion's message, once, at the end
+constexpr char RecordWarning = 'W';     // one warning of the conversion, before its message
+constexpr char RecordTempCreated = 'T';  // a temporary file was created at this path
+constexpr char RecordTempEnded = 'E';    // that file was renamed into place or removed
+constexpr std::size_t RecordHeader = 5;
 
 // A conversion running in a child process.
 struct TRunning {
@@ -35,7 +45,10 @@ struct TRunning {
   pid_t Pid = -1;
   int Fd = -1;  // read end of the child's message pipe, -1 once it is at its end
   TClock::time_point Deadline;
+  std::string Received;                  // bytes of a record not yet complete
   std::string Message;
+  std::vector<std::string> Temporaries;  // temporary files the child created and did not end
+  std::vector<std::string> Warnings;
 };
 
 void WriteAll(int AFd, const std::string& AText) {
@@ -48,13 +61,26 @@ void WriteAll(int AFd, const std::string& AText) {
   }
 }
 
-// Runs in the child: converts the item, sends the message and ends the
-// process without running the parent's exit handlers.
+void SendRecord(int AFd, char AKind, const std::string& APayload) {
+  std::string record(RecordHeader, AKind);
+  const auto size = static_cast<std::uint32_t>(APayload.size());
+  std::memcpy(record.data() + 1, &size, sizeof size);
+  WriteAll(AFd, record + APayload);
+}
+
+// Runs in the child: converts the item, telling the parent of every
+// temporary file as it is made, sends the message and ends the process
+// without running the parent's exit handlers.
 [[noreturn]] void RunChild(const TBatchItem& AItem, const TConvertItem& AConvert, int AFd) {
+  host::SetTemporaryFileHook([AFd](const std::string& APath, bool ACreated) {
+    SendRecord(AFd, ACreated ? RecordTempCreated : RecordTempEnded, APath);
+  });
   int code = 0;
   std::string message;
   try {
-    message = AConvert(AItem);
+    TConverted converted = AConvert(AItem);
+    message = std::move(converted.Message);
+    for (const std::string& w : converted.Warnings) SendRecord(AFd, RecordWarning, w.substr(0, MaxMessage));
   } catch (const std::exception& e) {
     message = e.what();
     code = 1;
@@ -62,9 +88,33 @@ void WriteAll(int AFd, const std::string& AText) {
     message = "unknown error";
     code = 1;
   }
-  WriteAll(AFd, message.substr(0, MaxMessage));
+  SendRecord(AFd, RecordMessage, message.substr(0, MaxMessage));
   ::close(AFd);
   ::_exit(code);
+}
+
+// Takes every complete record out of ARun.Received.
+void TakeRecords(TRunning& ARun) {
+  std::size_t at = 0;
+  while (ARun.Received.size() - at >= RecordHeader) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, ARun.Received.data() + at + 1, sizeof size);
+    if (ARun.Received.size() - at - RecordHeader < size) break;
+    const char kind = ARun.Received[at];
+    std::string payload = ARun.Received.substr(at + RecordHeader, size);
+    at += RecordHeader + size;
+    if (kind == RecordMessage) {
+      ARun.Message = payload.substr(0, MaxMessage);
+    } else if (kind == RecordWarning) {
+      if (ARun.Warnings.size() < 1000) ARun.Warnings.push_back(std::move(payload));
+    } else if (kind == RecordTempCreated) {
+      ARun.Temporaries.push_back(std::move(payload));
+    } else if (kind == RecordTempEnded) {
+      ARun.Temporaries.erase(std::remove(ARun.Temporaries.begin(), ARun.Temporaries.end(), payload),
+                             ARun.Temporaries.end());
+    }
+  }
+  ARun.Received.erase(0, at);
 }
 
 // Reads what the child sent so far; closes the pipe at its end.
@@ -73,7 +123,9 @@ void ReadMessage(TRunning& ARun) {
   while (ARun.Fd >= 0) {
     const ssize_t n = ::read(ARun.Fd, buffer, sizeof buffer);
     if (n > 0) {
-      if (ARun.Message.size() < MaxMessage) ARun.Message.append(buffer, static_cast<std::size_t>(n));
+      // a child sends one message and a few paths: more than this is not ours
+      if (ARun.Received.size() < 4 * MaxMessage) ARun.Received.append(buffer, static_cast<std::size_t>(n));
+      TakeRecords(ARun);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
@@ -85,33 +137,46 @@ void ReadMessage(TRunning& ARun) {
   }
 }
 
-// Temporary files an atomic save leaves beside AOutput when its process is
-// killed before the rename: "<output>.XXXXXX".
-void RemoveTemporaryFiles(const std::string& AOutput) {
-  const fs::path target(AOutput);
-  const std::string prefix = target.filename().string() + ".";
-  std::error_code ec;
-  for (const fs::directory_entry& e :
-       fs::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-      fs::remove(e.path(), ec);
-  }
+// Removes the temporary files a child made and did not end (it was killed or
+// crashed in the middle of a save), and nothing else.
+void RemoveTemporaryFiles(const TRunning& ARun) {
+  for (const std::string& path : ARun.Temporaries) ::unlink(path.c_str());
 }
 
 TBatchOutcome Outcome(const TRunning& ARun, int AStatus, bool ATimedOut, double ATimeout) {
-  if (ATimedOut) return {false, fmt::format("stopped after {:g} s without finishing", ATimeout)};
+  if (ATimedOut) return {false, fmt::format("stopped after {:g} s without finishing", ATimeout), {}};
   if (WIFSIGNALED(AStatus)) {
     const int sig = WTERMSIG(AStatus);
-    return {false, fmt::format("the conversion crashed (signal {}: {})", sig, ::strsignal(sig))};
+    return {false, fmt::format("the conversion crashed (signal {}: {})", sig, ::strsignal(sig)), {}};
   }
   const int code = WIFEXITED(AStatus) ? WEXITSTATUS(AStatus) : -1;
-  if (code == 0) return {true, ARun.Message};
-  if (code == 1 && !ARun.Message.empty()) return {false, ARun.Message};
+  if (code == 0) return {true, ARun.Message, ARun.Warnings};
+  if (code == 1 && !ARun.Message.empty()) return {false, ARun.Message, {}};
   return {false, fmt::format("the conversion ended with exit code {}{}{}", code, ARun.Message.empty() ? "" : ": ",
-                             ARun.Message)};
+                             ARun.Message),
+          {}};
+}
+
+// The path AName stands for, to compare with others.
+std::string Resolved(const std::string& AName) {
+  std::error_code ec;
+  const fs::path path = fs::weakly_canonical(AName, ec);
+  return (ec ? fs::absolute(AName, ec).lexically_normal() : path).string();
+}
+
+// Two conversions must never write one file, nor one write a file that
+// another reads: refused before any starts, naming the files.
+void CheckOutputsApart(const std::vector<TBatchItem>& AItems) {
+  std::map<std::string, const TBatchItem*> outputs, inputs;
+  for (const TBatchItem& item : AItems) inputs[Resolved(item.Input)] = &item;
+  for (const TBatchItem& item : AItems) {
+    const std::string out = Resolved(item.Output);
+    if (const auto [at, added] = outputs.emplace(out, &item); !added)
+      throw std::runtime_error(at->second->Input + " and " + item.Input + " would both be written to " + item.Output);
+    if (const auto in = inputs.find(out); in != inputs.end() && in->second != &item)
+      throw std::runtime_error("converting " + item.Input + " would replace " + in->second->Input +
+                               ", an input of the same batch");
+  }
 }
 
 }  // namespace
@@ -128,6 +193,7 @@ std::vector<TBatchItem> BatchItems(const std::string& AInDir, const std::string&
     const std::string base = stems[f.stem().string()] > 1 ? f.filename().string() : f.stem().string();
     items.push_back({f.string(), (fs::path(AOutDir) / (base + AExt)).string()});
   }
+  CheckOutputsApart(items);
   return items;
 }
 
@@ -144,7 +210,7 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
     const TRunning run = std::move(running[AAt]);
     running.erase(running.begin() + static_cast<std::ptrdiff_t>(AAt));
     if (run.Fd >= 0) ::close(run.Fd);
-    if (!AOutcome.Converted) RemoveTemporaryFiles(AItems[run.Index].Output);
+    RemoveTemporaryFiles(run);
     outcomes[run.Index] = AOutcome;
     if (ADone) ADone(run.Index, AOutcome);
   };
@@ -154,7 +220,7 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
       const std::size_t index = next++;
       int fds[2];
       if (::pipe2(fds, O_CLOEXEC) != 0) {
-        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno))};
+        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno)), {}};
         if (ADone) ADone(index, outcomes[index]);
         continue;
       }
@@ -169,12 +235,12 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
       ::close(fds[1]);
       if (pid < 0) {
         ::close(fds[0]);
-        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno))};
+        outcomes[index] = {false, fmt::format("cannot start the conversion: {}", std::strerror(errno)), {}};
         if (ADone) ADone(index, outcomes[index]);
         continue;
       }
       ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-      running.push_back({index, pid, fds[0], TClock::now() + limit, {}});
+      running.push_back({index, pid, fds[0], TClock::now() + limit, {}, {}, {}, {}});
     }
     if (running.empty()) continue;
 

@@ -21,6 +21,15 @@ struct TBatchItem {
 struct TBatchOutcome {
   bool Converted = false;
   std::string Message;  // what the conversion reported, or why it failed
+  std::vector<std::string> Warnings;
+};
+
+// What a conversion that succeeded reports: its message and its warnings.
+struct TConverted {
+  TConverted(std::string AMessage = {}, std::vector<std::string> AWarnings = {})  // NOLINT: a message alone converts
+      : Message(std::move(AMessage)), Warnings(std::move(AWarnings)) {}
+  std::string Message;
+  std::vector<std::string> Warnings;
 };
 
 struct TBatchOptions {
@@ -31,19 +40,22 @@ struct TBatchOptions {
 // The items for every regular file in AInDir (not its subfolders), sorted by
 // name, each with the output AOutDir/<stem><AExt>; where several files share
 // a stem, each of them keeps its whole name: AOutDir/<name><AExt>. Raises
-// when AInDir cannot be read.
+// when AInDir cannot be read, when two inputs would be written to one output
+// (a.nsd, a.nsds and a.nsds.nsds into .nsds), or when an output would
+// replace another input of the batch.
 std::vector<TBatchItem> BatchItems(const std::string& AInDir, const std::string& AOutDir, const std::string& AExt);
 
 // Converts one item inside the child process and returns what to report on
 // success; an exception means the item was refused, its text the reason.
-using TConvertItem = std::function<std::string(const TBatchItem&)>;
+using TConvertItem = std::function<TConverted(const TBatchItem&)>;
 // Told of every item as it ends: its index in the list and its outcome.
 using TBatchDone = std::function<void(std::size_t, const TBatchOutcome&)>;
 
 // Runs AConvert for every item of AItems, each in a child process of its own,
 // at most AOptions.Jobs at once. A child that crashes, ends in another way
 // than returning or raising, or runs past the time limit is refused with a
-// message saying so (a killed child's temporary output files are removed).
+// message saying so; the temporary files such a child reported and did not
+// end are removed, and no other file.
 // Returns the outcomes in the order of AItems.
 std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const TBatchOptions& AOptions,
                                     const TConvertItem& AConvert, const TBatchDone& ADone = {});

@@ -1,6 +1,8 @@
 #include "app/BatchConsole.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -8,8 +10,9 @@
 #include <fmt/core.h>
 #include <unistd.h>
 
-#include "app/Documents.h"
-#include "app/Svg.h"
+#include "app/Console.h"
+#include "app/Convert.h"
+#include "app/Outcome.h"
 #include "host/App.h"
 #include "host/IO.h"
 
@@ -21,29 +24,14 @@ namespace fs = std::filesystem;
 
 constexpr int BarWidth = 30;
 
-// AText on one line of a terminal: file names and messages may hold control
-// characters (escape sequences among them) and invalid UTF-8.
-std::string OneLine(const std::string& AText) {
-  std::string s = SvgText(AText);
-  std::replace(s.begin(), s.end(), '\n', ' ');
-  std::replace(s.begin(), s.end(), '\t', ' ');
-  return s;
-}
-
 std::string Name(const TBatchItem& AItem) { return OneLine(fs::path(AItem.Input).filename().string()); }
 
 // One conversion, run in its child process.
-std::string ConvertItem(const TBatchItem& AItem) {
-  host::AppSys().ClearMessages();
-  host::AppSys().ClearParams();
+TConverted ConvertItem(const TBatchItem& AItem) {
   std::error_code ec;
   if (fs::equivalent(AItem.Input, AItem.Output, ec)) throw std::runtime_error("the output would replace the input");
-  TOpenedDocument opened = OpenDocument(AItem.Input);
-  RequireContentToSave(*opened.Document);
-  const std::string shown = ShownMessages();
-  const std::string writer = SaveDocument(*opened.Document, AItem.Output);
-  return fmt::format("read by {}, written by {}{}{}", opened.ReaderClass, writer,
-                     shown.empty() ? "" : "; shown: ", shown);
+  const TConversion done = ConvertDocument(AItem.Input, AItem.Output);
+  return {"read by " + done.ReaderClass + ", written by " + done.WriterClass, done.Warnings};
 }
 
 }  // namespace
@@ -54,7 +42,7 @@ std::shared_ptr<TBatchSettings> AddBatchOptions(CLI::App& ACommand) {
       ->check([](const std::string& AExt) {
         return AExt.size() > 1 && AExt[0] == '.' ? std::string() : std::string("an extension such as .nsds");
       });
-  ACommand.add_option("--jobs", settings->Jobs, "With a folder IN: conversions at once (default: one per core)")
+  ACommand.add_option("-j,--jobs", settings->Jobs, "With a folder IN: conversions at once (default: one per core)")
       ->check(CLI::NonNegativeNumber);
   ACommand
       .add_option("--timeout", settings->TimeoutSeconds,
@@ -72,7 +60,13 @@ bool IsBatch(const std::string& AIn, const TBatchSettings& ASettings) {
   return folder;
 }
 
-int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const TBatchSettings& ASettings) {
+bool IsFancyTerminal(std::FILE* AFile) {
+  const char* term = std::getenv("TERM");
+  return ::isatty(::fileno(AFile)) == 1 && !(term && std::string_view(term) == "dumb");
+}
+
+int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const TBatchSettings& ASettings, bool AJson,
+                  std::vector<std::string>& AWarnings) {
   if (!host::CADWriters().FindClass(ASettings.To))
     throw CLI::ValidationError("--to", "no writer is registered for \"" + ASettings.To + "\" files");
   const std::vector<TBatchItem> items = BatchItems(AInDir, AOutDir, ASettings.To);
@@ -81,11 +75,18 @@ int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const T
   options.Jobs =
       ASettings.Jobs > 0 ? ASettings.Jobs : static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
   options.TimeoutSeconds = ASettings.TimeoutSeconds;
-  TBatchConsole console(stdout, ::isatty(STDOUT_FILENO) == 1, items);
+  TBatchConsole console(stderr, IsFancyTerminal(stderr), items);
   const std::vector<TBatchOutcome> outcomes =
-      RunBatch(items, options, ConvertItem,
-               [&](std::size_t AIndex, const TBatchOutcome& AOutcome) { console.Done(AIndex, AOutcome); });
+      RunBatch(items, options, ConvertItem, [&](std::size_t AIndex, const TBatchOutcome& AOutcome) {
+        console.Done(AIndex, AOutcome);
+        if (AJson)
+          PrintOutcomeJson({items[AIndex].Input, AOutcome.Converted ? "converted" : "refused", AOutcome.Message,
+                            AOutcome.Warnings, {{"output", items[AIndex].Output}}});
+        std::fflush(stdout);
+      });
   console.Summary(AOutDir, outcomes);
+  for (std::size_t i = 0; i < outcomes.size(); ++i)
+    for (const std::string& w : outcomes[i].Warnings) AWarnings.push_back(items[i].Input + ": " + w);
   const bool failed =
       std::any_of(outcomes.begin(), outcomes.end(), [](const TBatchOutcome& o) { return !o.Converted; });
   return failed ? 1 : 0;
@@ -101,10 +102,12 @@ void TBatchConsole::Done(std::size_t AIndex, const TBatchOutcome& AOutcome) {
   const TBatchItem& item = FItems[AIndex];
   if (FTerminal) {
     if (!AOutcome.Converted) fmt::print(FOut, "\r\x1b[Krefused {}: {}\n", Name(item), OneLine(AOutcome.Message));
+    for (const std::string& w : AOutcome.Warnings) fmt::print(FOut, "\r\x1b[Kwarning {}: {}\n", Name(item), OneLine(w));
     DrawBar(Name(item));
   } else if (AOutcome.Converted) {
     fmt::print(FOut, "[{}/{}] converted {} -> {} ({})\n", FDone, FItems.size(), Name(item), OneLine(item.Output),
                OneLine(AOutcome.Message));
+    for (const std::string& w : AOutcome.Warnings) fmt::print(FOut, "  warning: {}\n", OneLine(w));
   } else {
     fmt::print(FOut, "[{}/{}] refused {}: {}\n", FDone, FItems.size(), Name(item), OneLine(AOutcome.Message));
   }
@@ -123,8 +126,10 @@ void TBatchConsole::Summary(const std::string& AOutDir, const std::vector<TBatch
   if (FTerminal && !FItems.empty()) fmt::print(FOut, "\r\x1b[K");
   const auto converted =
       std::count_if(AOutcomes.begin(), AOutcomes.end(), [](const TBatchOutcome& o) { return o.Converted; });
-  fmt::print(FOut, "converted {} of {} file{} into {}\n", converted, AOutcomes.size(), AOutcomes.size() == 1 ? "" : "s",
-             OneLine(AOutDir));
+  const auto warned = std::count_if(AOutcomes.begin(), AOutcomes.end(),
+                                    [](const TBatchOutcome& o) { return o.Converted && !o.Warnings.empty(); });
+  fmt::print(FOut, "converted {} of {} file{} into {}{}\n", converted, AOutcomes.size(), AOutcomes.size() == 1 ? "" : "s",
+             OneLine(AOutDir), warned == 0 ? std::string() : fmt::format(" ({} with warnings)", warned));
   if (converted == static_cast<std::ptrdiff_t>(AOutcomes.size())) return;
   fmt::print(FOut, "refused {}:\n", static_cast<std::ptrdiff_t>(AOutcomes.size()) - converted);
   for (std::size_t i = 0; i < AOutcomes.size(); ++i)

@@ -22,7 +22,7 @@ struct TBatchSettings {
   double TimeoutSeconds = 300;
 };
 
-// Declares --to, --jobs and --timeout on the convert command ACommand.
+// Declares --to, -j/--jobs and --timeout on the convert command ACommand.
 std::shared_ptr<TBatchSettings> AddBatchOptions(CLI::App& ACommand);
 
 // True when AIn is a folder (then --to is required); raises a usage error
@@ -31,17 +31,25 @@ bool IsBatch(const std::string& AIn, const TBatchSettings& ASettings);
 
 // Converts every file of AInDir into AOutDir (made when missing) through the
 // registries, as `convert` does one; returns the exit code: 0 when every
-// file was converted, 1 when any was refused.
-int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const TBatchSettings& ASettings);
+// file was converted, 1 when any was refused. Progress and the summary go to
+// stderr; with AJson one JSON object per file goes to stdout. Every warning
+// of a converted file is appended to AWarnings ("file: text").
+int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const TBatchSettings& ASettings, bool AJson,
+                  std::vector<std::string>& AWarnings);
+
+// True when AFile is a terminal that takes escape codes (TERM is not "dumb").
+bool IsFancyTerminal(std::FILE* AFile);
 
 // Shows a batch's progress on AOut and its summary at the end. On a terminal
-// one bar is redrawn in place, with the refused files listed above it;
-// elsewhere every document gives one line.
+// one bar is redrawn in place, with the refused files and the warnings
+// listed above it; elsewhere every document gives one line, and a line per
+// warning.
 class TBatchConsole {
  public:
   TBatchConsole(std::FILE* AOut, bool ATerminal, const std::vector<TBatchItem>& AItems);
   void Done(std::size_t AIndex, const TBatchOutcome& AOutcome);
-  // The closing summary: how many were converted, and every refused file with its reason.
+  // The closing summary: how many were converted (and how many of those with
+  // warnings), and every refused file with its reason.
   void Summary(const std::string& AOutDir, const std::vector<TBatchOutcome>& AOutcomes);
 
  private:

@@ -10,8 +10,11 @@
 
 #include "app/BatchConsole.h"
 #include "app/Commands.h"
-#include "app/Settings.h"
+#include "app/Console.h"
+#include "app/Convert.h"
 #include "app/Documents.h"
+#include "app/Outcome.h"
+#include "app/Settings.h"
 #include "host/App.h"
 #include "host/CertProvider.h"
 #include "host/Exceptions.h"
@@ -40,31 +43,43 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
   auto in = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   auto key = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
   cmd->add_option("IN", *in, "Document to open")->required();
   cmd->add_option("OUT", *out, "Document to write (its extension picks the writer)")->required();
   cmd->add_option("--key", *key, "Private key (PEM) that signs packages (default: $NESTIO_SIGNING_KEY, "
                                  "then the build tree's development key)");
+  cmd->add_flag("--json", *json, "Print one JSON object per file converted or refused (schema in docs/cli.md)");
   auto batch = AddBatchOptions(*cmd);  // IN and OUT as folders: every document of IN into OUT
-  cmd->callback([&AContext, in, out, key, batch] {
+  cmd->callback([&AContext, in, out, key, json, batch] {
     AContext.EnsurePlugin();
     const std::string keyFile = SigningKeyFile(*key);
     host::AppSys().SetSetting(host::settings::SigningKey, keyFile);
     host::OfferFileCertProvider();
     if (IsBatch(*in, *batch)) {
-      AContext.ExitCode = ConvertFolder(*in, *out, *batch);
+      AContext.ExitCode = ConvertFolder(*in, *out, *batch, *json, AContext.Warnings);
       return;
     }
-    TOpenedDocument opened = OpenDocument(*in);
-    RequireContentToSave(*opened.Document);
-    std::string writer;
+    TFileOutcome outcome{*in, "refused", "", {}, {{"output", *out}}};
+    TConversion done;
     try {
-      writer = SaveDocument(*opened.Document, *out);
-    } catch (const host::EZrApp& e) {
+      done = ConvertDocument(*in, *out);
+      outcome.Outcome = "converted";
+      outcome.Message = "read by " + done.ReaderClass + ", written by " + done.WriterClass;
+      outcome.Warnings = done.Warnings;
+      AContext.Warn(done.Warnings);
+    } catch (const std::exception& e) {
+      outcome.Message = e.what();
       // The provider's failure says nothing of the key; name the key file.
-      throw host::EZrApp(std::string(e.what()) + " (signing key: " +
-                         (keyFile.empty() ? "none; give --key or NESTIO_SIGNING_KEY" : keyFile) + ")");
+      if (dynamic_cast<const host::EZrApp*>(&e))
+        outcome.Message += " (signing key: " + (keyFile.empty() ? "none; give --key or NESTIO_SIGNING_KEY" : keyFile) + ")";
+      PrintError(outcome.Message);
+      AContext.ExitCode = ExitRefused;
     }
-    fmt::print("{} (read by {}) -> {} (written by {})\n", *in, opened.ReaderClass, *out, writer);
+    if (*json)
+      PrintOutcomeJson(outcome);
+    else if (outcome.Outcome == "converted")
+      fmt::print("{} (read by {}) -> {} (written by {})\n", OneLine(*in), done.ReaderClass, OneLine(*out),
+                 done.WriterClass);
   });
 }
 

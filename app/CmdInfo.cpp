@@ -29,14 +29,11 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
     host::AppSys().ClearParams();
     if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
     TOpenedDocument opened =
-        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)"} : OpenDocument(*file);
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenDocument(*file);
+    if (!*empty) RequireNestData(*opened.Document, *file);
+    AContext.Warn(opened.Warnings);
     if (*json) {
-      TJson out{{"schema", JsonSchema},
-                {"file", *file},
-                {"reader", opened.ReaderClass},
-                {"document", DocumentJson(*opened.Document, *options)},
-                {"messages", MessagesJson(host::AppSys().Messages())},
-                {"parameters", ParamsJson(host::AppSys().Params())}};
+      const TJson out = InfoJson(*file, opened.ReaderClass, *opened.Document, *options);
       fmt::print("{}\n", out.dump(2, ' ', false, TJson::error_handler_t::replace));
     } else {
       fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), options->Figures));

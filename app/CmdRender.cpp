@@ -37,6 +37,7 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
   cmd->callback([&AContext, file, outDir, parts] {
     AContext.EnsurePlugin();
     const TOpenedDocument opened = OpenToDraw(*file, *outDir);
+    AContext.Warn(opened.Warnings);
     const host::TCADNestDocument& doc = *opened.Document;
     const std::filesystem::path dir(*outDir);
 

@@ -26,9 +26,9 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   AddDensityOption(*cmd, *settings);
   cmd->callback([&AContext, file, output, settings] {
     AContext.EnsurePlugin();
-    host::AppSys().ClearMessages();
-    host::AppSys().ClearParams();
     const TOpenedDocument opened = OpenDocument(*file);
+    RequireNestData(*opened.Document, *file);
+    AContext.Warn(opened.Warnings);
     const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);
     host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
     fmt::print("{}\n", *output);

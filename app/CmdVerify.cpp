@@ -1,53 +1,94 @@
-// nestio verify: load a package through its registered reader and report
-// whether its signature was checked and holds.
+// nestio verify: open a package once, through a registered package reader
+// that checks signatures, and report what its checks established: every part
+// signed, the drawing alone, or a version that needs no signature.
+
+#include <memory>
 
 #include <fmt/core.h>
 
 #include "app/Commands.h"
+#include "app/Console.h"
 #include "app/Settings.h"
 #include "app/Documents.h"
+#include "app/Outcome.h"
 #include "host/Exceptions.h"
+#include "host/IO.h"
 #include "host/Package.h"
-#include "host/Streams.h"
 
 namespace app {
 
 namespace {
 
-// The "Major" of the package's "DocVersion" (0 when absent); raises when the
-// file is not a package.
-int DocumentMajor(const std::string& AFileName) {
-  host::TFileStream file(AFileName, host::TFileStream::TMode::fmOpenRead);
-  host::TDbPackage package;
-  package.LoadFromBytes(file.ReadAll());
-  return package.DocXml().document_element().child("DocVersion").attribute("Major").as_int(0);
+// True when readers of AClass check package signatures.
+bool ChecksSignatures(const host::TCADReaderClass& AClass) {
+  host::TCADNestDocument scratch;
+  const std::unique_ptr<host::TCADReader> reader = AClass.Create(&scratch);
+  const auto* package = dynamic_cast<const host::TPackReader*>(reader.get());
+  return package && package->ChecksSignature();
+}
+
+// The extensions verify accepts: those of readers that check signatures.
+std::string SignedExtensions() {
+  std::string list;
+  for (const auto& e : host::CADReaders().Entries())
+    if (ChecksSignatures(*e.Class)) list += (list.empty() ? "" : ", ") + e.Extension;
+  return list;
+}
+
+TFileOutcome Verify(const std::string& AFile, int& AExitCode) {
+  TFileOutcome outcome{AFile, "refused", "", {}};
+  const host::TCADReaderClass* cls = host::CADReaders().FindClass(host::FileExtension(AFile));
+  if (!cls || !ChecksSignatures(*cls)) {
+    AExitCode = ExitUsage;
+    outcome.Outcome = "wrong kind";
+    outcome.Message = "not a signed package: verify opens only " + SignedExtensions() + " files";
+    return outcome;
+  }
+  try {
+    const TOpenedDocument opened = OpenDocumentWith(*cls, AFile);
+    const auto& reader = dynamic_cast<const host::TPackReader&>(*opened.Reader);
+    switch (reader.Trust()) {
+      case host::TPackTrust::EveryPart:
+        outcome = {AFile, "verified", "verified (every part)", {}, {{"covers", "every part"}}};
+        AExitCode = ExitOk;
+        break;
+      case host::TPackTrust::DrawingOnly:
+        outcome = {AFile, "verified", "verified (drawing only)", {}, {{"covers", "drawing only"}}};
+        AExitCode = ExitOk;
+        break;
+      default:
+        outcome = {AFile, "not signed", fmt::format("not signed (document version {})", reader.DocumentMajor()), {}};
+        AExitCode = ExitNotSigned;
+        break;
+    }
+  } catch (const host::Exception& e) {
+    outcome.Message = e.what();
+    AExitCode = ExitRefused;
+  }
+  return outcome;
 }
 
 }  // namespace
 
 void AddVerifyCommand(CLI::App& AApp, TContext& AContext) {
-  auto* cmd = AApp.add_subcommand("verify", "Check a package's signature: exit 0 verified, 1 refused, "
-                                            "3 not signed (its version needs no signature)");
+  auto* cmd = AApp.add_subcommand("verify", "Check a package's signatures: exit 0 verified, 1 refused, "
+                                            "2 not a package, 3 not signed (its version needs no signature)");
   AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
   cmd->add_option("FILE", *file, "Package to check")->required();
-  cmd->callback([&AContext, file] {
+  cmd->add_flag("--json", *json, "Print the verdict as one JSON object (schema in docs/cli.md)");
+  cmd->callback([&AContext, file, json] {
     AContext.EnsurePlugin();
-    try {
-      const int major = DocumentMajor(*file);
-      // The package readers check the signature of every version above 1
-      // while loading; a load that succeeds has checked it.
-      OpenDocument(*file);
-      if (major > 1) {
-        fmt::print("{}: verified\n", *file);
-        AContext.ExitCode = ExitOk;
-      } else {
-        fmt::print("{}: not signed (document version {})\n", *file, major);
-        AContext.ExitCode = ExitNotSigned;
-      }
-    } catch (const host::Exception& e) {
-      fmt::print(stderr, "{}: {}\n", *file, e.what());
-      AContext.ExitCode = ExitRefused;
+    int code = ExitRefused;
+    const TFileOutcome outcome = Verify(*file, code);
+    AContext.ExitCode = code;
+    if (*json) {
+      PrintOutcomeJson(outcome);
+    } else if (code == ExitOk || code == ExitNotSigned) {
+      fmt::print("{}: {}\n", OneLine(*file), outcome.Message);
+    } else {
+      PrintError(*file + ": " + outcome.Message);
     }
   });
 }

@@ -1,5 +1,8 @@
 #include "app/Commands.h"
 
+#include <fmt/core.h>
+
+#include "app/Console.h"
 #include "app/Plugin.h"
 #include "app/Settings.h"
 
@@ -18,6 +21,25 @@ void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
 void TContext::EnsurePlugin() {
   if (!Plugin) Plugin = std::make_unique<host::TPluginModule>(ResolvedPluginPath());
   ApplyHostSettings(*this);
+}
+
+void TContext::Warn(const std::vector<std::string>& AWarnings) {
+  for (const std::string& w : AWarnings) {
+    PrintWarning(w);
+    Warnings.push_back(w);
+  }
+}
+
+int TContext::Outcome(int AExitCode) const {
+  if (AExitCode != ExitOk || !Strict || Warnings.empty()) return AExitCode;
+  PrintError(fmt::format("{} warning{} with --strict", Warnings.size(), Warnings.size() == 1 ? "" : "s"));
+  return ExitRefused;
+}
+
+void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
+  AApp.add_option("--plugin", AContext.PluginPath, "The plug-in module to load (default: $NESTIO_PLUGIN, "
+                                                   "then nestio.so beside the program)");
+  AApp.add_flag("--strict", AContext.Strict, "Fail (exit 1) when anything gives a warning, as CI wants");
 }
 
 }  // namespace app

@@ -179,6 +179,16 @@ TJson DocumentJson(const host::TCADNestDocument& ADocument, const TJsonOptions& 
   return doc;
 }
 
+TJson InfoJson(const std::string& AFile, const std::string& AReaderClass, const host::TCADNestDocument& ADocument,
+               const TJsonOptions& AOptions) {
+  return TJson{{"schema", JsonSchema},
+               {"file", AFile},
+               {"reader", AReaderClass},
+               {"document", DocumentJson(ADocument, AOptions)},
+               {"messages", MessagesJson(host::AppSys().Messages())},
+               {"parameters", ParamsJson(host::AppSys().Params())}};
+}
+
 TJson MessagesJson(const std::vector<host::TShownMessage>& AMessages) {
   TJson list = TJson::array();
   for (const auto& m : AMessages) list.push_back(TJson{{"text", m.Text}, {"kind", m.Kind}});

@@ -31,6 +31,12 @@ TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex);
 TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex);
 TJson DocumentJson(const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
 
+// What `nestio info --json` prints for ADocument, read from AFile by the
+// reader class AReaderClass: the document, and the messages shown and
+// parameters set since they were last cleared.
+TJson InfoJson(const std::string& AFile, const std::string& AReaderClass, const host::TCADNestDocument& ADocument,
+               const TJsonOptions& AOptions = {});
+
 // The messages shown and parameters set during a load.
 TJson MessagesJson(const std::vector<host::TShownMessage>& AMessages);
 TJson ParamsJson(const std::vector<std::pair<std::string, std::string>>& AParams);

@@ -4,19 +4,33 @@
 
 #include "host/App.h"
 #include "host/Exceptions.h"
-#include "host/IO.h"
+#include "host/InputFile.h"
+#include "host/Streams.h"
 
 namespace app {
 
-TOpenedDocument OpenDocument(const std::string& AFileName) {
+const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName) {
   const std::string ext = host::FileExtension(AFileName);
   const host::TCADReaderClass* cls = host::CADReaders().FindClass(ext);
   if (!cls)
     throw host::ECADReader("No reader is registered for \"" + (ext.empty() ? AFileName : ext) + "\" files");
-  TOpenedDocument opened{std::make_unique<host::TCADNestDocument>(), cls->ClassName()};
-  std::unique_ptr<host::TCADReader> reader = cls->Create(opened.Document.get());
-  reader->LoadFromFile(AFileName);
+  return *cls;
+}
+
+TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName) {
+  TOpenedDocument opened{std::make_unique<host::TCADNestDocument>(), AClass.ClassName(), nullptr, {}};
+  host::AppSys().ClearMessages();
+  host::AppSys().ClearParams();
+  opened.Reader = AClass.Create(opened.Document.get());
+  // One read of the file: what the reader checks is what was read.
+  host::TMemoryStream bytes(host::ReadInputFile(AFileName));
+  opened.Reader->LoadFromStream(bytes, host::FileExtension(AFileName));
+  for (const host::TShownMessage& m : host::AppSys().Messages()) opened.Warnings.push_back(m.Text);
   return opened;
+}
+
+TOpenedDocument OpenDocument(const std::string& AFileName) {
+  return OpenDocumentWith(ReaderClassFor(AFileName), AFileName);
 }
 
 std::string ShownMessages() {
@@ -25,12 +39,15 @@ std::string ShownMessages() {
   return shown;
 }
 
-void RequireContentToSave(const host::TCADNestDocument& ADocument) {
-  const bool holdsNothing = ADocument.NestParts().Empty() && ADocument.NestPlates().Empty() &&
-                            ADocument.NestResults().Empty() && ADocument.MainPortion().GetShapes().Empty();
-  if (!holdsNothing) return;
+bool HoldsNestData(const host::TCADNestDocument& ADocument) {
+  return !ADocument.NestParts().Empty() || !ADocument.NestPlates().Empty() || !ADocument.NestResults().Empty() ||
+         !ADocument.MainPortion().GetShapes().Empty() || !ADocument.Blocks().Empty();
+}
+
+void RequireNestData(const host::TCADNestDocument& ADocument, const std::string& AFileName) {
+  if (HoldsNestData(ADocument)) return;
   const std::string shown = ShownMessages();
-  if (!shown.empty()) throw std::runtime_error(shown);
+  throw std::runtime_error(AFileName + " holds no nest data" + (shown.empty() ? "" : ": " + shown));
 }
 
 std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName) {
@@ -41,6 +58,31 @@ std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& A
   std::unique_ptr<host::TCADWriter> writer = cls->Create(&ADocument);
   writer->SaveToFile(AFileName, ext);
   return cls->ClassName();
+}
+
+std::vector<std::string> ConversionLosses(const host::TCADNestDocument& ADocument, const std::string& AOutput) {
+  const TOpenedDocument saved = OpenDocument(AOutput);
+  const host::TCADNestDocument& out = *saved.Document;
+  const struct {
+    int Before, After;
+    const char *One, *Many;
+  } kinds[] = {
+      {ADocument.NestParts().GetCount(), out.NestParts().GetCount(), "nest part", "nest parts"},
+      {ADocument.NestPlates().GetCount(), out.NestPlates().GetCount(), "plate", "plates"},
+      {ADocument.NestResults().GetCount(), out.NestResults().GetCount(), "sheet layout", "sheet layouts"},
+      {ADocument.MainPortion().GetShapes().GetCount(), out.MainPortion().GetShapes().GetCount(), "drawing shape",
+       "drawing shapes"},
+      {ADocument.Blocks().GetCount(), out.Blocks().GetCount(), "block", "blocks"},
+  };
+  std::vector<std::string> losses;
+  const std::string ext = host::FileExtension(AOutput);
+  for (const auto& k : kinds) {
+    const int lost = k.Before - k.After;
+    if (lost > 0)
+      losses.push_back(std::to_string(lost) + " " + (lost == 1 ? k.One : k.Many) + (lost == 1 ? " is" : " are") +
+                       " not stored in " + ext);
+  }
+  return losses;
 }
 
 }  // namespace app

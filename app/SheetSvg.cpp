@@ -152,7 +152,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   }
   drawPlain(PlainCutUp);
   drawPlain(PlainOther);
-  svg.AddPath(svg.Content(), EdgesPathData(host::SharedEdgesOf(AResult), false), "coedge");
+  svg.AddPath(svg.Content(), EdgesPathData(figures.SharedEdges, false), "coedge");
   for (const host::TRemnantFigures& r : figures.Remnants)
     AddFittedText(svg, labels, r.Bounds,
                   fmt::format("{} \u00d7 {}", SvgNumber(std::round(r.Width * 10) / 10),

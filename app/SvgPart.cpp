@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "host/Area.h"
+#include "host/model/Figures.h"
 
 namespace app {
 
@@ -77,9 +78,12 @@ std::string PartSvg(const host::TCADNestDocument& ADocument, const host::TGksNes
   // the caption names the part, so the figure carries no label over its own texts
   TShapeDrawer drawer(&ADocument.Blocks());
   AppendPartFigure(svg, drawer, svg.Content(), placed, APart.GetName(), AIndex);
+  const host::TCutFigures cut = host::CutFigures(APart.GetShapes());
   svg.AddText(svg.Content(), view.CaptionAt, view.CaptionHeight, 0.0,
-              fmt::format("Part {}: {}   quantity {}   area {}", AIndex + 1, APart.GetName(), APart.GetAmount(),
-                          SvgNumber(std::round(host::EnclosedArea(APart.GetShapes()) * 100.0) / 100.0)),
+              fmt::format("Part {}: {}   quantity {}   area {}   cut length {}   {} pierce{}", AIndex + 1,
+                          APart.GetName(), APart.GetAmount(),
+                          SvgNumber(std::round(host::EnclosedArea(APart.GetShapes()) * 100.0) / 100.0),
+                          SvgNumber(std::round(cut.CutLength * 10.0) / 10.0), cut.Pierces, cut.Pierces == 1 ? "" : "s"),
               "caption");
   return svg.ToString();
 }

@@ -1,7 +1,9 @@
 // The package writer as a round trip: the input is read as a nest session,
 // saved as a signed ".nsds" package in memory and opened again. A package
-// the writer made must open, keep every part and plate, and a second round
-// trip must change nothing.
+// the writer made must open and hold what the session held: the nest parts
+// and plates, the sheet layouts with their groups and relations, the main
+// portion's values and every attached info; a second round trip must change
+// nothing.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,9 @@
 #include "host/Document.h"
 #include "host/Exceptions.h"
 #include "host/IO.h"
+#include "host/InfoClasses.h"
 #include "host/Nest.h"
+#include "host/NestRefs.h"
 #include "host/Streams.h"
 
 namespace {
@@ -49,19 +53,41 @@ void Save(host::TCADNestDocument& ADoc, host::TMemoryStream& AOut) {
   AOut.Seek(0, host::TSeekOrigin::soBeginning);
 }
 
-// Parts and plates as the host writes them, and how many results there are.
+// Appends AObject's infos to AParent when it has any.
+void DescribeInfos(const host::TGksObject& AObject, pugi::xml_node& AParent) {
+  if (AObject.Infos().empty()) return;
+  pugi::xml_node infos = AParent.append_child("Infos");
+  host::SaveInfosToNode(AObject, infos);
+}
+
+// What a package stores of a nest document, as the model writes it: the main
+// portion's values, parts, plates and layouts (naming parts and plates by
+// position) and every attached info.
 std::string Describe(const host::TCADNestDocument& ADoc) {
+  const host::TNestTableRefs refs = host::TNestTableRefs::Saved(ADoc);
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("Document");
-  for (int i = 0; i < ADoc.NestParts().GetCount(); ++i) {
+  DescribeInfos(ADoc, root);
+  pugi::xml_node technical = root.append_child("Technical");
+  DescribeInfos(ADoc.Technical(), technical);
+  pugi::xml_node main = root.append_child("MainPortion");
+  ADoc.MainPortion().SaveValuesToNode(main);
+  DescribeInfos(ADoc.MainPortion(), main);
+  for (const auto& part : ADoc.NestParts()) {
     pugi::xml_node node = root.append_child("Part");
-    ADoc.NestParts().GetPart(i)->SaveToNode(node);
+    part->SaveToNode(node);
+    DescribeInfos(*part, node);
   }
-  for (int i = 0; i < ADoc.NestPlates().GetCount(); ++i) {
+  for (const auto& plate : ADoc.NestPlates()) {
     pugi::xml_node node = root.append_child("Plate");
-    ADoc.NestPlates().GetPlate(i)->SaveToNode(node);
+    plate->SaveToNode(node);
+    DescribeInfos(*plate, node);
   }
-  root.append_attribute("Results") = ADoc.NestResults().GetCount();
+  for (const auto& result : ADoc.NestResults()) {
+    pugi::xml_node node = root.append_child("Result");
+    result->SaveToNode(node, refs);
+    DescribeInfos(*result, node);
+  }
   std::ostringstream out;
   xml.save(out, "", pugi::format_raw);
   return out.str();
@@ -89,9 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     Save(source, first);
     host::TCADNestDocument reopened;
     if (!Load(".nsds", first, reopened)) Violation("the saved package does not open");
-    if (reopened.NestParts().GetCount() != source.NestParts().GetCount() ||
-        reopened.NestPlates().GetCount() != source.NestPlates().GetCount())
-      Violation("parts or plates were lost");
+    if (Describe(reopened) != Describe(source)) Violation("the package does not hold what the session held");
     host::TMemoryStream second;
     Save(reopened, second);
     host::TCADNestDocument again;

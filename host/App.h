@@ -24,6 +24,10 @@ inline constexpr const char* SigningKey = "SigningKey";    // private key file o
 inline constexpr const char* TemplateDir = "TemplateDir";  // folder of job part templates
 }  // namespace settings
 
+// Kinds of the messages shown through ShowMsg.
+inline constexpr int MsgInformation = 0;
+inline constexpr int MsgWarning = 1;  // something asked for could not be done (a part left out)
+
 // One message shown through ShowMsg, with its kind (0 = information).
 struct TShownMessage {
   std::string Text;

@@ -13,11 +13,17 @@ namespace host {
 
 class TSourceBasePointInfo : public TGksInfo {
  public:
+  static constexpr const char* Name = "SourceBasePoint";
+
+  TSourceBasePointInfo() = default;
   explicit TSourceBasePointInfo(const TPoint2D& ABasePoint) : BasePoint(ABasePoint) {}
   std::unique_ptr<TGksInfo> Clone() const override { return std::make_unique<TSourceBasePointInfo>(*this); }
-  std::string InfoName() const override { return "SourceBasePoint"; }
+  std::string InfoName() const override { return Name; }
   // {"x": number, "y": number}
   std::string DescribeJson() const override;
+  // <SourceBasePoint X="" Y=""/>
+  void SaveToNode(pugi::xml_node& ANode) const override;
+  void LoadFromXml(const pugi::xml_node& ANode) override;
 
   TPoint2D BasePoint;
 };

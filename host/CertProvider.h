@@ -30,9 +30,13 @@ class TFileCertProvider final : public ICertProvider {
 void OfferFileCertProvider();
 
 // Writes a new RSA key pair of ABits bits: the private key (PEM, PKCS #8,
-// unencrypted) to APrivateFile, created with mode 0600 and never over an
-// existing file, and the public key (PEM) to APublicFile. Raises EFileError
-// naming the file, or EZrApp when the key cannot be made.
-void GenerateSigningKey(const std::string& APrivateFile, const std::string& APublicFile, int ABits = 1024);
+// unencrypted) to APrivateFile with mode 0600 from its creation, and the
+// public key (PEM) to APublicFile. Each is written to a temporary file and
+// put in place whole; an existing file is never replaced unless AForce, one
+// path named for both is refused (EParamError), and a failure leaves neither
+// file behind. Raises EFileError naming the file, or EZrApp when the key
+// cannot be made.
+void GenerateSigningKey(const std::string& APrivateFile, const std::string& APublicFile, int ABits = 1024,
+                        bool AForce = false);
 
 }  // namespace host

@@ -223,9 +223,11 @@ bool TEdge2D::ClearOf(const TRect2D& ABox) const {
 }
 
 double TEdge2D::Length() const {
-  if (!IsArc()) return Distance(Start, End);
-  const TArc2D arc = Arc();
-  return arc.Radius * std::fabs(arc.Sweep);
+  const double chord = Distance(Start, End);
+  if (!IsArc()) return chord;
+  // radius c (1 + b^2) / (4 |b|) times the sweep 4 atan|b|, without the arc's centre and angles
+  const double b = std::fabs(Bulge);
+  return chord * (1.0 + b * b) * std::atan(b) / b;
 }
 
 void TransformEdges(std::vector<TEdge2D>& AEdges, const TMatrix2D& AMatrix, double AChordTol) {

@@ -16,7 +16,13 @@ class TJobTemplateLoader : public IJobTemplateLoader {
   // appends nothing. A template file that cannot be read raises EZrApp, and
   // so does one past the ticket's budget or one that includes itself
   // (host/JobTemplateCache.h); each file is read once per ticket.
+  // When the entry's template gives no active shape, the part cannot be
+  // made: one warning is shown (ShowMsg, kind MsgWarning) naming the part,
+  // the template and where it was looked for.
   void LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) override;
+
+ private:
+  void Fill(const ISuperObject& AEntry, TGksShapes& AShapes);
 };
 
 }  // namespace host

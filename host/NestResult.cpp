@@ -1,24 +1,37 @@
 #include "host/NestResult.h"
 
+#include <functional>
+#include <limits>
+
 #include "host/NestedPart.h"
 
 namespace host {
 
-void TGksNestCoedgeRelationRecorder::AddRelation(TGksNestedPart* AFirst, TGksNestedPart* ASecond) {
-  if (!AFirst || !ASecond || AFirst == ASecond) return;
-  for (TRelation& r : FRelations) {
-    if ((r.First == AFirst && r.Second == ASecond) || (r.First == ASecond && r.Second == AFirst)) {
-      ++r.Count;
-      return;
-    }
+std::size_t TGksNestCoedgeRelationRecorder::TPairHash::operator()(
+    const std::pair<const void*, const void*>& APair) const noexcept {
+  const std::size_t a = std::hash<const void*>()(APair.first);
+  return a ^ (std::hash<const void*>()(APair.second) + 0x9E3779B97F4A7C15ULL + (a << 6) + (a >> 2));
+}
+
+std::pair<const void*, const void*> TGksNestCoedgeRelationRecorder::Key(const TGksNestedPart* A,
+                                                                        const TGksNestedPart* B) {
+  return std::less<const void*>()(A, B) ? std::pair<const void*, const void*>(A, B)
+                                        : std::pair<const void*, const void*>(B, A);
+}
+
+void TGksNestCoedgeRelationRecorder::AddRelation(TGksNestedPart* AFirst, TGksNestedPart* ASecond, int ACount) {
+  if (!AFirst || !ASecond || AFirst == ASecond || ACount < 1) return;
+  const auto [it, added] = FIndex.try_emplace(Key(AFirst, ASecond), FRelations.size());
+  if (added) {
+    FRelations.push_back({AFirst, ASecond, ACount});
+    return;
   }
-  FRelations.push_back({AFirst, ASecond, 1});
+  int& count = FRelations[it->second].Count;
+  count = count > std::numeric_limits<int>::max() - ACount ? std::numeric_limits<int>::max() : count + ACount;
 }
 
 bool TGksNestCoedgeRelationRecorder::Related(const TGksNestedPart* A, const TGksNestedPart* B) const {
-  for (const TRelation& r : FRelations)
-    if ((r.First == A && r.Second == B) || (r.First == B && r.Second == A)) return true;
-  return false;
+  return FIndex.count(Key(A, B)) != 0;
 }
 
 TGksNestResult::TGksNestResult() = default;

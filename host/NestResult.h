@@ -3,8 +3,12 @@
 // in its shape list, or in shared-edge groups) and the shared edges recorded
 // between placed parts.
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "host/Geometry.h"
 #include "host/Object.h"
@@ -15,6 +19,7 @@ namespace host {
 
 class TGksNestPlate;
 class TGksNestedPart;
+class TNestTableRefs;
 
 // The pairs of placed parts that share cutting edges on one sheet. Each pair
 // is kept once, in the order first recorded, with the number of shared
@@ -27,17 +32,28 @@ class TGksNestCoedgeRelationRecorder {
     int Count = 0;  // shared stretches recorded between the two
   };
 
-  // Records that AFirst and ASecond share a stretch of edge; a pair recorded
-  // before (in either order) only counts up. A null part or a part paired
-  // with itself is ignored.
-  void AddRelation(TGksNestedPart* AFirst, TGksNestedPart* ASecond);
+  // Records that AFirst and ASecond share ACount stretches of edge (one
+  // unless given); a pair recorded before (in either order) only counts up,
+  // to at most the int range. A null part, a part paired with itself or a
+  // count below one is ignored.
+  void AddRelation(TGksNestedPart* AFirst, TGksNestedPart* ASecond, int ACount = 1);
   const std::vector<TRelation>& GetRelations() const { return FRelations; }
   // True when the two parts were recorded as sharing an edge, in either order.
   bool Related(const TGksNestedPart* A, const TGksNestedPart* B) const;
-  void Clear() { FRelations.clear(); }
+  void Clear() {
+    FRelations.clear();
+    FIndex.clear();
+  }
 
  private:
+  struct TPairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& APair) const noexcept;
+  };
+  // The pair in one order, whichever order it was given in.
+  static std::pair<const void*, const void*> Key(const TGksNestedPart* A, const TGksNestedPart* B);
+
   std::vector<TRelation> FRelations;
+  std::unordered_map<std::pair<const void*, const void*>, std::size_t, TPairHash> FIndex;  // pair -> relation
 };
 
 // One sheet layout. Its shape list holds the plain shapes (remnants, cut-up
@@ -68,6 +84,19 @@ class TGksNestResult : public TGksDocPortion {
   TGksNestCoedgeRelationRecorder& GetCoedgeRecorder() { return FCoedgeRecorder; }
   const TGksNestCoedgeRelationRecorder& GetCoedgeRecorder() const { return FCoedgeRecorder; }
 
+  // Writes the whole layout into ANode: the portion's values and shapes, the
+  // extents, the plate and its amount, the groups with their members and
+  // cutting paths, and the shared-edge relations between placed parts. The
+  // plate and the part each placed part is made from are named by their
+  // positions in ARefs (docs/package-format.md).
+  void SaveToNode(pugi::xml_node& ANode, const TNestTableRefs& ARefs) const;
+  // Reads what SaveToNode wrote, appending shapes and groups; names that
+  // ARefs does not resolve leave the plate or a placed part's origin unset.
+  void LoadFromXml(const pugi::xml_node& ANode, const TNestTableRefs& ARefs);
+  // The same with nothing named: no plate, no origin parts.
+  void SaveToNode(pugi::xml_node& ANode) const override;
+  void LoadFromXml(const pugi::xml_node& ANode) override;
+
  protected:
   TPoint2D FExtMin;             // <ExtMin>
   TPoint2D FExtMax;             // <ExtMax>
@@ -76,6 +105,10 @@ class TGksNestResult : public TGksDocPortion {
   double FGapDist = 2.0;        // "PlateGap"
   TGksDictionary<TGksNestedGroup> FGroups;
   TGksNestCoedgeRelationRecorder FCoedgeRecorder;
+
+ private:
+  template <class V, class Self>
+  static void VisitFields(V& AVisitor, Self& ASelf);
 };
 
 }  // namespace host

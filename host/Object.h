@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "host/Exceptions.h"
 
 namespace host {
@@ -26,6 +28,11 @@ class TGksInfo {
   virtual std::string InfoName() const = 0;
   // What the info holds, as JSON text, so that a host can show any info.
   virtual std::string DescribeJson() const { return "null"; }
+  // Writes what the info holds into ANode, an element named InfoName() that
+  // the caller has created, and reads it back. Infos whose class is in the
+  // info class table (host/InfoClasses.h) are stored with the document.
+  virtual void SaveToNode(pugi::xml_node& /*ANode*/) const {}
+  virtual void LoadFromXml(const pugi::xml_node& /*ANode*/) {}
 };
 
 // Base of every model object.

@@ -91,6 +91,7 @@ void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
                           r.description() + " at offset " + std::to_string(r.offset));
       if (!FDocXml.document_element())
         throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" has no root element");
+      FDocumentData = std::move(e.Data);
       haveDocument = true;
     } else if (e.Name == SignatureEntry) {
       FSignature.Data() = std::move(e.Data);
@@ -107,16 +108,41 @@ void TDbPackage::StoreXmlParts() {
   for (const auto& part : FParts) HostPart(*part).StoreXml();
 }
 
-std::vector<std::uint8_t> TDbPackage::SaveToBytes() {
-  StoreXmlParts();
-  std::vector<TPackEntry> entries;
+std::string SignFailureCause(int AResult) {
+  switch (AResult) {
+    case ICertProvider::SignNoKeyFile: return "no signing key file is set";
+    case ICertProvider::SignKeyFileMissing: return "the signing key file cannot be opened";
+    case ICertProvider::SignKeyNotRegular: return "the signing key file is not a regular file";
+    case ICertProvider::SignNotAPrivateKey: return "the signing key file holds no unencrypted RSA private key";
+    case ICertProvider::SignKeySize: return "the signing key is larger than 1024 bits";
+    case ICertProvider::SignBadArguments: return "nothing to sign";
+    default: return "the certificate provider failed (result " + std::to_string(AResult) + ")";
+  }
+}
+
+int TDbPackage::DocMajor() const {
+  return FDocXml.document_element().child("DocVersion").attribute("Major").as_int(0);
+}
+
+void TDbPackage::StoreDocument() {
   TMemoryStream document;
   SaveXmlDocument(FDocXml, document);
-  entries.push_back({DocumentEntry, std::move(document.Data())});
-  if (FSignature.Size() > 0) entries.push_back({SignatureEntry, FSignature.Data()});
-  for (const auto& part : FParts) {
-    entries.push_back({EntryName(part->GetName()), HostPart(*part).Data()});
-  }
+  FDocumentData = std::move(document.Data());
+}
+
+std::vector<TDbPackage::TStoredEntry> TDbPackage::StoredEntries() const {
+  std::vector<TStoredEntry> entries;
+  entries.push_back({DocumentEntry, {}, &FDocumentData});
+  if (!FSignature.Data().empty()) entries.push_back({SignatureEntry, {}, &FSignature.Data()});
+  for (const auto& part : FParts) entries.push_back({EntryName(part->GetName()), part->GetName(), &HostPart(*part).Data()});
+  return entries;
+}
+
+std::vector<std::uint8_t> TDbPackage::SaveToBytes() {
+  StoreXmlParts();
+  StoreDocument();
+  std::vector<TPackEntry> entries;
+  for (const TStoredEntry& e : StoredEntries()) entries.push_back({e.EntryName, *e.Data});
   return WritePackContainer(entries);
 }
 

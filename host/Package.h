@@ -29,6 +29,9 @@ namespace packparts {
 inline constexpr const char* Shapes2D = "Shapes2D";  // the drawing's shapes; covered by the package signature
 inline constexpr const char* Blocks = "Blocks";      // the block table
 inline constexpr const char* Task = "Task";          // the nest task, when the document has one
+inline constexpr const char* MainPortion = "MainPortion";  // the main portion's name, GUID and home reference
+inline constexpr const char* NestResults = "NestResults";  // the sheet layouts, when the package holds nest tables
+inline constexpr const char* Infos = "Infos";              // the attached infos, when there are any
 }  // namespace packparts
 
 // Writes AXml in the one serialisation packages use for XML parts, so that a
@@ -80,6 +83,12 @@ class TDbPackage : public IDbPackage {
 
   // The document XML; its root element "Document" holds "DocVersion".
   pugi::xml_document& DocXml() { return FDocXml; }
+  // The "Major" of the document's "DocVersion", 0 when absent.
+  int DocMajor() const;
+  // The document XML's bytes as loaded, or as StoreDocument last wrote them.
+  const std::vector<std::uint8_t>& DocumentData() const { return FDocumentData; }
+  // Serialises the document XML into DocumentData.
+  void StoreDocument();
   // The package signature, as loaded or as the writer stored it.
   TMemoryStream& SignatureData() { return FSignature; }
 
@@ -89,14 +98,28 @@ class TDbPackage : public IDbPackage {
   void LoadFromBytes(const std::vector<std::uint8_t>& AData);
   // Stores the current text of every part used as XML as its data.
   void StoreXmlParts();
-  // The package as container bytes (XML parts stored first).
+  // The package as container bytes (XML parts and the document stored first).
   std::vector<std::uint8_t> SaveToBytes();
+
+  // One entry of the container: its name, the part's name for a part (empty
+  // for the document XML and the signature), and its stored data.
+  struct TStoredEntry {
+    std::string EntryName;
+    std::string PartName;
+    const std::vector<std::uint8_t>* Data = nullptr;
+  };
+  // Every entry the package consists of, in container order: the document
+  // XML, the signature when there is one, then every part, each with the
+  // data as loaded or last stored (call StoreXmlParts and StoreDocument
+  // first when building). Valid until the package changes.
+  std::vector<TStoredEntry> StoredEntries() const;
 
  private:
   std::shared_ptr<IDbPackPart> AddPart(const std::string& AName);
 
   std::vector<std::shared_ptr<IDbPackPart>> FParts;
   pugi::xml_document FDocXml;
+  std::vector<std::uint8_t> FDocumentData;
   TMemoryStream FSignature;
 };
 
@@ -120,19 +143,45 @@ class ICertProvider : public IInterface {
   virtual bool HasKey() const = 0;
   // The size of the buffer a caller of SignDigest offers.
   static constexpr int SignatureCapacity = 1024;
+  // SignDigest's results other than 0 that the host's providers give;
+  // SignFailureCause turns one into words.
+  enum : int {
+    SignBadArguments = 1,
+    SignNoKeyFile = 2,        // no key file is configured
+    SignKeyFileMissing = 3,   // the key file cannot be opened
+    SignKeyNotRegular = 4,    // the key file is a folder, device, FIFO or socket
+    SignNotAPrivateKey = 5,   // it holds no unencrypted RSA private key
+    SignKeySize = 6,          // the key is larger than a verifier checks
+    SignFailed = 7,           // the signing itself failed
+  };
   // Signs the ADigestSize bytes at ADigest into ASignature, which holds
   // SignatureCapacity bytes, and sets ASignatureSize to the length written.
-  // Returns 0 on success, anything else on failure (nothing is raised).
+  // Returns 0 on success, anything else on failure; a provider may instead
+  // raise a host exception whose text names the cause.
   virtual int SignDigest(const std::uint8_t* ADigest, int ADigestSize, std::uint8_t* ASignature,
                          int& ASignatureSize) = 0;
   // The largest signature the provider can write (0 when it has no key).
   virtual int MaxSignatureSize() const = 0;
 };
 
+// What a package reader's checks established about the package it loaded.
+enum class TPackTrust {
+  NotChecked,   // the reader checks no signature
+  NotSigned,    // the document's version needs no signature, and it carries none that covers every part
+  DrawingOnly,  // the signature of the drawing ("Shapes2D") holds; nothing covers the other parts
+  EveryPart,    // a signature over every part of the package holds
+};
+
+// The cause of a SignDigest result other than 0, in words.
+std::string SignFailureCause(int AResult);
+
 // Loads a package into a document. LoadFromStream reads the container into
 // the package that CreatePackage returns, calls CheckSignature, reads the
-// drawing (document settings, "Shapes2D", "Blocks", "Task") into a nest
-// document, and calls ReadExt; an exception from any step fails the load.
+// drawing (document settings, "Shapes2D", "Blocks", "MainPortion", and
+// "Task" when there is no "Infos") into a nest document, calls ReadExt, and
+// then reads the sheet layouts ("NestResults") and attached infos ("Infos"),
+// which name the nest parts and plates ReadExt appended; an exception from
+// any step fails the load.
 class TPackReader : public TCADReader {
  public:
   explicit TPackReader(TCADDocument* ADocument);
@@ -152,19 +201,35 @@ class TPackReader : public TCADReader {
   // Reads one entity from ANode into ATable and binds it to the document.
   void ReadPortion(const pugi::xml_node& ANode, TGksPortionTable& ATable);
 
+  // True for a reader whose load checks the package's signatures; the
+  // host's own reader checks only part digests.
+  virtual bool ChecksSignature() const { return false; }
+  // After a load that succeeded: what its checks established.
+  virtual TPackTrust Trust() const { return TPackTrust::NotChecked; }
+  // After a load: the "Major" of the package's "DocVersion" (0 when absent).
+  int DocumentMajor() const;
+
  protected:
   // The package being read; raises EInvalidCast before CreatePackage.
   TDbPackage& Package() const;
 
  private:
   void ReadDrawing();
+  void ReadNestTables();
 
   std::unique_ptr<TDbPackage> FPackage;
+  // The sizes of the nest tables before ReadExt: what it appends is the package's.
+  int FFirstPart = 0;
+  int FFirstPlate = 0;
 };
 
 // Saves a document as a package: document XML (version 2), "Shapes2D" (never
-// empty), "Blocks", the task, SaveExt's parts, the part digests and the
-// package signature from the signer that CreateSigner returns.
+// empty), "Blocks", "MainPortion", the task, the sheet layouts
+// ("NestResults") and attached infos ("Infos"), SaveExt's parts, the part
+// digests and the package signature from the signer that CreateSigner
+// returns. A package of the host's own document type (HostDocType) is a
+// drawing: it holds no nest tables, so neither layouts nor the infos of
+// nest parts, plates and layouts.
 class TPackWriter : public TCADWriter {
  public:
   explicit TPackWriter(TCADDocument* ADocument);
@@ -195,17 +260,28 @@ class TPackWriter : public TCADWriter {
 
   // The host's document type name.
   static constexpr const char* HostDocType = "Drawing2D";
+  // True when a package of this writer holds the nest tables (its DocType
+  // is not the host's drawing type).
+  bool StoresNestTables();
+  // The nest tables a package of this writer cannot hold: all of them for
+  // the drawing type, else the parts and plates whose skip flag is set.
+  std::vector<std::string> LeftOut() const override { return FLeftOut; }
 
  protected:
   // The package being built; raises EInvalidCast outside SaveToStream.
   TDbPackage& Package() const;
   // Refuses a temporary file that does not open as a package.
   void CheckSavedFile(const std::string& ATempFileName) override;
+  // Called once every part, the part digests and the signature are in the
+  // package, just before it is stored: the last chance to add a part that
+  // covers all the others. The host's adds nothing.
+  virtual void SealPackage();
 
  private:
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
+  std::vector<std::string> FLeftOut;
 };
 
 }  // namespace host

@@ -4,9 +4,7 @@
 
 namespace host {
 
-namespace {
-
-std::string Hex(const std::vector<std::uint8_t>& ABytes) {
+std::string HexText(const std::vector<std::uint8_t>& ABytes) {
   static const char digits[] = "0123456789abcdef";
   std::string s;
   for (std::uint8_t b : ABytes) {
@@ -16,7 +14,7 @@ std::string Hex(const std::vector<std::uint8_t>& ABytes) {
   return s;
 }
 
-std::optional<std::vector<std::uint8_t>> FromHex(const char* AText) {
+std::optional<std::vector<std::uint8_t>> FromHexText(const char* AText) {
   const std::size_t n = std::strlen(AText);
   if (n % 2 != 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
@@ -31,14 +29,12 @@ std::optional<std::vector<std::uint8_t>> FromHex(const char* AText) {
   return bytes;
 }
 
-}  // namespace
-
 void RecordPartDigest(pugi::xml_node& ARoot, const std::string& APartName, const std::vector<std::uint8_t>& ADigest) {
   pugi::xml_node digests = ARoot.child(PartDigestsElement);
   if (!digests) digests = ARoot.append_child(PartDigestsElement);
   pugi::xml_node part = digests.append_child("Part");
   part.append_attribute("Name").set_value(APartName.c_str());
-  part.append_attribute("MD5").set_value(Hex(ADigest).c_str());
+  part.append_attribute("MD5").set_value(HexText(ADigest).c_str());
 }
 
 std::vector<std::string> DigestedParts(const pugi::xml_node& ARoot) {
@@ -50,7 +46,7 @@ std::vector<std::string> DigestedParts(const pugi::xml_node& ARoot) {
 
 std::optional<std::vector<std::uint8_t>> RecordedDigest(const pugi::xml_node& ARoot, const std::string& APartName) {
   for (const pugi::xml_node& part : ARoot.child(PartDigestsElement).children("Part"))
-    if (APartName == part.attribute("Name").as_string()) return FromHex(part.attribute("MD5").as_string());
+    if (APartName == part.attribute("Name").as_string()) return FromHexText(part.attribute("MD5").as_string());
   return std::nullopt;
 }
 

@@ -9,6 +9,8 @@
 #include "host/Package.h"
 #include "host/PackageDigests.h"
 #include "host/PackageDocXml.h"
+#include "host/PackageNestParts.h"
+#include "host/NestRefs.h"
 #include "host/SessionInfo.h"
 
 namespace host {
@@ -32,6 +34,7 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   CheckSignature();
   ReadDrawing();
   ReadExt();
+  ReadNestTables();
 }
 
 void TPackReader::CheckPartSignature(const std::string& APartName) {
@@ -60,6 +63,8 @@ void TPackReader::ReadPortion(const pugi::xml_node& ANode, TGksPortionTable& ATa
   if (TGksDocPortion* portion = ATable.ReadPortion(ANode)) portion->SetDocument(FDocument);
 }
 
+int TPackReader::DocumentMajor() const { return Package().DocMajor(); }
+
 TDbPackage& TPackReader::Package() const {
   if (!FPackage) throw EInvalidCast("The package reader holds no package");
   return *FPackage;
@@ -76,11 +81,25 @@ void TPackReader::ReadDrawing() {
     document->MainPortion().GetShapes().LoadFromXml(shapes->GetXml().document_element());
   if (auto blocks = package.FindPart(packparts::Blocks))
     document->Blocks().LoadFromXml(blocks->GetXml().document_element());
-  if (auto task = package.FindPart(packparts::Task)) {
+  if (auto main = package.FindPart(packparts::MainPortion)) ReadMainPortion(*main, *document);
+  // a package with attached infos holds the session info among them
+  if (auto task = package.FindPart(packparts::Task); task && !package.FindPart(packparts::Infos)) {
     auto info = std::make_unique<TNestSessionInfo>();
     info->TaskName = task->GetXml().document_element().attribute("Name").as_string();
     document->Technical().AttachInfo(std::move(info));
   }
+  FFirstPart = document->NestParts().GetCount();
+  FFirstPlate = document->NestPlates().GetCount();
+}
+
+void TPackReader::ReadNestTables() {
+  auto* document = dynamic_cast<TCADNestDocument*>(FDocument);
+  if (!document) return;
+  TDbPackage& package = Package();
+  const TNestTableRefs refs = TNestTableRefs::Loaded(*document, FFirstPart, FFirstPlate);
+  const int firstResult = document->NestResults().GetCount();
+  if (auto results = package.FindPart(packparts::NestResults)) ReadNestResults(*results, refs, *document);
+  if (auto infos = package.FindPart(packparts::Infos)) ReadInfos(*infos, refs, firstResult, *document);
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include "host/Package.h"
 #include "host/PackageDigests.h"
 #include "host/PackageDocXml.h"
+#include "host/PackageNestParts.h"
+#include "host/NestRefs.h"
 #include "host/SessionInfo.h"
 
 namespace host {
@@ -15,9 +17,10 @@ void TPackWriter::SaveToFile(const std::string& AFileName, const std::string& AF
   TCADWriter::SaveToFile(AFileName, AFileFormat);
 }
 
-void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileFormat*/) {
+void TPackWriter::SaveToStream(TStream& AStream, const std::string& AFileFormat) {
   // The package lives for this save only, also when it fails.
   FPackage = std::make_unique<TDbPackage>();
+  FLeftOut.clear();
   struct TDrop {
     std::unique_ptr<TDbPackage>& Package;
     ~TDrop() { Package.reset(); }
@@ -41,13 +44,21 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
     for (const auto& shape : document->MainPortion().GetShapes()) SaveShape(*shape, shapes);
     pugi::xml_node blocks = FPackage->GetPart(packparts::Blocks)->GetXml().document_element();
     document->Blocks().SaveToXml(blocks);
+    SaveMainPortion(*document, *FPackage->GetPart(packparts::MainPortion));
     if (const auto* task = document->Technical().GetInfo<TNestSessionInfo>())
       SaveTask(*task, *FPackage->GetPart(packparts::Task));
+    const bool nestTables = StoresNestTables();
+    FLeftOut = NestTablesLeftOut(*document, nestTables, AFileFormat);
+    const TNestTableRefs refs = nestTables ? TNestTableRefs::Saved(*document) : TNestTableRefs();
+    if (nestTables && !document->NestResults().Empty())
+      SaveNestResults(*document, refs, *FPackage->GetPart(packparts::NestResults));
+    SaveInfos(*document, refs, nestTables, *FPackage->GetPart(packparts::Infos));
     const std::vector<std::uint8_t> thumbnail = GetThumbnail(document->MainPortion());
     if (!thumbnail.empty()) FPackage->GetPart("Thumbnail")->SetData(thumbnail);
   }
   SaveExt();
   Sign(root);
+  SealPackage();
   const std::vector<std::uint8_t> bytes = FPackage->SaveToBytes();
   AStream.Write(bytes.data(), bytes.size());
 }
@@ -68,6 +79,8 @@ void TPackWriter::Sign(pugi::xml_node& ARoot) {
   FPackage->SignatureData().SetPosition(0);
 }
 
+void TPackWriter::SealPackage() {}
+
 void TPackWriter::BuildDocInfo(pugi::xml_node& ANode) {
   ANode.append_attribute("DocType") = DocType().c_str();
   ANode.append_attribute("Producer") = "nestio host";
@@ -85,6 +98,8 @@ void TPackWriter::BuildDocXml(pugi::xml_node& ANode) {
 std::shared_ptr<IPackSigner> TPackWriter::CreateSigner() { return nullptr; }
 
 std::string TPackWriter::DocType() { return HostDocType; }
+
+bool TPackWriter::StoresNestTables() { return DocType() != HostDocType; }
 
 std::vector<std::uint8_t> TPackWriter::GetThumbnail(const TGksDocPortion& /*APortion*/) { return {}; }
 

@@ -24,16 +24,27 @@ TGksDocPortion::~TGksDocPortion() = default;
 
 void TGksDocPortion::LoadFromXml(const pugi::xml_node& ANode) {
   if (!ANode) return;
+  LoadValuesFromXml(ANode);
+  FShapes.LoadFromXml(ANode.child("Shapes"));
+}
+
+void TGksDocPortion::SaveToNode(pugi::xml_node& ANode) const {
+  SaveValuesToNode(ANode);
+  pugi::xml_node shapes = ANode.append_child("Shapes");
+  FShapes.SaveToXml(shapes);
+}
+
+void TGksDocPortion::LoadValuesFromXml(const pugi::xml_node& ANode) {
+  if (!ANode) return;
   TXmlReadVisitor v(ANode);
   VisitFields(v, *this);
   if (pugi::xml_node home = ANode.child("HomeRef")) {
     TXmlReadVisitor h(home);
     VisitHomeRef(h, *this);
   }
-  FShapes.LoadFromXml(ANode.child("Shapes"));
 }
 
-void TGksDocPortion::SaveToNode(pugi::xml_node& ANode) const {
+void TGksDocPortion::SaveValuesToNode(pugi::xml_node& ANode) const {
   TXmlWriteVisitor v(ANode);
   VisitFields(v, *this);
   if (FHomeRefEnabled || FHomeRefType != 0 || !(FHomeRef == TPoint2D::FZero)) {
@@ -41,8 +52,6 @@ void TGksDocPortion::SaveToNode(pugi::xml_node& ANode) const {
     TXmlWriteVisitor h(home);
     VisitHomeRef(h, *this);
   }
-  pugi::xml_node shapes = ANode.append_child("Shapes");
-  FShapes.SaveToXml(shapes);
 }
 
 template <class V, class Self>

@@ -57,6 +57,10 @@ class TGksDocPortion : public TGksNamedObject {
   // Reads and writes the portion's own values and shapes as XML.
   virtual void LoadFromXml(const pugi::xml_node& ANode);
   virtual void SaveToNode(pugi::xml_node& ANode) const;
+  // The portion's own values alone (name, GUID, amount, handle, home
+  // reference), for a portion whose shapes are stored elsewhere.
+  void LoadValuesFromXml(const pugi::xml_node& ANode);
+  void SaveValuesToNode(pugi::xml_node& ANode) const;
 
  protected:
   TCADDocument* FDocument = nullptr;

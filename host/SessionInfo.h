@@ -11,9 +11,14 @@ namespace host {
 
 class TNestSessionInfo : public TGksInfo {
  public:
+  static constexpr const char* Name = "SessionInfo";
+
   std::unique_ptr<TGksInfo> Clone() const override { return std::make_unique<TNestSessionInfo>(*this); }
-  std::string InfoName() const override { return "SessionInfo"; }
+  std::string InfoName() const override { return Name; }
   std::string DescribeJson() const override;
+  // <SessionInfo TaskName=""/>
+  void SaveToNode(pugi::xml_node& ANode) const override;
+  void LoadFromXml(const pugi::xml_node& ANode) override;
 
   std::string TaskName;  // the job's task name, cleaned for use in file names
 };

@@ -1,7 +1,6 @@
 #include "host/ShapeTypes.h"
 
-#include <map>
-#include <mutex>
+#include "host/FactoryTable.h"
 
 #include "host/ModelBudget.h"
 
@@ -14,39 +13,22 @@ std::unique_ptr<TGksShape> Make() {
   return std::make_unique<T>();
 }
 
-struct TShapeClassTable {
-  std::mutex Lock;
-  std::map<std::string, TShapeFactory, std::less<>> Factories{
+TFactoryTable<TShapeFactory>& ShapeClasses() {
+  static TFactoryTable<TShapeFactory> table{
       {TGksLine::XmlClass, &Make<TGksLine>},         {TGksArc::XmlClass, &Make<TGksArc>},
       {TGksCircle::XmlClass, &Make<TGksCircle>},     {TGksPolyline::XmlClass, &Make<TGksPolyline>},
       {TGksText::XmlClass, &Make<TGksText>},         {TGksInsert::XmlClass, &Make<TGksInsert>}};
-};
-
-TShapeClassTable& ShapeClasses() {
-  static TShapeClassTable table;
   return table;
 }
 
 }  // namespace
 
 void RegisterShapeClass(std::string_view AClassName, TShapeFactory AFactory) {
-  TShapeClassTable& table = ShapeClasses();
-  const std::lock_guard<std::mutex> lock(table.Lock);
-  if (AFactory) {
-    table.Factories.insert_or_assign(std::string(AClassName), AFactory);
-  } else if (const auto it = table.Factories.find(AClassName); it != table.Factories.end()) {
-    table.Factories.erase(it);
-  }
+  ShapeClasses().Register(AClassName, AFactory);
 }
 
 std::unique_ptr<TGksShape> CreateShape(std::string_view AClassName) {
-  TShapeClassTable& table = ShapeClasses();
-  TShapeFactory factory = nullptr;
-  {
-    const std::lock_guard<std::mutex> lock(table.Lock);
-    const auto it = table.Factories.find(AClassName);
-    if (it != table.Factories.end()) factory = it->second;
-  }
+  const TShapeFactory factory = ShapeClasses().Find(AClassName);
   return factory ? factory() : nullptr;
 }
 

@@ -70,18 +70,26 @@ void TGksShapes::Sort(const TPoint2D& AFrom, int AMethod, int AOpenShapes, bool 
   FItems = std::move(sorted);
 }
 
-void TGksShapes::LoadFromXml(const pugi::xml_node& ANode) {
+void TGksShapes::LoadFromXml(const pugi::xml_node& ANode) { LoadFromXml(ANode, nullptr); }
+
+void TGksShapes::SaveToXml(pugi::xml_node& ANode) const { SaveToXml(ANode, nullptr); }
+
+void TGksShapes::LoadFromXml(const pugi::xml_node& ANode, const TReadEach& AEach) {
   if (!ANode) return;
   for (const pugi::xml_node& child : ANode.children()) {
     if (child.type() != pugi::node_element) continue;
-    if (auto shape = TGksShape::FromXmlNode(child)) Add(std::move(shape));
+    if (auto shape = TGksShape::FromXmlNode(child)) {
+      TGksShape* added = Add(std::move(shape));
+      if (AEach) AEach(*added, child);
+    }
   }
 }
 
-void TGksShapes::SaveToXml(pugi::xml_node& ANode) const {
+void TGksShapes::SaveToXml(pugi::xml_node& ANode, const TWriteEach& AEach) const {
   for (const auto& shape : FItems) {
     pugi::xml_node child = ANode.append_child(shape->ClassName().c_str());
     shape->SaveToXml(child);
+    if (AEach) AEach(*shape, child);
   }
 }
 

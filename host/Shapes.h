@@ -1,6 +1,7 @@
 #pragma once
 // A list of shapes (a portion's geometry, a block's content).
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,13 @@ class TGksShapes : public TGksDictionary<TGksShape> {
   void LoadFromXml(const pugi::xml_node& ANode);
   // Appends one child element per shape to ANode.
   void SaveToXml(pugi::xml_node& ANode) const;
+
+  // The same, calling AEach with every shape and its element once it is read
+  // or written, for owners that store more about a shape than it stores itself.
+  using TReadEach = std::function<void(TGksShape&, const pugi::xml_node&)>;
+  using TWriteEach = std::function<void(const TGksShape&, pugi::xml_node&)>;
+  void LoadFromXml(const pugi::xml_node& ANode, const TReadEach& AEach);
+  void SaveToXml(pugi::xml_node& ANode, const TWriteEach& AEach) const;
 
  private:
   std::vector<const TGksShape*> ShapePointers() const;

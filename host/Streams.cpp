@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "host/Exceptions.h"
+#include "host/InputFile.h"
 
 namespace host {
 
@@ -68,8 +69,19 @@ std::int64_t TMemoryStream::Seek(std::int64_t AOffset, TSeekOrigin AOrigin) {
 }
 
 TFileStream::TFileStream(const std::string& AFileName, TMode AMode) : FFileName(AFileName) {
-  FFile = std::fopen(AFileName.c_str(), AMode == TMode::fmCreate ? "w+b" : "rb");
-  if (!FFile) FileFail("Cannot open file", AFileName, errno);
+  if (AMode == TMode::fmCreate) {
+    FFile = std::fopen(AFileName.c_str(), "w+b");
+    if (!FFile) FileFail("Cannot open file", AFileName, errno);
+    return;
+  }
+  // only a regular file is read: a device, FIFO or folder is refused by name
+  const int fd = OpenRegularFile(AFileName);
+  FFile = ::fdopen(fd, "rb");
+  if (!FFile) {
+    const int err = errno;
+    ::close(fd);
+    FileFail("Cannot open file", AFileName, err);
+  }
 }
 
 TFileStream::~TFileStream() {

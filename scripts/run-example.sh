@@ -30,6 +30,9 @@ step "Both saved as signed packages and verified (nestio convert, nestio verify)
 "$nestio" convert "$examples/job.qxjob" "$out/job.nsds"
 "$nestio" verify "$out/job.nsds"
 
+step "The session read back from its package: parts, plates and the three sheet layouts (nestio info build/out/session.nsds)"
+"$nestio" info "$out/session.nsds"
+
 step "Every sheet and every part drawn (nestio render --parts)"
 "$nestio" render --parts "$examples/session.nsd" -o "$out/drawings"
 

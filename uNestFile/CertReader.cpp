@@ -1,6 +1,7 @@
 #include "uNestFile/CertReader.h"
 
 #include "host/Exceptions.h"
+#include "uNestFile/PackageSeal.h"
 
 namespace uNestFile {
 
@@ -9,6 +10,13 @@ void TCertReader::CheckSignature() {
   if (!FCertPack) throw host::EInvalidCast("The reader holds no package");
   const pugi::xml_node version = FCertPack->DocXml().document_element().child("DocVersion");
   if (version.attribute("Major").as_int(0) > 1) FCertPack->CheckSignature();
+  if (HasPackageSeal(*FCertPack)) CheckPackageSeal(*FCertPack);
+}
+
+host::TPackTrust TCertReader::Trust() const {
+  if (!FCertPack) return host::TPackTrust::NotChecked;
+  if (HasPackageSeal(*FCertPack)) return host::TPackTrust::EveryPart;
+  return FCertPack->DocMajor() > 1 ? host::TPackTrust::DrawingOnly : host::TPackTrust::NotSigned;
 }
 
 std::unique_ptr<host::TDbPackage> TCertReader::CreatePackage() {

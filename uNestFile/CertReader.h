@@ -15,10 +15,17 @@ class TCertReader : public host::TPackReader {
   using host::TPackReader::TPackReader;
 
   // The version gate: after the host's checks, a "DocVersion" whose "Major"
-  // (0 when absent) is above 1 requires a valid package signature.
+  // (0 when absent) is above 1 requires a valid package signature. Then a
+  // whole-package signature, when the package has one, must hold too.
   void CheckSignature() override;
   // A new TDbCertPackage, which the host reader owns; FCertPack refers to it.
   std::unique_ptr<host::TDbPackage> CreatePackage() override;
+
+  bool ChecksSignature() const override { return true; }
+  // EveryPart when the package carries the whole-package signature (which
+  // the load checked, whatever the version), else DrawingOnly for a version
+  // above 1, else NotSigned.
+  host::TPackTrust Trust() const override;
 
  protected:
   TDbCertPackage* FCertPack = nullptr;  // not owned

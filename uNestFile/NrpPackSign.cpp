@@ -9,13 +9,29 @@
 
 namespace uNestFile {
 
-namespace {
-
-[[noreturn]] void SignFailed() {
-  throw host::EZrApp(host::AppSys().LocaleStr("SCertSignFail", "证书签名失败！"));
+void RaiseSignFailure(const std::string& ACause) {
+  throw host::EZrApp(host::AppSys().LocaleStr("SCertSignFail", "证书签名失败！") + " (" + ACause + ")");
 }
 
-}  // namespace
+std::vector<std::uint8_t> SignDigestWith(host::ICertProvider* ACert, const std::vector<std::uint8_t>& ADigest) {
+  // Without a provider nothing can be signed; the save fails as for a
+  // provider that refuses.
+  if (!ACert) RaiseSignFailure("the host offers no certificate provider");
+  std::vector<std::uint8_t> buffer(host::ICertProvider::SignatureCapacity, 0);
+  int length = 0;
+  int result = 0;
+  try {
+    result = ACert->SignDigest(ADigest.data(), static_cast<int>(ADigest.size()), buffer.data(), length);
+  } catch (const host::Exception& e) {
+    RaiseSignFailure(e.what());
+  }
+  if (result != 0) RaiseSignFailure(host::SignFailureCause(result));
+  // A length outside the buffer cannot be a signature the provider wrote.
+  if (length < 0 || length > host::ICertProvider::SignatureCapacity)
+    RaiseSignFailure("the certificate provider reported a signature of " + std::to_string(length) + " bytes");
+  buffer.resize(static_cast<std::size_t>(length));
+  return buffer;
+}
 
 TNrpPackSign::TNrpPackSign() : FCert(host::AppSys().Supports<host::ICertProvider>()) {}
 
@@ -32,17 +48,7 @@ std::vector<std::uint8_t> TNrpPackSign::SignPack(host::IDbPackage& APack) {
   source->SetPosition(position);
   copy.SetPosition(0);
   const host::TMd5Digest digest = host::Md5OfStream(copy);
-
-  // Without a provider nothing can be signed; the save fails as for a
-  // provider that refuses.
-  if (!FCert) SignFailed();
-  std::vector<std::uint8_t> buffer(host::ICertProvider::SignatureCapacity, 0);
-  int length = 0;
-  const int result = FCert->SignDigest(digest.data(), static_cast<int>(digest.size()), buffer.data(), length);
-  // A length outside the buffer cannot be a signature the provider wrote.
-  if (result != 0 || length < 0 || length > host::ICertProvider::SignatureCapacity) SignFailed();
-  buffer.resize(static_cast<std::size_t>(length));
-  return buffer;
+  return SignDigestWith(FCert.get(), {digest.begin(), digest.end()});
 }
 
 std::vector<std::uint8_t> TNrpPackSign::SignPart(host::IDbPackPart& APart, const std::string& /*APartName*/) {

@@ -8,6 +8,14 @@
 
 namespace uNestFile {
 
+// Raises host::EZrApp with the localised "SCertSignFail" text followed by
+// ACause in parentheses.
+[[noreturn]] void RaiseSignFailure(const std::string& ACause);
+
+// The signature ACert makes of ADigest; raises through RaiseSignFailure,
+// naming the cause, when there is no provider or it cannot sign.
+std::vector<std::uint8_t> SignDigestWith(host::ICertProvider* ACert, const std::vector<std::uint8_t>& ADigest);
+
 class TNrpPackSign : public host::IPackSigner {
  public:
   // Takes the certificate provider the application object offers (none when

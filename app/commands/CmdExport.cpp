@@ -44,6 +44,7 @@ void AddExportCommand(CLI::App& AApp, TContext& AContext) {
   cmd->callback([&AContext, file, outDir, format, parts] {
     AContext.EnsurePlugin();
     const TOpenedDocument opened = OpenToDraw(*file, *outDir);
+    AContext.Warn(opened.Warnings);
     const host::TCADNestDocument& doc = *opened.Document;
     const std::filesystem::path dir(*outDir);
 

@@ -70,12 +70,6 @@ class TShapeFiguresCache {
 
 bool IsRemnantLayer(const std::string& ALayer) { return ALayer == "Remnant" || ALayer == "ClosedRemnant"; }
 
-double SharedEdgeLength(const TGksNestResult& AResult) {
-  double length = 0.0;
-  for (const TEdge2D& e : SharedEdgesOf(AResult)) length += e.Length();
-  return length;
-}
-
 TRemnantFigures RemnantFigures(const TGksShape& AShape) {
   TRemnantFigures out;
   out.Layer = AShape.LayerName;
@@ -135,7 +129,8 @@ TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResu
       f.RemnantArea += f.Remnants.back().Area;
     }
   f.ScrapArea = std::max(f.PlateArea - f.PartArea - f.RemnantArea, 0.0);
-  f.SharedEdgeLength = SharedEdgeLength(AResult);
+  f.SharedEdges = SharedEdgesOf(AResult);
+  for (const TEdge2D& e : f.SharedEdges) f.SharedEdgeLength += e.Length();
   return f;
 }
 

@@ -76,7 +76,8 @@ struct TSheetFigures {
   double ScrapArea = 0.0;      // plate area less parts and remnants, never below 0
   std::vector<TRemnantFigures> Remnants;
   TCutFigures Cut;             // every placed part's contours, on one plate
-  double SharedEdgeLength = 0.0;  // edges that parts of shared-edge groups share (cut once)
+  std::vector<TEdge2D> SharedEdges;  // the stretches that parts recorded as sharing edges share
+  double SharedEdgeLength = 0.0;     // their length (cut once)
 
   // PartArea over PlateArea; 0 without a plate area.
   double Utilisation() const { return PlateArea > 0.0 ? PartArea / PlateArea : 0.0; }

@@ -258,4 +258,37 @@ TEST_F(AtomicSaveFault, TheFileSizeLimitIsReportedAndTheFileKept) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// A write that takes no byte is an error, not a reason to try again (a file
+// that takes nothing would be retried for ever): the N-th write of the save
+// returns 0, and the save fails, keeping the old file.
+TEST_F(AtomicSaveFault, AWriteThatTakesNothingFailsTheSave) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  ResetTarget();
+  const std::map<std::string, std::vector<int>> calls = SaveCalls();
+  ASSERT_TRUE(calls.count("write"));
+  for (const int n : calls.at("write")) {
+    ResetTarget();
+    const int code = Shell("timeout 20 " + std::string(kStrace) + "-o /dev/null -e trace=write -e inject=write:retval=0:when=" +
+                           std::to_string(n) + " " + Driver() + " 2>/dev/null");
+    EXPECT_EQ(code, 1) << "write #" << n;
+    ExpectSafe(code, "write #" + std::to_string(n) + " taking nothing");
+  }
+}
+
+// Saving to a symbolic link replaces the file it leads to, in that file's
+// folder, with that file's mode, and the link stays a link.
+TEST_F(AtomicSaveFault, ASaveThroughALinkReplacesTheFileItLeadsTo) {
+  ResetTarget();
+  const fs::path elsewhere = FRoot / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path real = elsewhere / "real.nsds";
+  fs::rename(FTarget, real);
+  fs::create_symlink(fs::relative(real, FFolder), FTarget);
+  EXPECT_EQ(Shell(Driver() + " 2>/dev/null"), 0);
+  EXPECT_TRUE(fs::is_symlink(FTarget));
+  EXPECT_EQ(tests::ReadFile(real.string()), FNew);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, fs::perms(0640));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1);  // no temporary file left
+}
+
 }  // namespace

@@ -84,37 +84,42 @@ TEST_F(ParallelDocuments, EveryReaderOnParallelThreadsReadsAsOnOne) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], alone[i % Inputs().size()]) << i;
 }
 
-// Opens AInput and saves it as a signed package to ATarget; "" or the error.
-std::string OpenAndSave(const TInput& AInput, const fs::path& ATarget) {
+// Opens AInput, saves it as a signed package to ATarget and reopens that;
+// what the reopened document holds, or the error.
+std::string OpenSaveReopen(const TInput& AInput, const fs::path& ATarget) {
   try {
-    host::TCADNestDocument doc;
-    host::TMemoryStream in(AInput.Bytes.data(), AInput.Bytes.size());
-    host::CADReaders().FindClass(AInput.Extension)->Create(&doc)->LoadFromStream(in, AInput.Extension);
-    host::CADWriters().FindClass(".nsds")->Create(&doc)->SaveToFile(ATarget.string(), ".nsds");
-    return "";
+    {
+      host::TCADNestDocument doc;
+      host::TMemoryStream in(AInput.Bytes.data(), AInput.Bytes.size());
+      host::CADReaders().FindClass(AInput.Extension)->Create(&doc)->LoadFromStream(in, AInput.Extension);
+      host::CADWriters().FindClass(".nsds")->Create(&doc)->SaveToFile(ATarget.string(), ".nsds");
+    }
+    host::TCADNestDocument reopened;
+    host::CADReaders().FindClass(".nsds")->Create(&reopened)->LoadFromFile(ATarget.string());
+    return Summary(reopened);
   } catch (const host::Exception& e) {
-    return e.what();
+    return std::string("error: ") + e.what();
   }
 }
 
-// Two documents, each opened and saved as a signed package on its own
-// thread at the same time: the files are those that one thread saves.
+// Two documents, each opened, saved as a signed package and reopened on its
+// own thread at the same time: each holds what it holds when one thread
+// does the same (a load gives new identifiers, so the files differ there).
 TEST_F(ParallelDocuments, TwoDocumentsSavedAtOnceAreThoseSavedAlone) {
   const fs::path folder = fs::temp_directory_path() / ("nestio-parallel-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const TInput* sources[] = {&Inputs()[0], &Inputs()[2]};
   const auto path = [&](const char* AKind, int AIndex) { return folder / (AKind + std::to_string(AIndex) + ".nsds"); };
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(OpenAndSave(*sources[i], path("alone", i)), "");
-  std::string errors[2];
+  std::string alone[2], together[2];
+  for (int i = 0; i < 2; ++i) alone[i] = OpenSaveReopen(*sources[i], path("alone", i));
   std::vector<std::thread> threads;
   for (int i = 0; i < 2; ++i)
-    threads.emplace_back([&, i] { errors[i] = OpenAndSave(*sources[i], path("together", i)); });
+    threads.emplace_back([&, i] { together[i] = OpenSaveReopen(*sources[i], path("together", i)); });
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(errors[i], "") << i;
-    const std::string alone = tests::ReadFile(path("alone", i).string());
-    EXPECT_FALSE(alone.empty());
-    EXPECT_TRUE(tests::ReadFile(path("together", i).string()) == alone) << i;
+    EXPECT_EQ(alone[i].rfind("error", 0), std::string::npos) << alone[i];
+    EXPECT_EQ(together[i], alone[i]) << i;
+    EXPECT_EQ(alone[i], LoadSummary(*sources[i])) << i;  // and the package holds what the source did
   }
   fs::remove_all(folder);
 }

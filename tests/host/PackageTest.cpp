@@ -197,7 +197,7 @@ TEST(PackWriterReader, RecordedDigestsCatchADamagedPart) {
   const pugi::xml_node digests = package.DocXml().document_element().child("PartDigests");
   std::vector<std::string> names;
   for (const pugi::xml_node& p : digests.children("Part")) names.emplace_back(p.attribute("Name").as_string());
-  EXPECT_EQ(names, (std::vector<std::string>{"Blocks", "Task", "Extra"}));  // not "Shapes2D"
+  EXPECT_EQ(names, (std::vector<std::string>{"Blocks", "MainPortion", "Task", "Infos", "Extra"}));  // not "Shapes2D"
 
   std::vector<host::TPackEntry> entries = host::ReadPackContainer(saved);
   for (auto& e : entries)

@@ -9,21 +9,11 @@
 
 #include "host/Exceptions.h"
 #include "host/IO.h"
-#include "host/ModuleVersion.h"
 #include "tests/app/CliRunner.h"
+#include "tests/support/ModuleEnvironment.h"
 #include "tests/uNestFile/PackageFixture.h"
 
 namespace {
-
-// The module starts once per process; every test here shares it.
-class TModuleEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { FModule = std::make_unique<host::TPluginModule>(NESTIO_MODULE_PATH); }
-
- private:
-  std::unique_ptr<host::TPluginModule> FModule;
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new TModuleEnvironment);
 
 void Save(host::TCADNestDocument& ADocument, const std::string& AFile) {
   const std::string ext = host::FileExtension(AFile);
@@ -159,12 +149,15 @@ TEST_F(PackageCli, KeygenMakesAPrivateKeyOnlyItsOwnerReadsAndSignsWithIt) {
   // An existing key is never overwritten.
   EXPECT_EQ(tests::RunCli("keygen --private " + tests::Quote(priv) + " --public " + tests::Quote(pub)).ExitCode, 1);
 
-  // A key the module does not carry signs, but its packages are refused.
+  // A key the module does not verify with would write a package that can
+  // never be opened again: the save fails, naming the cause, and writes nothing.
   const std::string out = FDir + "/other-key.nsds";
-  ASSERT_EQ(tests::RunCli("convert " + tests::Quote(FSource) + " " + tests::Quote(out) + " --key " + tests::Quote(priv)).ExitCode, 0);
-  const auto verify = tests::RunCli("verify " + tests::Quote(out));
-  EXPECT_EQ(verify.ExitCode, 1);
-  EXPECT_NE(verify.Err.find("NRP2: Signature check failed!"), std::string::npos);
+  const auto convert =
+      tests::RunCli("convert " + tests::Quote(FSource) + " " + tests::Quote(out) + " --key " + tests::Quote(priv));
+  EXPECT_EQ(convert.ExitCode, 1);
+  EXPECT_NE(convert.Err.find("the signing key does not match the plug-in's verification key"), std::string::npos)
+      << convert.Err;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(PackageCli, ConvertWithoutAUsableKeyWritesNothing) {

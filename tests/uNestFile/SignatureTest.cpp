@@ -216,7 +216,8 @@ TEST_P(SignFailTest, SavingFailsWithTheLocalisedTextAndWritesNothing) {
     TNsdsWriter(document.get()).SaveToFile(fresh, ".nsds");
     ADD_FAILURE() << "the save succeeded";
   } catch (const host::EZrApp& e) {
-    EXPECT_STREQ(e.what(), "证书签名失败！");
+    // the localised text, then the cause in words
+    EXPECT_EQ(std::string(e.what()).rfind("证书签名失败！ (", 0), 0U) << e.what();
   }
   host::AppSys().SetLocaleStr("SCertSignFail", "Signing with the certificate failed");
   EXPECT_THROW(
@@ -224,7 +225,7 @@ TEST_P(SignFailTest, SavingFailsWithTheLocalisedTextAndWritesNothing) {
         try {
           TNsdsWriter(document.get()).SaveToFile(earlier, ".nsds");
         } catch (const host::EZrApp& e) {
-          EXPECT_STREQ(e.what(), "Signing with the certificate failed");
+          EXPECT_EQ(std::string(e.what()).rfind("Signing with the certificate failed (", 0), 0U) << e.what();
           throw;
         }
       },

@@ -70,14 +70,16 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
   EXPECT_EQ(nlohmann::json::parse(bare)["document"]["parts"].size(), 6u);
 }
 
-TEST(JobExampleTest, MessagesAreShown) {
+// A ticket the reader finds nothing in loads without error; the application
+// refuses it as holding no nest data and passes on what the reader showed.
+TEST(JobExampleTest, AnEmptyTicketIsRefusedWithTheReadersMessage) {
   int code = -1;
   const std::string out = RunShell("printf ' {}' > '" NESTIO_TEST_BINARY_DIR "/blank.json' && '" NESTIO_CLI_PATH
-                              "' --plugin '" NESTIO_MODULE_PATH "' info --json '" NESTIO_TEST_BINARY_DIR "/blank.json'",
+                              "' --plugin '" NESTIO_MODULE_PATH "' info --json '" NESTIO_TEST_BINARY_DIR
+                              "/blank.json' 2>&1",
                               code);
-  ASSERT_EQ(code, 0) << out;
-  EXPECT_EQ(nlohmann::json::parse(out)["messages"],
-            nlohmann::json::parse(R"([{"text": "Unknown stream format for nest job!", "kind": 0}])"));
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("blank.json holds no nest data: Unknown stream format for nest job!"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -70,7 +70,12 @@ const TicketCase Tickets[] = {
                    "BadSize": {"Amount": 1, "Template": "Circle", "Diameter": -4},
                    "Escape": {"Amount": 1, "Template": "../job.qxjob"}},
         "Plates": {"P": {)" + Plate + R"(}}})",
-     "task ''; plate P x1 300x150 gap 2; result for P"},
+     "task ''; plate P x1 300x150 gap 2; result for P; "
+     "message 'Job part is left out: template \"NoSuchShape\" gives no shape (not a parametric template, and no "
+     "template folder is set)' 1; "
+     "message 'Job part is left out: template \"Circle\" gives no shape (its sizes make no valid part)' 1; "
+     "message 'Job part is left out: template \"../job.qxjob\" gives no shape (not a parametric template, and no "
+     "template folder is set)' 1"},
     {"PartNameFallsBack",
      R"({"Parts": {"K1": {"Amount": 1, "PartName": "Bracket", )" + Part + R"(},
                    "K2": {"Amount": 1, "PartName": "", )" + Part + R"(}}, "Plates": {}})",

@@ -1,0 +1,122 @@
+#include "host/PackageNestParts.h"
+
+#include "host/Document.h"
+#include "host/InfoClasses.h"
+#include "host/NestRefs.h"
+#include "host/Xml.h"
+
+namespace host {
+
+namespace {
+
+// Element names of the owners in the infos part.
+constexpr const char* DocumentOwner = "Document";
+constexpr const char* TechnicalOwner = "Technical";
+constexpr const char* MainPortionOwner = "MainPortion";
+constexpr const char* PartOwner = "NestPart";
+constexpr const char* PlateOwner = "NestPlate";
+constexpr const char* ResultOwner = "NestResult";
+
+// Appends an element AOwner holding AObject's infos to ARoot, with "Index"
+// when AIndex is not negative; nothing when the object has no info to store.
+void SaveOwner(pugi::xml_node& ARoot, const char* AOwner, int AIndex, const TGksObject& AObject) {
+  if (AObject.Infos().empty()) return;
+  pugi::xml_node owner = ARoot.append_child(AOwner);
+  if (AIndex >= 0) owner.append_attribute("Index") = AIndex;
+  if (SaveInfosToNode(AObject, owner) == 0) ARoot.remove_child(owner);
+}
+
+// "3 nest parts are not stored in .lxds", "1 nest plate with the skip flag
+// set is not stored in .nsds"; nothing for a count of 0.
+void AddLeftOut(std::vector<std::string>& ALines, int ACount, const char* ANoun, const char* AWhich,
+                const std::string& AFormat) {
+  if (ACount <= 0) return;
+  ALines.push_back(std::to_string(ACount) + " " + ANoun + (ACount == 1 ? "" : "s") + AWhich +
+                   (ACount == 1 ? " is" : " are") + " not stored in " + (AFormat.empty() ? "this package" : AFormat));
+}
+
+template <class TTable>
+int SkippedIn(const TTable& ATable) {
+  int n = 0;
+  for (const auto& entry : ATable)
+    if (entry->GetSkip()) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::string> NestTablesLeftOut(const TCADNestDocument& ADocument, bool AWithNestTables,
+                                           const std::string& AFormat) {
+  std::vector<std::string> lines;
+  if (!AWithNestTables) {
+    AddLeftOut(lines, ADocument.NestParts().GetCount(), "nest part", "", AFormat);
+    AddLeftOut(lines, ADocument.NestPlates().GetCount(), "nest plate", "", AFormat);
+    AddLeftOut(lines, ADocument.NestResults().GetCount(), "sheet layout", "", AFormat);
+  } else {
+    AddLeftOut(lines, SkippedIn(ADocument.NestParts()), "nest part", " with the skip flag set", AFormat);
+    AddLeftOut(lines, SkippedIn(ADocument.NestPlates()), "nest plate", " with the skip flag set", AFormat);
+  }
+  return lines;
+}
+
+void SaveMainPortion(const TCADNestDocument& ADocument, IDbPackPart& APart) {
+  pugi::xml_node root = APart.GetXml().document_element();
+  ADocument.MainPortion().SaveValuesToNode(root);
+}
+
+void SaveNestResults(const TCADNestDocument& ADocument, const TNestTableRefs& ARefs, IDbPackPart& APart) {
+  pugi::xml_node root = APart.GetXml().document_element();
+  for (const auto& result : ADocument.NestResults()) {
+    pugi::xml_node node = root.append_child("NestResult");
+    result->SaveToNode(node, ARefs);
+  }
+}
+
+void SaveInfos(const TCADNestDocument& ADocument, const TNestTableRefs& ARefs, bool AWithNestTables,
+               IDbPackPart& APart) {
+  pugi::xml_node root = APart.GetXml().document_element();
+  SaveOwner(root, DocumentOwner, -1, ADocument);
+  SaveOwner(root, TechnicalOwner, -1, ADocument.Technical());
+  SaveOwner(root, MainPortionOwner, -1, ADocument.MainPortion());
+  if (!AWithNestTables) return;
+  for (const auto& part : ADocument.NestParts())
+    if (const int index = ARefs.PartIndex(part.get()); index >= 0) SaveOwner(root, PartOwner, index, *part);
+  for (const auto& plate : ADocument.NestPlates())
+    if (const int index = ARefs.PlateIndex(plate.get()); index >= 0) SaveOwner(root, PlateOwner, index, *plate);
+  for (int i = 0; i < ADocument.NestResults().GetCount(); ++i)
+    SaveOwner(root, ResultOwner, i, *ADocument.NestResults().GetResult(i));
+}
+
+void ReadMainPortion(IDbPackPart& APart, TCADNestDocument& ADocument) {
+  ADocument.MainPortion().LoadValuesFromXml(APart.GetXml().document_element());
+}
+
+void ReadNestResults(IDbPackPart& APart, const TNestTableRefs& ARefs, TCADNestDocument& ADocument) {
+  for (const pugi::xml_node& node : APart.GetXml().document_element().children()) {
+    if (node.type() != pugi::node_element) continue;
+    auto result = std::make_unique<TGksNestResult>();
+    result->SetDocument(&ADocument);
+    result->LoadFromXml(node, ARefs);
+    ADocument.NestResults().Add(std::move(result));
+  }
+}
+
+void ReadInfos(IDbPackPart& APart, const TNestTableRefs& ARefs, int AFirstResult, TCADNestDocument& ADocument) {
+  const TGksNestResults& results = ADocument.NestResults();
+  for (const pugi::xml_node& owner : APart.GetXml().document_element().children()) {
+    if (owner.type() != pugi::node_element) continue;
+    const std::string_view name = owner.name();
+    const int index = TXmlNodeHelper::ReadInt(owner, "Index", -1);
+    TGksObject* object = nullptr;
+    if (name == DocumentOwner) object = &ADocument;
+    else if (name == TechnicalOwner) object = &ADocument.Technical();
+    else if (name == MainPortionOwner) object = &ADocument.MainPortion();
+    else if (name == PartOwner) object = ARefs.Part(index);
+    else if (name == PlateOwner) object = ARefs.Plate(index);
+    else if (name == ResultOwner && index >= 0 && index < results.GetCount() - AFirstResult)
+      object = results.GetResult(AFirstResult + index);
+    if (object) LoadInfosFromXml(*object, owner);
+  }
+}
+
+}  // namespace host
