@@ -61,6 +61,7 @@ TFileOutcome Verify(const std::string& AFile, int& AExitCode) {
         AExitCode = ExitNotSigned;
         break;
     }
+    outcome.Warnings = opened.Warnings;
   } catch (const host::Exception& e) {
     outcome.Message = e.what();
     AExitCode = ExitRefused;
@@ -83,6 +84,7 @@ void AddVerifyCommand(CLI::App& AApp, TContext& AContext) {
     int code = ExitRefused;
     const TFileOutcome outcome = Verify(*file, code);
     AContext.ExitCode = code;
+    AContext.Warn(outcome.Warnings);
     if (*json) {
       PrintOutcomeJson(outcome);
     } else if (code == ExitOk || code == ExitNotSigned) {

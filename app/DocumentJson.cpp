@@ -128,6 +128,7 @@ TJson DocumentJson(const host::TCADNestDocument& ADocument, const TJsonOptions& 
                         {"docType", h.DocType}};
   const host::TGksDocPortion& main = ADocument.MainPortion();
   doc["mainPortion"] = TJson{{"name", main.GetName()},
+                             {"named", main.HasName()},
                              {"homeRef", HomeRefJson(main)},
                              {"shapeCount", main.GetShapes().GetCount()},
                              {"bounds", BoundsJson(main.GetShapes().GetBounds())}};

@@ -38,6 +38,7 @@ void TGksDocPortion::LoadValuesFromXml(const pugi::xml_node& ANode) {
   if (!ANode) return;
   TXmlReadVisitor v(ANode);
   VisitFields(v, *this);
+  if (ANode.attribute("Name")) FHasName = true;
   if (pugi::xml_node home = ANode.child("HomeRef")) {
     TXmlReadVisitor h(home);
     VisitHomeRef(h, *this);
@@ -47,6 +48,8 @@ void TGksDocPortion::LoadValuesFromXml(const pugi::xml_node& ANode) {
 void TGksDocPortion::SaveValuesToNode(pugi::xml_node& ANode) const {
   TXmlWriteVisitor v(ANode);
   VisitFields(v, *this);
+  // a portion never named stays so when read back
+  if (!FHasName) ANode.remove_attribute("Name");
   if (FHomeRefEnabled || FHomeRefType != 0 || !(FHomeRef == TPoint2D::FZero)) {
     pugi::xml_node home = ANode.append_child("HomeRef");
     TXmlWriteVisitor h(home);

@@ -19,10 +19,18 @@ class TCADDocument;
 class TGksNamedObject : public TGksObject {
  public:
   const std::string& GetName() const { return FName; }
-  void SetName(const std::string& AName) { FName = AName; }
+  void SetName(const std::string& AName) {
+    FName = AName;
+    FHasName = true;
+  }
+  // True once a name was given (SetName, or a "Name" read from XML), an
+  // empty one included: GetName alone cannot tell an empty name given from
+  // no name at all.
+  bool HasName() const { return FHasName; }
 
  protected:
   std::string FName;  // "Name"
+  bool FHasName = false;
 };
 
 class TGksDocPortion : public TGksNamedObject {

@@ -156,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TreeFile("examples/session.nsd"), TreeFile("examples/job.qxjob"),
                       TreeFile("examples/templates/mounting-plate.nsd"),
                       TreeFile("examples/templates/brackets/hinge-leaf.nsd"),
-                      TreeFile("fuzz/corpus/nsd/parts-and-plates.nsd"), TreeFile("fuzz/corpus/job/ticket.qxjob"),
+                      TreeFile("fuzz/corpus/nsd/parts-and-plates.nsd"),
+                      TreeFile("fuzz/corpus/nsd/encoding-entities.nsd"),  // GBK, entities, an empty portion name
+                      TreeFile("fuzz/corpus/job/ticket.qxjob"),
                       TreeFile("fuzz/corpus/package/session-v1-stored.nsds"),
                       TSource{"built layout document", nullptr, tests::LayoutDocument},
                       GeneratedSession(16, 1), GeneratedSession(256, 7), GeneratedSession(2048, 2026)),
