@@ -49,10 +49,6 @@ class TCADWriter {
   TCADDocument* Document() const { return FDocument; }
   virtual void SaveToFile(const std::string& AFileName, const std::string& AFileFormat);
   virtual void SaveToStream(TStream& AStream, const std::string& AFileFormat) = 0;
-  // What the last save left out of the document because the format cannot
-  // hold it, one sentence per kind of data with its count ("3 sheet layouts
-  // are not stored in .lxds"); empty when it stored everything (the default).
-  virtual std::vector<std::string> LeftOut() const { return {}; }
 
  protected:
   // Called with the complete temporary file before it replaces the target;

@@ -36,10 +36,12 @@ void LoadOrigin(TGksNestedPart& APart, const pugi::xml_node& ANode, const TNestT
 }
 
 // The placed parts of a layout in the order its relations name them: those
-// placed alone in shape-list order, then the members of every group.
+// placed alone in shape-list order, then the members of every group. TPart
+// is const for a layout being written.
+template <class TPart>
 class TPlacedOrder {
  public:
-  void Add(TGksNestedPart* APart) {
+  void Add(TPart* APart) {
     FIndex.emplace(APart, static_cast<int>(FParts.size()));
     FParts.push_back(APart);
   }
@@ -47,13 +49,13 @@ class TPlacedOrder {
     const auto it = FIndex.find(APart);
     return it == FIndex.end() ? -1 : it->second;
   }
-  TGksNestedPart* At(int AIndex) const {
+  TPart* At(int AIndex) const {
     return AIndex >= 0 && static_cast<std::size_t>(AIndex) < FParts.size() ? FParts[static_cast<std::size_t>(AIndex)]
                                                                            : nullptr;
   }
 
  private:
-  std::vector<TGksNestedPart*> FParts;
+  std::vector<TPart*> FParts;
   std::unordered_map<const TGksNestedPart*, int> FIndex;
 };
 
@@ -78,12 +80,12 @@ void TGksNestResult::SaveToNode(pugi::xml_node& ANode, const TNestTableRefs& ARe
   TXmlWriteVisitor v(ANode);
   VisitFields(v, *this);
 
-  TPlacedOrder order;
+  TPlacedOrder<const TGksNestedPart> order;
   pugi::xml_node shapes = ANode.append_child("Shapes");
   FShapes.SaveToXml(shapes, [&](const TGksShape& AShape, pugi::xml_node& AElement) {
     if (const auto* part = dynamic_cast<const TGksNestedPart*>(&AShape)) {
       SaveOrigin(*part, AElement, ARefs);
-      order.Add(const_cast<TGksNestedPart*>(part));
+      order.Add(part);
     }
   });
 
@@ -127,7 +129,7 @@ void TGksNestResult::LoadFromXml(const pugi::xml_node& ANode, const TNestTableRe
   TXmlReadVisitor v(ANode);
   VisitFields(v, *this);
 
-  TPlacedOrder order;
+  TPlacedOrder<TGksNestedPart> order;
   FShapes.LoadFromXml(ANode.child("Shapes"), [&](TGksShape& AShape, const pugi::xml_node& AElement) {
     if (auto* part = dynamic_cast<TGksNestedPart*>(&AShape)) {
       LoadOrigin(*part, AElement, ARefs);

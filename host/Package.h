@@ -263,9 +263,6 @@ class TPackWriter : public TCADWriter {
   // True when a package of this writer holds the nest tables (its DocType
   // is not the host's drawing type).
   bool StoresNestTables();
-  // The nest tables a package of this writer cannot hold: all of them for
-  // the drawing type, else the parts and plates whose skip flag is set.
-  std::vector<std::string> LeftOut() const override { return FLeftOut; }
 
  protected:
   // The package being built; raises EInvalidCast outside SaveToStream.
@@ -281,7 +278,6 @@ class TPackWriter : public TCADWriter {
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
-  std::vector<std::string> FLeftOut;
 };
 
 }  // namespace host

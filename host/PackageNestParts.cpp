@@ -26,38 +26,7 @@ void SaveOwner(pugi::xml_node& ARoot, const char* AOwner, int AIndex, const TGks
   if (SaveInfosToNode(AObject, owner) == 0) ARoot.remove_child(owner);
 }
 
-// "3 nest parts are not stored in .lxds", "1 nest plate with the skip flag
-// set is not stored in .nsds"; nothing for a count of 0.
-void AddLeftOut(std::vector<std::string>& ALines, int ACount, const char* ANoun, const char* AWhich,
-                const std::string& AFormat) {
-  if (ACount <= 0) return;
-  ALines.push_back(std::to_string(ACount) + " " + ANoun + (ACount == 1 ? "" : "s") + AWhich +
-                   (ACount == 1 ? " is" : " are") + " not stored in " + (AFormat.empty() ? "this package" : AFormat));
-}
-
-template <class TTable>
-int SkippedIn(const TTable& ATable) {
-  int n = 0;
-  for (const auto& entry : ATable)
-    if (entry->GetSkip()) ++n;
-  return n;
-}
-
 }  // namespace
-
-std::vector<std::string> NestTablesLeftOut(const TCADNestDocument& ADocument, bool AWithNestTables,
-                                           const std::string& AFormat) {
-  std::vector<std::string> lines;
-  if (!AWithNestTables) {
-    AddLeftOut(lines, ADocument.NestParts().GetCount(), "nest part", "", AFormat);
-    AddLeftOut(lines, ADocument.NestPlates().GetCount(), "nest plate", "", AFormat);
-    AddLeftOut(lines, ADocument.NestResults().GetCount(), "sheet layout", "", AFormat);
-  } else {
-    AddLeftOut(lines, SkippedIn(ADocument.NestParts()), "nest part", " with the skip flag set", AFormat);
-    AddLeftOut(lines, SkippedIn(ADocument.NestPlates()), "nest plate", " with the skip flag set", AFormat);
-  }
-  return lines;
-}
 
 void SaveMainPortion(const TCADNestDocument& ADocument, IDbPackPart& APart) {
   pugi::xml_node root = APart.GetXml().document_element();

@@ -4,9 +4,6 @@
 // docs/package-format.md). The plug-in's nest parts and plates are not here:
 // layouts and infos name those by their positions (host/NestRefs.h).
 
-#include <string>
-#include <vector>
-
 #include "host/Package.h"
 
 namespace host {
@@ -23,13 +20,6 @@ void SaveNestResults(const TCADNestDocument& ADocument, const TNestTableRefs& AR
 // the sheet layouts, into APart.
 void SaveInfos(const TCADNestDocument& ADocument, const TNestTableRefs& ARefs, bool AWithNestTables,
                IDbPackPart& APart);
-
-// What a package of AFormat (".lxds"; "" names none) leaves out of
-// ADocument, one sentence per kind with its count: every nest part, plate
-// and sheet layout when it holds no nest tables, else the parts and plates
-// whose skip flag is set.
-std::vector<std::string> NestTablesLeftOut(const TCADNestDocument& ADocument, bool AWithNestTables,
-                                           const std::string& AFormat);
 
 void ReadMainPortion(IDbPackPart& APart, TCADNestDocument& ADocument);
 // Appends the layouts of APart to the document's result table.

@@ -17,10 +17,9 @@ void TPackWriter::SaveToFile(const std::string& AFileName, const std::string& AF
   TCADWriter::SaveToFile(AFileName, AFileFormat);
 }
 
-void TPackWriter::SaveToStream(TStream& AStream, const std::string& AFileFormat) {
+void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileFormat*/) {
   // The package lives for this save only, also when it fails.
   FPackage = std::make_unique<TDbPackage>();
-  FLeftOut.clear();
   struct TDrop {
     std::unique_ptr<TDbPackage>& Package;
     ~TDrop() { Package.reset(); }
@@ -48,7 +47,6 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& AFileFormat)
     if (const auto* task = document->Technical().GetInfo<TNestSessionInfo>())
       SaveTask(*task, *FPackage->GetPart(packparts::Task));
     const bool nestTables = StoresNestTables();
-    FLeftOut = NestTablesLeftOut(*document, nestTables, AFileFormat);
     const TNestTableRefs refs = nestTables ? TNestTableRefs::Saved(*document) : TNestTableRefs();
     if (nestTables && !document->NestResults().Empty())
       SaveNestResults(*document, refs, *FPackage->GetPart(packparts::NestResults));

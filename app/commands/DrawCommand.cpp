@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-
-
 namespace app {
 
 TOpenedDocument OpenToDraw(const std::string& AFile, const std::string& ADir) {

@@ -219,7 +219,7 @@ TEST_F(DxfTemplate, EachEntityThatCannotBeUsedIsAWarning) {
     ASSERT_NE(found, warnings.end()) << type;
     EXPECT_EQ(found->Text.rfind("Job template \"unsupported\": DXF ", 0), 0u) << found->Text;
     EXPECT_NE(found->Text.find("left out"), std::string::npos) << found->Text;
-    EXPECT_EQ(found->Kind, jobs::WarningMessage);
+    EXPECT_EQ(found->Kind, MsgWarning);
   }
   // an arc of a mirrored drawing (extrusion 0, 0, -1) lies where ezdxf puts it
   const auto arcs = All<TGksArc>(shapes);

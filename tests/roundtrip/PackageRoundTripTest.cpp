@@ -160,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeFile("fuzz/corpus/nsd/encoding-entities.nsd"),  // GBK, entities, an empty portion name
                       TreeFile("fuzz/corpus/job/ticket.qxjob"),
                       TreeFile("fuzz/corpus/package/session-v1-stored.nsds"),
+                      TreeFile("fuzz/corpus/package/session-layouts-v1-stored.nsds"),
                       TSource{"built layout document", nullptr, tests::LayoutDocument},
                       GeneratedSession(16, 1), GeneratedSession(256, 7), GeneratedSession(2048, 2026)),
     [](const ::testing::TestParamInfo<TSource>& AInfo) {

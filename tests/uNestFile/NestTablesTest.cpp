@@ -1,6 +1,6 @@
 // What the nest writers store beside the nest parts and plates, and how the
 // readers take it back: sheet layouts that name the entries a reader appends,
-// attached infos, what a package kind leaves out, and packages from before.
+// attached infos, what .lxds leaves out, and packages from before.
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,9 @@ class NestTablesTest : public ::testing::Test {
   }
 
   template <class TWriter>
-  static std::vector<std::uint8_t> Save(host::TCADNestDocument& ADocument, const char* AFormat,
-                                        std::vector<std::string>* ALeftOut = nullptr) {
+  static std::vector<std::uint8_t> Save(host::TCADNestDocument& ADocument) {
     host::TMemoryStream stream;
-    TWriter writer(&ADocument);
-    writer.SaveToStream(stream, AFormat);
-    if (ALeftOut) *ALeftOut = writer.LeftOut();
+    TWriter(&ADocument).SaveToStream(stream, "");
     return stream.Data();
   }
   template <class TReader>
@@ -61,9 +58,7 @@ class NestTablesTest : public ::testing::Test {
 
 TEST_F(NestTablesTest, LayoutsNameTheEntriesTheReaderAppends) {
   auto source = WithLayout();
-  std::vector<std::string> leftOut;
-  const auto data = Save<TNsdsWriter>(*source, ".nsds", &leftOut);
-  EXPECT_EQ(leftOut, std::vector<std::string>{"1 nest part with the skip flag set is not stored in .nsds"});
+  const auto data = Save<TNsdsWriter>(*source);
 
   // read into a document that already holds three parts and two plates
   auto target = tests::SampleDocument();
@@ -90,14 +85,10 @@ TEST_F(NestTablesTest, LayoutsNameTheEntriesTheReaderAppends) {
   EXPECT_EQ(target->Technical().Infos().size(), 1u) << "the session info is read once, not also from \"Task\"";
 }
 
-TEST_F(NestTablesTest, LxdsHoldsNoNestTablesAndSaysWhatItLeavesOut) {
+TEST_F(NestTablesTest, LxdsHoldsNoNestTables) {
   auto source = WithLayout();
   source->MainPortion().SetName("Drawing");
-  std::vector<std::string> leftOut;
-  const auto data = Save<TLxdsWriter>(*source, ".lxds", &leftOut);
-  EXPECT_EQ(leftOut, (std::vector<std::string>{"3 nest parts are not stored in .lxds",
-                                               "2 nest plates are not stored in .lxds",
-                                               "1 sheet layout is not stored in .lxds"}));
+  const auto data = Save<TLxdsWriter>(*source);
   host::TDbPackage package;
   package.LoadFromBytes(data);
   EXPECT_FALSE(package.FindPart(host::packparts::NestResults));

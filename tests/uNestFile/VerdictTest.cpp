@@ -76,14 +76,17 @@ host::TPackEntry EntryOf(const TBytes& APackage, const std::string& AName) {
   throw std::runtime_error("no entry " + AName);
 }
 
-// AEntry's data changed by AChange, and the MD5 that "Document.xml" records
-// for it fixed up: only a signature over every part can notice.
-TBytes EditedWithFixedDigest(const TBytes& APackage, const std::string& AEntry, const std::string& APart) {
-  TBytes edited = tests::ChangeEntry(APackage, AEntry, [](TBytes& AData) {
+// AEntry's data with the first digit of the first AAttribute changed (another
+// quantity, another coordinate), and the MD5 that "Document.xml" records for
+// it fixed up: only a signature over every part can notice.
+TBytes EditedWithFixedDigest(const TBytes& APackage, const std::string& AEntry, const std::string& APart,
+                             const std::string& AAttribute = "Amount") {
+  TBytes edited = tests::ChangeEntry(APackage, AEntry, [&](TBytes& AData) {
     const std::string text = Text(AData);
-    const std::size_t at = text.find("Amount=\"");
+    const std::size_t at = text.find(" " + AAttribute + "=\"");
     ASSERT_NE(at, std::string::npos);
-    AData[at + 8] = AData[at + 8] == '9' ? '7' : '9';  // another quantity
+    const std::size_t digit = at + AAttribute.size() + 3;
+    AData[digit] = AData[digit] == '9' ? '7' : '9';
   });
   host::TMemoryStream part(EntryOf(edited, AEntry).Data);
   const host::TMd5Digest md5 = host::Md5OfStream(part);
@@ -144,6 +147,15 @@ TEST_F(Verdict, EveryHostileFileGetsItsVerdict) {
       {"nest parts edited, digest fixed",
        [] { return Put("edited.nsds", EditedWithFixedDigest(Ours, "Parts/Nest2D/Parts", "Nest2D\\Parts")); }, 1,
        "\"Document.xml\", \"Nest2D\\Parts\" are not what the package signature lists!"},
+      {"sheet layouts edited, digest fixed",
+       [] { return Put("layouts.nsds", EditedWithFixedDigest(Ours, "Parts/NestResults", "NestResults", "X")); }, 1,
+       "\"Document.xml\", \"NestResults\" are not what the package signature lists!"},
+      {"main portion edited, digest fixed",
+       [] { return Put("main.nsds", EditedWithFixedDigest(Ours, "Parts/MainPortion", "MainPortion")); }, 1,
+       "\"Document.xml\", \"MainPortion\" are not what the package signature lists!"},
+      {"attached infos edited, digest fixed",
+       [] { return Put("infos.nsds", EditedWithFixedDigest(Ours, "Parts/Infos", "Infos", "X")); }, 1,
+       "\"Document.xml\", \"Infos\" are not what the package signature lists!"},
       {"plates dropped", [] { return Put("dropped.nsds", Without(Ours, "Parts/Nest2D/Plates")); }, 1,
        "Package part \"Nest2D\\Plates\" is missing"},
       {"plates dropped with their digest",
