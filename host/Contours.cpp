@@ -1,10 +1,16 @@
 #include "host/Contours.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <unordered_map>
 #include <limits>
 #include <string>
 
 #include "host/Exceptions.h"
+#include "host/PointIndex.h"
 
 namespace host {
 
@@ -49,6 +55,77 @@ bool Holds(const TGksShape& AOuter, const TContourInfo& AOuterInfo, const TGksSh
   return 2 * inside > samples.size();
 }
 
+// Contours by where their bounds lie, on grids of doubling cell sizes: each
+// contour is kept on the finest grid whose cells are at least as large as
+// its bounds (grown by the tolerance), in the up to four cells those bounds
+// touch. Any contour whose bounds hold a point lies in the cell of that point
+// on its own grid, so the holders of a contour are among the contours of the
+// cells of its centre, one cell per grid. Each cell lists its contours by
+// area, smallest first.
+class TContourGrid {
+ public:
+  TContourGrid(const std::vector<TContourInfo>& AContours, double ATol) : FContours(AContours) {
+    TRect2D all;
+    for (const TContourInfo& c : AContours) all.Include(c.Bounds);
+    FOrigin = all.Min;
+    const double side = std::max({all.Width(), all.Height(), ATol, 1e-9}) + 2 * ATol;
+    // about one finest cell per contour
+    const double cells = std::ceil(std::sqrt(static_cast<double>(std::max<std::size_t>(AContours.size(), 1))));
+    FFinest = side / cells;
+    for (std::size_t i = 0; i < AContours.size(); ++i) {
+      const TRect2D& b = AContours[i].Bounds;
+      const TPoint2D low{b.Min.X - ATol, b.Min.Y - ATol}, high{b.Max.X + ATol, b.Max.Y + ATol};
+      int level = 0;
+      while (CellSize(level) < std::max(high.X - low.X, high.Y - low.Y)) ++level;
+      const auto [x0, y0] = Cell(level, low);
+      const auto [x1, y1] = Cell(level, high);
+      for (std::int64_t x = x0; x <= x1; ++x)
+        for (std::int64_t y = y0; y <= y1; ++y) FCells[Key(level, x, y)].push_back(i);
+      FLevels = std::max(FLevels, level + 1);
+    }
+    const auto smaller = [&](std::size_t A, std::size_t B) {
+      return AContours[A].Area < AContours[B].Area || (AContours[A].Area == AContours[B].Area && A < B);
+    };
+    for (auto& [key, list] : FCells) std::sort(list.begin(), list.end(), smaller);
+  }
+
+  // Calls AVisit with the contours of each grid's cell at APoint whose area
+  // is larger than AArea, smallest first, one grid after another, until it
+  // returns true.
+  template <class F>
+  void ForEachLarger(const TPoint2D& APoint, double AArea, F AVisit) const {
+    for (int level = 0; level < FLevels; ++level) {
+      const auto [x, y] = Cell(level, APoint);
+      const auto cell = FCells.find(Key(level, x, y));
+      if (cell == FCells.end()) continue;
+      const std::vector<std::size_t>& list = cell->second;
+      auto it = std::upper_bound(list.begin(), list.end(), AArea,
+                                 [&](double A, std::size_t B) { return A < FContours[B].Area; });
+      for (; it != list.end(); ++it)
+        if (AVisit(*it)) break;
+    }
+  }
+
+ private:
+  double CellSize(int ALevel) const { return std::ldexp(FFinest, ALevel); }
+  std::pair<std::int64_t, std::int64_t> Cell(int ALevel, const TPoint2D& APoint) const {
+    const double size = CellSize(ALevel);
+    return {static_cast<std::int64_t>(std::floor((APoint.X - FOrigin.X) / size)),
+            static_cast<std::int64_t>(std::floor((APoint.Y - FOrigin.Y) / size))};
+  }
+  static std::uint64_t Key(int ALevel, std::int64_t AX, std::int64_t AY) {
+    // cells lie within a few of the grid: 26 bits per coordinate are plenty
+    return (static_cast<std::uint64_t>(ALevel) << 52) | ((static_cast<std::uint64_t>(AX) & 0x3FFFFFF) << 26) |
+           (static_cast<std::uint64_t>(AY) & 0x3FFFFFF);
+  }
+
+  const std::vector<TContourInfo>& FContours;
+  TPoint2D FOrigin;
+  double FFinest = 1.0;
+  int FLevels = 0;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> FCells;
+};
+
 }  // namespace
 
 TContourNesting FindContourNesting(const std::vector<const TGksShape*>& AShapes) {
@@ -59,20 +136,33 @@ TContourNesting FindContourNesting(const std::vector<const TGksShape*>& AShapes)
     if (AShapes[i] && AShapes[i]->IsActive() && AShapes[i]->IsClosed())
       contours.push_back(DescribeContour(*AShapes[i], i));
 
+  // The holder of a contour is the one of least area (the first in the list
+  // among equal areas) that holds it; only contours whose bounds hold the
+  // contour's centre can.
+  const TContourGrid grid(contours, TGeTolerance::DefTol.Tol);
   for (TContourInfo& inner : contours) {
     const TContourInfo* holder = nullptr;
-    for (const TContourInfo& outer : contours) {
-      if (&outer == &inner || (holder && outer.Area >= holder->Area)) continue;
-      if (Holds(*AShapes[outer.Index], outer, *AShapes[inner.Index], inner)) holder = &outer;
-    }
+    const TPoint2D centre{(inner.Bounds.Min.X + inner.Bounds.Max.X) / 2, (inner.Bounds.Min.Y + inner.Bounds.Max.Y) / 2};
+    grid.ForEachLarger(centre, inner.Area, [&](std::size_t AOuter) {
+      const TContourInfo& outer = contours[AOuter];
+      // this grid's later contours are no better than the holder found
+      if (holder && (outer.Area > holder->Area || (outer.Area == holder->Area && outer.Index > holder->Index)))
+        return true;
+      if (&outer == &inner || !Holds(*AShapes[outer.Index], outer, *AShapes[inner.Index], inner)) return false;
+      holder = &outer;
+      return true;
+    });
     if (holder) nesting.Parent[inner.Index] = static_cast<int>(holder->Index);
   }
-  // parents have strictly larger areas, so the chains end
-  for (const TContourInfo& c : contours) {
-    int depth = 0;
-    for (int p = nesting.Parent[c.Index]; p >= 0; p = nesting.Parent[static_cast<std::size_t>(p)])
-      ++depth;
-    nesting.Depth[c.Index] = depth;
+  // parents have strictly larger areas: from the largest down, each
+  // contour's parent has its depth already
+  std::vector<const TContourInfo*> byArea;
+  byArea.reserve(contours.size());
+  for (const TContourInfo& c : contours) byArea.push_back(&c);
+  std::sort(byArea.begin(), byArea.end(), [](const TContourInfo* A, const TContourInfo* B) { return A->Area > B->Area; });
+  for (const TContourInfo* c : byArea) {
+    const int parent = nesting.Parent[c->Index];
+    nesting.Depth[c->Index] = parent < 0 ? 0 : nesting.Depth[static_cast<std::size_t>(parent)] + 1;
   }
   return nesting;
 }
@@ -100,33 +190,49 @@ std::vector<std::size_t> CuttingOrder(const std::vector<const TGksShape*>& AShap
     if (AInnerFirst && nesting.Parent[i] >= 0) ++heldLeft[static_cast<std::size_t>(nesting.Parent[i])];
   }
 
+  // Within a group the next shape is the ready one (holding nothing uncut)
+  // whose start is nearest the head, or the lowest ready one in list order.
   std::vector<std::size_t> order;
   order.reserve(n);
-  std::vector<bool> done(n, false);
   TPoint2D head = AFrom;
   for (int g = 0; g <= 2; ++g) {
+    const bool nearest = g < 2 && AMethod == SortNearest;
+    std::vector<std::size_t> members;
+    for (std::size_t i = 0; i < n; ++i)
+      if (group[i] == g) members.push_back(i);
+    std::vector<TPoint2D> points;
+    if (nearest)
+      for (std::size_t i : members) points.push_back(starts[i]);
+    // members are numbered by list position, so "lowest number" is "lowest index"
+    TPointIndex index(std::move(points));
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
+    std::vector<std::size_t> member(n, TPointIndex::None);
+    for (std::size_t m = 0; m < members.size(); ++m) member[members[m]] = m;
+    const auto makeReady = [&](std::size_t AShape) {
+      if (nearest) index.SetOn(member[AShape], true);
+      else ready.push(AShape);
+    };
+    for (std::size_t i : members)
+      if (heldLeft[i] == 0) makeReady(i);
     for (;;) {
       std::size_t best = n;
-      double bestDistance = std::numeric_limits<double>::infinity();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (done[i] || group[i] != g || heldLeft[i] > 0) continue;
-        if (g == 2 || AMethod == SortListOrder) {
-          best = i;
-          break;
+      if (nearest) {
+        const std::size_t m = index.Nearest(head);
+        if (m != TPointIndex::None) {
+          best = members[m];
+          index.SetOn(m, false);
         }
-        const TPoint2D d = starts[i] - head;
-        const double distance = d.X * d.X + d.Y * d.Y;
-        if (distance < bestDistance || best == n) {
-          best = i;
-          bestDistance = distance;
-        }
+      } else if (!ready.empty()) {
+        best = ready.top();
+        ready.pop();
       }
       if (best == n) break;
-      done[best] = true;
       order.push_back(best);
       if (g < 2) head = ends[best];
-      if (AInnerFirst && nesting.Parent[best] >= 0)
-        --heldLeft[static_cast<std::size_t>(nesting.Parent[best])];
+      if (AInnerFirst && nesting.Parent[best] >= 0) {
+        const auto parent = static_cast<std::size_t>(nesting.Parent[best]);
+        if (--heldLeft[parent] == 0 && group[parent] == g) makeReady(parent);
+      }
     }
   }
   return order;

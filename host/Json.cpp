@@ -71,10 +71,15 @@ class TTreeBuilder {
   bool key(std::string& AName) {
     TFrame& frame = FOpen.back();
     TJsonMembers& members = *frame.Value->get_ptr<TJsonMembers*>();
-    const auto [at, added] = frame.Names.try_emplace(AName, members.size());
+    const std::size_t at = Find(frame, members, AName);
+    if (at < members.size()) {
+      frame.Slot = &Member(members, at).second;
+      return true;
+    }
+    if (!frame.Names.empty()) frame.Names.emplace(AName, members.size());
     // the container's own emplace_back: ordered_map's emplace would scan
-    if (added) members.emplace_back(std::move(AName), nullptr);
-    frame.Slot = &Member(members, at->second).second;
+    members.emplace_back(std::move(AName), nullptr);
+    frame.Slot = &members.back().second;
     return true;
   }
 
@@ -86,6 +91,21 @@ class TTreeBuilder {
     TMemberIndex Names;         // objects only
     TJsonValue* Slot = nullptr;  // where an object's next value goes
   };
+
+  // The position of member AName of the object being built, or its size
+  // when it has none yet. Small objects are scanned; one that grows to
+  // IndexedMembers members gets its index, kept up to date from then on.
+  static std::size_t Find(TFrame& AFrame, const TJsonMembers& AMembers, const std::string& AName) {
+    if (AFrame.Names.empty()) {
+      for (std::size_t i = 0; i < AMembers.size(); ++i)
+        if (Member(AMembers, i).first == AName) return i;
+      if (AMembers.size() + 1 < IndexedMembers) return AMembers.size();
+      for (std::size_t i = 0; i < AMembers.size(); ++i) AFrame.Names.emplace(Member(AMembers, i).first, i);
+      return AMembers.size();
+    }
+    const auto at = AFrame.Names.find(AName);
+    return at == AFrame.Names.end() ? AMembers.size() : at->second;
+  }
 
   // Where the next value goes: the root, the open array's end, or the slot
   // of the member whose name came last.

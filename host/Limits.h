@@ -34,7 +34,7 @@ inline constexpr std::uint64_t PackInflationFloor = 16 * MiB;
 // never more than MaxModelItems.
 inline constexpr std::uint64_t InputBytesPerModelItem = 4;
 inline constexpr std::uint64_t MinModelItems = 100'000;
-inline constexpr std::uint64_t MaxModelItems = 4'000'000;
+inline constexpr std::uint64_t MaxModelItems = 2'000'000;
 
 // Part templates of one ticket: distinct template files it may open (each
 // is opened once and kept for the ticket), and shapes the templates may put

@@ -235,7 +235,7 @@ TEST(InputLimits, ALargeSessionThatIsNoXmlIsRefusedAtOnce) {
 
 TEST(ModelBudget, GrowsWithTheInputBetweenAFloorAndACeiling) {
   EXPECT_EQ(host::ModelItemLimit(0), host::MinModelItems);
-  EXPECT_EQ(host::ModelItemLimit(8 * host::MiB), 8 * host::MiB / host::InputBytesPerModelItem);
+  EXPECT_EQ(host::ModelItemLimit(4 * host::MiB), 4 * host::MiB / host::InputBytesPerModelItem);
   EXPECT_EQ(host::ModelItemLimit(host::MaxPackageFileSize), host::MaxModelItems);
 
   EXPECT_NO_THROW(host::TModelBudget::Charge(host::MaxModelItems * 2));  // no load open: no budget
