@@ -105,8 +105,8 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   host::TRect2D bounds = host::LayoutExtents(AResult);
   if (const host::TGksNestPlate* plate = AResult.GetPlate()) bounds.Include(plate->GetShapes().GetBounds());
   for (const host::TGksNestedPart* p : parts) bounds.Include(PlacedBounds(PlacedShapes(*p, &ADocument.Blocks())));
-  for (const auto& s : AResult.GetShapes())
-    if (!dynamic_cast<const host::TGksNestedPart*>(s.get())) bounds.Include(s->GetBounds());
+  const std::vector<const host::TGksShape*> plainShapes = host::PlainShapesOf(AResult);
+  for (const host::TGksShape* s : plainShapes) bounds.Include(s->GetBounds());
   if (bounds.Empty || std::max(bounds.Width(), bounds.Height()) <= 0.0) {
     bounds.Include(host::TPoint2D{-50, -50});
     bounds.Include(host::TPoint2D{50, 50});
@@ -124,8 +124,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   DrawPlate(svg, drawer, AResult);
   // remnants lie under the parts, cut-up lines and other marks over them
   TShapesSvg plain[PlainKinds];
-  for (const auto& s : AResult.GetShapes())
-    if (!dynamic_cast<const host::TGksNestedPart*>(s.get())) drawer.Add(*s, plain[PlainKindOf(*s)]);
+  for (const host::TGksShape* s : plainShapes) drawer.Add(*s, plain[PlainKindOf(*s)]);
   auto drawPlain = [&](TPlainKind AKind) {
     const TShapesSvg& d = plain[AKind];
     if (!d.Contours.empty() || !d.Lines.empty() || !d.Texts.empty())

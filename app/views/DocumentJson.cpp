@@ -2,6 +2,7 @@
 
 #include "app/views/FiguresJson.h"
 #include "app/views/SheetJson.h"
+#include "host/model/PlacedParts.h"
 #include "host/model/SessionInfo.h"
 
 namespace app::inline views {
@@ -88,16 +89,6 @@ TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex) {
   return j;
 }
 
-namespace {
-
-int PlateIndex(const host::TCADNestDocument& ADocument, const host::TGksNestPlate* APlate) {
-  for (int i = 0; i < ADocument.NestPlates().GetCount(); ++i)
-    if (ADocument.NestPlates().GetPlate(i) == APlate) return i;
-  return -1;
-}
-
-}  // namespace
-
 TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex) {
   TJson j = TJson{{"index", AIndex},
                   {"guid", AResult.GetGUID().ToString()},
@@ -106,7 +97,7 @@ TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestRe
                   {"extMax", PointJson(AResult.GetExtMax())},
                   {"homeRef", HomeRefJson(AResult)}};
   const host::TGksNestPlate* plate = AResult.GetPlate();
-  j["plate"] = plate ? TJson{{"index", PlateIndex(ADocument, plate)}, {"name", plate->GetName()}} : TJson(nullptr);
+  j["plate"] = plate ? TJson{{"index", host::PlateIndexOf(ADocument.NestPlates(), plate)}, {"name", plate->GetName()}} : TJson(nullptr);
   j["plateAmount"] = AResult.GetPlateAmount();
   j["gapDist"] = AResult.GetGapDist();
   j["shapeCount"] = AResult.GetShapes().GetCount();

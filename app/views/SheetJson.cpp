@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "host/model/NestMirrorPart.h"
 #include "host/model/NestedPart.h"
 #include "host/model/PartGroup.h"
+#include "host/model/PlacedParts.h"
 
 namespace app::inline views {
 
@@ -12,21 +12,18 @@ namespace {
 
 constexpr double RadToDeg = 180.0 / host::Pi;
 
-TJson OriginPartJson(const host::TCADNestDocument& ADocument, const host::TGksNestPart* APart) {
-  if (!APart) return nullptr;
-  // a mirror part stands for the origin part it mirrors
-  if (const auto* mirror = dynamic_cast<const host::TGksNestMirrorPart*>(APart)) APart = mirror->GetSource();
-  int index = -1;
-  for (int i = 0; i < ADocument.NestParts().GetCount(); ++i)
-    if (ADocument.NestParts().GetPart(i) == APart) index = i;
-  return TJson{{"index", index}, {"name", APart->GetName()}};
+// A mirrored instance names the origin part its mirror part was made from.
+TJson OriginPartJson(const host::TOriginPartIndex& AOrigins, const host::TGksNestedPart& APart) {
+  const host::TGksNestPart* origin = host::OriginPartOf(APart);
+  if (!origin) return nullptr;
+  return TJson{{"index", AOrigins.IndexOf(APart)}, {"name", origin->GetName()}};
 }
 
-TJson NestedPartJson(const host::TCADNestDocument& ADocument, const host::TGksNestedPart& APart, int AIndex,
+TJson NestedPartJson(const host::TOriginPartIndex& AOrigins, const host::TGksNestedPart& APart, int AIndex,
                      int AGroup) {
   return TJson{{"index", AIndex},
                {"group", AGroup < 0 ? TJson(nullptr) : TJson(AGroup)},
-               {"originPart", OriginPartJson(ADocument, APart.GetOriginPart())},
+               {"originPart", OriginPartJson(AOrigins, APart)},
                {"mirrored", APart.IsMirrored()},
                {"layer", APart.LayerName},
                {"colorIndex", APart.ColorIndex},
@@ -51,17 +48,16 @@ TJson PlainShapeJson(const host::TGksShape& AShape) {
 TJson ResultLayoutJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult) {
   TJson parts = TJson::array(), groups = TJson::array(), relations = TJson::array(), shapes = TJson::array();
   std::map<const host::TGksNestedPart*, int> indexOf;
+  const host::TOriginPartIndex origins(ADocument.NestParts());
   const auto addPart = [&](const host::TGksNestedPart& APart, int AGroup) {
     const int index = static_cast<int>(parts.size());
     indexOf[&APart] = index;
-    parts.push_back(NestedPartJson(ADocument, APart, index, AGroup));
+    parts.push_back(NestedPartJson(origins, APart, index, AGroup));
     return index;
   };
 
-  for (const auto& shape : AResult.GetShapes()) {
-    if (const auto* part = dynamic_cast<const host::TGksNestedPart*>(shape.get())) addPart(*part, -1);
-    else shapes.push_back(PlainShapeJson(*shape));
-  }
+  for (const host::TGksNestedPart* part : host::PartsPlacedAloneOf(AResult)) addPart(*part, -1);
+  for (const host::TGksShape* shape : host::PlainShapesOf(AResult)) shapes.push_back(PlainShapeJson(*shape));
   for (int g = 0; g < AResult.GetGroups().GetCount(); ++g) {
     const host::TGksNestedGroup& group = *AResult.GetGroups().Get(g);
     TJson members = TJson::array();

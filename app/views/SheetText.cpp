@@ -2,16 +2,14 @@
 
 #include <fmt/core.h>
 
-#include "host/model/NestedPart.h"
+#include "host/model/PlacedParts.h"
 
 namespace app::inline views {
 
 std::string SheetLayoutText(const host::TGksNestResult& AResult) {
-  int alone = 0, plain = 0, grouped = 0;
-  for (const auto& shape : AResult.GetShapes()) {
-    if (dynamic_cast<const host::TGksNestedPart*>(shape.get())) ++alone;
-    else ++plain;
-  }
+  const int alone = static_cast<int>(host::PartsPlacedAloneOf(AResult).size());
+  const int plain = AResult.GetShapes().GetCount() - alone;
+  int grouped = 0;
   for (const auto& group : AResult.GetGroups()) grouped += group->GetCount();
   const int groups = AResult.GetGroups().GetCount();
   if (alone + plain + groups == 0) return "";

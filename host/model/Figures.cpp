@@ -80,18 +80,12 @@ TRemnantFigures RemnantFigures(const TGksShape& AShape) {
   return out;
 }
 
-int PlateIndex(const TGksNestPlates& APlates, const TGksNestPlate* APlate) {
-  for (int i = 0; APlate && i < APlates.GetCount(); ++i)
-    if (APlates.GetPlate(i) == APlate) return i;
-  return -1;
-}
-
 TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResult& AResult, int AIndex,
                            const TOriginPartIndex& AParts, TShapeFiguresCache& ACache) {
   TSheetFigures f;
   f.Index = AIndex;
   const TGksNestPlate* plate = AResult.GetPlate();
-  f.PlateIndex = PlateIndex(ADocument.NestPlates(), plate);
+  f.PlateIndex = PlateIndexOf(ADocument.NestPlates(), plate);
   f.PlateName = plate ? plate->GetName() : std::string("(no plate)");
   f.PlateBounds = plate ? plate->GetShapes().GetBounds() : TRect2D();
   if (f.PlateBounds.Empty) f.PlateBounds = LayoutExtents(AResult);
