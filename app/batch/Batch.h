@@ -1,4 +1,7 @@
 #pragma once
+// Room app/batch: converting folders of documents in child processes. It
+// uses app/drawing (for printable text), app/documents and the host.
+//
 // Converting a folder of documents: each document in its own child process,
 // several at once, so a reader that crashes or hangs never stops the batch,
 // never touches another document's output and never shares the host's

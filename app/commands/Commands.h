@@ -1,4 +1,8 @@
 #pragma once
+// Room app/commands: the command line: one file per subcommand, the
+// wiring of the host (Settings.h) and finding the plug-in (Plugin.h). It
+// uses every other room of the program and the host.
+//
 // The subcommands of the nestio application. Each Add* function declares one
 // subcommand on the parser; its callback sets the exit code.
 
@@ -9,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
 #include "host/model/Figures.h"
 
 namespace app::inline commands {

@@ -1,4 +1,7 @@
 #pragma once
+// Room app/documents: the program as a host of documents. It uses the host
+// library only; every other room of the program stands on it.
+//
 // Opening and saving documents through the registries, exactly as a host does.
 
 #include <memory>

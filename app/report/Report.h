@@ -1,4 +1,7 @@
 #pragma once
+// Room app/report: the HTML report. It uses app/drawing, app/views,
+// app/documents and the host.
+//
 // The HTML report of an opened document (`nestio report`): one page that
 // needs nothing else to show (styles and drawings inline, no script, no
 // outside resource): task, material and thickness, the parts and plates, every

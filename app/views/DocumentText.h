@@ -1,4 +1,8 @@
 #pragma once
+// Room app/views: what a document holds as text (`nestio info`) and as JSON
+// (`info --json`, DocumentJson.h), with the figures of its sheets. It uses
+// app/documents and the host.
+//
 // The human-readable summary of an opened document (`nestio info`).
 
 #include <string>

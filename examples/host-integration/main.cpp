@@ -12,6 +12,7 @@
 #include "host/core/App.h"
 #include "host/core/IO.h"
 #include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
 #include "host/jobs/JobTemplateLoader.h"
 #include "host/model/Document.h"
 #include "host/package/CertProvider.h"

@@ -1,4 +1,10 @@
 #pragma once
+// Room host/core: what every other room and every plug-in stands on. The
+// exceptions of the run-time, GUIDs and interfaces, the object base and its
+// owning lists, streams, the I/O framework below, the application object
+// (settings, messages, services), loading plug-in modules, atomic file
+// replacement and the budgets of a load. It uses no other room.
+//
 // The I/O framework: reader and writer base classes, their classes as
 // descriptors with a virtual constructor, and the two process-wide registries
 // that map file extensions to them.

@@ -1,7 +1,6 @@
 #include "host/core/ModuleVersion.h"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <elf.h>
 #include <sstream>
 #include <vector>
@@ -61,21 +60,6 @@ TModuleVersion ReadModuleVersion(const std::string& AFileName) {
     if (key == "version") v.Version = value;
   }
   return v;
-}
-
-TPluginModule::TPluginModule(const std::string& AFileName) : FFileName(AFileName) {
-  FHandle = ::dlopen(AFileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!FHandle) {
-    const char* why = ::dlerror();
-    throw EFileError("Cannot load plug-in \"" + AFileName + "\": " + (why ? why : "unknown error"));
-  }
-}
-
-TPluginModule::~TPluginModule() { Unload(); }
-
-void TPluginModule::Unload() {
-  if (FHandle) ::dlclose(FHandle);
-  FHandle = nullptr;
 }
 
 }  // namespace host::core

@@ -1,4 +1,7 @@
 #pragma once
+// Room host/geometry: plane geometry as plain values, with no document
+// around it. It uses no other room.
+//
 // Geometric value types of the document model: points, rectangles, affine
 // transforms, circular arcs, outline edges and the tolerances used to compare
 // them, with the arc and bulge arithmetic the shapes share.

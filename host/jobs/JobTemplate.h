@@ -1,4 +1,9 @@
 #pragma once
+// Room host/jobs: the host's template service for the parts of job
+// tickets: parametric shapes by name and part files from the template
+// folder (JobTemplateLoader.h), read once per ticket. It uses host/core,
+// host/geometry, host/text, host/shapes and host/model.
+//
 // The template service for job parts: given a part entry of a job ticket,
 // it puts the part's geometry into a shape list. The host application
 // offers it under IJobTemplateLoader::IID (AppSys().Supports).

@@ -1,4 +1,10 @@
 #pragma once
+// Room host/model: the nest document and everything it owns: tables,
+// portions, blocks, nest parts, plates and results (sheet layouts), placed
+// parts and their groups, attached infos, and the ways through a layout
+// (PlacedParts.h) and its figures (Figures.h). It uses host/core,
+// host/geometry, host/text and host/shapes.
+//
 // Documents: the CAD document base and the nest document with its header,
 // technical settings, drawing tables, block table, main portion and the nest
 // part, plate and result tables.

@@ -1,5 +1,8 @@
 #include "host/model/Nest.h"
 
+#include <memory>
+
+#include "host/shapes/ShapePolyline.h"
 #include "host/text/XmlVisit.h"
 
 namespace host::inline model {
@@ -83,6 +86,19 @@ TGksDocPortion* TGksNestParts::ReadPortion(const pugi::xml_node& ANode) {
   auto part = std::make_unique<TGksNestOriginPart>();
   part->LoadFromXml(ANode);
   return Add(std::move(part));
+}
+
+TGksNestPlate* TGksNestPlates::AddRect(double AWidth, double AHeight, int AAmount, const std::string& AName,
+                                       double AMargin) {
+  auto plate = std::make_unique<TGksNestPlate>();
+  plate->SetName(AName);
+  plate->SetAmount(AAmount);
+  plate->SetMargin(AMargin);
+  auto outline = std::make_unique<TGksPolyline>();
+  outline->Closed = true;
+  outline->Vertices = {{{0, 0}, 0}, {{AWidth, 0}, 0}, {{AWidth, AHeight}, 0}, {{0, AHeight}, 0}};
+  plate->GetShapes().Add(std::move(outline));
+  return Add(std::move(plate));
 }
 
 TGksDocPortion* TGksNestPlates::ReadPortion(const pugi::xml_node& ANode) {

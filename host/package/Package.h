@@ -1,4 +1,9 @@
 #pragma once
+// Room host/package: documents stored as signed packages: the framework
+// below, the ZIP container (PackContainer.h), part digests and MD5, and the
+// host's certificate provider (CertProvider.h). It uses every room below it:
+// host/core, host/geometry, host/text, host/shapes and host/model.
+//
 // The package framework: a document stored as a container of named parts,
 // with a document XML (whose root holds "DocVersion"), an optional package
 // signature and part digests; the package reader and writer that drive loads

@@ -1,4 +1,9 @@
 #pragma once
+// Room host/shapes: the drawing entities (line, arc, circle, polyline with
+// bulges, text, insert), each reading and writing itself as XML, their
+// lists, and what is computed from them: enclosed areas, closed contours and
+// the shared-edge detector. It uses host/core, host/geometry and host/text.
+//
 // A list of shapes (a portion's geometry, a block's content).
 
 #include <functional>

@@ -1,4 +1,9 @@
 #pragma once
+// Room host/text: text formats and encodings the readers share: typed XML
+// reads and writes and the one field list that drives both (XmlVisit.h),
+// the JSON value (Json.h), UTF-8 checks and code pages (Codepage.h). It uses
+// host/core and host/geometry.
+//
 // Typed reads and writes of XML values over pugixml. Reads never fail: an
 // absent value, or one that does not hold a number, gives the caller's
 // default. Numbers are written in the shortest form that reads back to the

@@ -1,4 +1,7 @@
 #pragma once
+// Room plugin/cryptst (the module CryptST): digests, multiple-precision
+// arithmetic and PKCS #1 v1.5 signature checks, as plain functions over
+// caller-supplied buffers. It uses the C++ standard library only.
 
 #include <cstdint>
 

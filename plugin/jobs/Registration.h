@@ -1,4 +1,7 @@
 #pragma once
+// Room plugin/jobs (the module uNestJob): the job ticket reader. It uses the
+// host only; part geometry comes from the host's template service.
+//
 // Start-up of the uNestJob module: its rows of the format registration table.
 
 namespace plugin::jobs {

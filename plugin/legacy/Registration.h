@@ -1,4 +1,7 @@
 #pragma once
+// Room plugin/legacy (the module uLegacyFile): the legacy nest session
+// reader and its string utilities. It uses the host only.
+//
 // Start-up of the uLegacyFile module: its rows of the format registration table.
 
 namespace plugin::legacy {

@@ -1,4 +1,8 @@
 #pragma once
+// Room plugin/packages (the module uNestFile): the five package readers and
+// writers, the package signer and the certificate package. It uses the host,
+// plugin/cryptst and plugin/resources, and no other format module.
+//
 // Start-up of the uNestFile module: its rows of the format registration table.
 
 namespace plugin::packages {

@@ -1,4 +1,7 @@
 #pragma once
+// Room plugin/resources: the data compiled into the module (the public-key
+// records). It uses the host's streams.
+//
 // The module's own resources (data compiled into the module), found by type
 // and name.
 

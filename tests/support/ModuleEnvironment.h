@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
 
 namespace tests {
 

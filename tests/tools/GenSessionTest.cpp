@@ -9,6 +9,7 @@
 
 #include "host/core/IO.h"
 #include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
 #include "host/model/NestResult.h"

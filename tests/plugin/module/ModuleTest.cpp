@@ -12,6 +12,7 @@
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
 #include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
 #include "tests/plugin/module/RegistrationTable.h"
 
 namespace {
