@@ -14,15 +14,22 @@ SOURCE_EXT = ('.h', '.hpp', '.cpp', '.cc')
 SKIP_DIRS = {'.git', 'data', 'vectors', 'corpus', 'regressions'}
 
 
+PRIVATE = 'private'
+
+
 def read_arrows(path):
-    rooms = {}
+    """{room: [rooms it may use]}, and under 'private' the library's own headers."""
+    rooms = {PRIVATE: []}
     with open(path) as f:
         for line in f:
             line = line.split('#', 1)[0].strip()
             if not line:
                 continue
             room, _, uses = line.partition(':')
-            rooms[room.strip()] = uses.split()
+            if room.strip() == PRIVATE:
+                rooms[PRIVATE] += uses.split()
+            else:
+                rooms[room.strip()] = uses.split()
     return rooms
 
 
@@ -30,6 +37,8 @@ def room_of(path, rooms):
     """The deepest room holding path, or None."""
     best = None
     for room in rooms:
+        if room == PRIVATE:
+            continue
         if path == room or path.startswith(room + '/'):
             if best is None or len(room) > len(best):
                 best = room
@@ -59,6 +68,8 @@ def check(files, rooms):
                 continue  # not one of ours (third-party headers in quotes, a generated file)
             if not allowed(src, dst, rooms):
                 problems.append('%s: includes "%s": %s may not use %s' % (path, inc, src, dst))
+            elif inc in rooms[PRIVATE] and not path.startswith('host/') and '*' not in rooms[src]:
+                problems.append('%s: includes "%s", a header the host library keeps to itself' % (path, inc))
     return problems
 
 
@@ -77,12 +88,12 @@ def tree_files(root):
 
 def self_test(rooms):
     """Every forbidden arrow, tried once on a tree of one file per room."""
-    names = [r for r in rooms if '*' not in rooms[r]]
+    names = [r for r in rooms if r != PRIVATE and '*' not in rooms[r]]
     failures = 0
     tried = 0
     for src in names:
         for dst in rooms:
-            if allowed(src, dst, rooms):
+            if dst == PRIVATE or allowed(src, dst, rooms):
                 continue
             tried += 1
             files = {src + '/Probe.cpp': '#include "%s/Probe.h"\n' % dst}
@@ -90,10 +101,19 @@ def self_test(rooms):
                 print('not caught: %s including %s' % (src, dst))
                 failures += 1
     for src in names:
-        for dst in [src] + [u for u in rooms[src] if u in rooms]:
+        for dst in [src] + [u for u in rooms[src] if u in rooms and u != PRIVATE]:
             if check({src + '/Probe.cpp': '#include "%s/Probe.h"\n' % dst}, rooms):
                 print('refused though allowed: %s including %s' % (src, dst))
                 failures += 1
+    # a private header, included from outside the library where the room arrow allows it
+    for header in rooms[PRIVATE]:
+        tried += 1
+        if not check({'plugin/packages/Probe.cpp': '#include "%s"\n' % header}, rooms):
+            print('not caught: plugin/packages including the private %s' % header)
+            failures += 1
+        if check({header.rsplit('/', 1)[0] + '/Probe.cpp': '#include "%s"\n' % header}, rooms):
+            print('refused though allowed: %s in its own room' % header)
+            failures += 1
     print('%d forbidden arrows tried, %d failures' % (tried, failures))
     return 1 if failures or not tried else 0
 
