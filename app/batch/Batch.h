@@ -1,6 +1,6 @@
 #pragma once
 // Room app/batch: converting folders of documents in child processes. It
-// uses app/drawing (for printable text), app/documents and the host.
+// uses app/views (for the outcome of each file), app/documents and the host.
 //
 // Converting a folder of documents: each document in its own child process,
 // several at once, so a reader that crashes or hangs never stops the batch,

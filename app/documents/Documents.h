@@ -1,6 +1,8 @@
 #pragma once
-// Room app/documents: the program as a host of documents. It uses the host
-// library only; every other room of the program stands on it.
+// Room app/documents: the program as a host of documents: opening, saving
+// and converting them through the registries (Convert.h) and printing what
+// it has to say (Console.h). It uses the host library only; every other room
+// of the program stands on it.
 //
 // Opening and saving documents through the registries, exactly as a host does.
 

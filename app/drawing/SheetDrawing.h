@@ -1,7 +1,7 @@
 #pragma once
 // Room app/drawing: drawings of sheets and parts, as SVG (SvgDrawing.h,
 // ShapeDrawing.h, PartDrawing.h, this file) and as DXF (DxfWriter.h,
-// SheetDxf.h). It uses app/views, app/documents and the host.
+// SheetDxf.h). It uses app/documents and the host.
 //
 // Drawings of sheet layouts (nest results): the plate and its margin, every
 // placed part in the colour of its origin part, mirrored parts marked, the

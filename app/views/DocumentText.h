@@ -1,7 +1,7 @@
 #pragma once
 // Room app/views: what a document holds as text (`nestio info`) and as JSON
-// (`info --json`, DocumentJson.h), with the figures of its sheets. It uses
-// app/documents and the host.
+// (`info --json`, DocumentJson.h), with the figures of its sheets, and how the
+// work on one file ended (Outcome.h). It uses app/documents and the host.
 //
 // The human-readable summary of an opened document (`nestio info`).
 
