@@ -24,7 +24,7 @@ inline constexpr std::uint64_t MaxPackTotalSize = 512 * MiB;  // uncompressed by
 // A package's entries may inflate to at most this multiple of the package's
 // own size (deflated XML shrinks by 5 to 20 times; deflate can reach 1000),
 // or to PackInflationFloor for small packages, and never beyond the
-// container's own limits (host/PackContainer.h).
+// container's own limits (host/package/PackContainer.h).
 inline constexpr std::uint64_t MaxPackInflation = 64;
 inline constexpr std::uint64_t PackInflationFloor = 16 * MiB;
 

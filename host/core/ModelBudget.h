@@ -1,5 +1,5 @@
 #pragma once
-// The budget of one load: how many model items (host/Limits.h) the reader
+// The budget of one load: how many model items (host/core/Limits.h) the reader
 // may make from its input. A reader opens a TModelBudget for the length of
 // its load; the places that make shapes, vertices and placed parts charge it
 // as they go, so a document that inflates past its budget is refused while

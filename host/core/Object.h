@@ -30,7 +30,7 @@ class TGksInfo {
   virtual std::string DescribeJson() const { return "null"; }
   // Writes what the info holds into ANode, an element named InfoName() that
   // the caller has created, and reads it back. Infos whose class is in the
-  // info class table (host/InfoClasses.h) are stored with the document.
+  // info class table (host/model/InfoClasses.h) are stored with the document.
   virtual void SaveToNode(pugi::xml_node& /*ANode*/) const {}
   virtual void LoadFromXml(const pugi::xml_node& /*ANode*/) {}
 };

@@ -2,7 +2,7 @@
 // The template files of one job ticket: each file is opened once and its
 // shapes kept for the ticket, by resolved path; a ticket opens at most
 // MaxTemplateFiles files and its templates put at most MaxTemplateShapes
-// shapes into its parts (host/Limits.h); and a template file that is still
+// shapes into its parts (host/core/Limits.h); and a template file that is still
 // being opened when it is asked for again (a ticket naming itself, or a
 // ticket that names it) is refused.
 //

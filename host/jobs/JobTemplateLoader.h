@@ -1,6 +1,6 @@
 #pragma once
 // The host's own template service: parametric templates by name
-// (host/JobTemplateShapes.h), else a part document in the template folder
+// (host/jobs/JobTemplateShapes.h), else a part document in the template folder
 // (host/jobs/JobTemplateFiles.h). A host application offers it through AppSys
 // with OfferJobTemplateLoader.
 
@@ -16,7 +16,7 @@ class TJobTemplateLoader : public IJobTemplateLoader {
   // name that is neither parametric nor a file inside the TemplateDir folder,
   // appends nothing. A template file that cannot be read raises EZrApp, and
   // so does one past the ticket's budget or one that includes itself
-  // (host/JobTemplateCache.h); each file is read once per ticket.
+  // (host/jobs/JobTemplateCache.h); each file is read once per ticket.
   // When the entry's template gives no active shape, the part cannot be
   // made: one warning is shown (ShowMsg, kind MsgWarning) naming the part,
   // the template and where it was looked for.

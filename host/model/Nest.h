@@ -64,7 +64,7 @@ class TGksNestPart : public TGksBlock {
   }
   // The part's reference point: the lower-left corner of its geometry.
   TPoint2D GetRefPoint() const;
-  // A new placed instance made by AClass (host/NestedPart.h): its block is
+  // A new placed instance made by AClass (host/model/NestedPart.h): its block is
   // this part's shape list, scaled by AXScale and AYScale, turned by ARadians
   // and moved to AInsertPoint. The instance refers to this part, which must
   // outlive it.
@@ -99,7 +99,7 @@ class TGksNestOriginPart : public TGksNestPart {
   std::unique_ptr<TGksNestPart> Clone() const override;
 
   // The part mirrored about the vertical axis through its base point
-  // (host/NestMirrorPart.h), made from the part as it is on the first call
+  // (host/model/NestMirrorPart.h), made from the part as it is on the first call
   // and owned by this part; copies of the part make their own.
   TGksNestPart* GetMirrorPart();
 

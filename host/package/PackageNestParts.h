@@ -2,7 +2,7 @@
 // The host's own parts of a package beyond the drawing: the main portion's
 // values, the sheet layouts and the attached infos (layout in
 // docs/package-format.md). The plug-in's nest parts and plates are not here:
-// layouts and infos name those by their positions (host/NestRefs.h).
+// layouts and infos name those by their positions (host/model/NestRefs.h).
 
 #include "host/package/Package.h"
 

@@ -3,7 +3,7 @@
 // element (layout in docs/shape-xml.md), moves, transforms and reports its
 // bounds, its outline edges and, for closed contours, its area. Concrete
 // shapes: line, arc, circle, polyline with bulges, text and insert
-// (host/ShapeTypes.h).
+// (host/shapes/ShapeTypes.h).
 
 #include <memory>
 #include <set>

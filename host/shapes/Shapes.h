@@ -50,7 +50,7 @@ class TGksShapes : public TGksDictionary<TGksShape> {
   // Marks every active closed contour outer or inner by how many others hold
   // it (even: outer, odd: inner); every other shape gets no role.
   void FillInOut();
-  // Puts the shapes in cutting order (host/Contours.h): AMethod SortNearest or
+  // Puts the shapes in cutting order (host/shapes/Contours.h): AMethod SortNearest or
   // SortListOrder, AOpenShapes OpenShapesFirst or OpenShapesLast, AInnerFirst
   // to cut every contour only after those it holds. Raises EParamError for an
   // unknown method or placement.

@@ -36,7 +36,7 @@ class TNestJobReader : public host::TCADReader {
   // Fills FAutoTechParam from "AutoTech" (nullptr when absent).
   void ReadAutoTech(const host::ISuperObjectPtr& AAutoTech);
 
-  // Parts and plates (uNestJob/NestJobParts.cpp). Members that are not
+  // Parts and plates (plugin/jobs/NestJobParts.cpp). Members that are not
   // objects are skipped; so is every entry that makes no part or plate.
   void ReadParts(const host::ISuperObjectPtr& AParts);
   void ReadPart(const std::string& AKey, const host::ISuperObject& AEntry);

@@ -71,7 +71,7 @@ class TNsdReader : public host::TCADReader {
   static void ResetBasePoint(host::TGksBlock& APortion);
 
   // Nest results ("NestResults") with their placed parts and shared-edge
-  // groups (uLegacyFile/NsdResults.cpp).
+  // groups (plugin/legacy/NsdResults.cpp).
   void LoadNestResults(const pugi::xml_node& ANode);
   // Places the parts one entity of AResult stands for; AEntityNo is the
   // running number of the entities that use the group table.
@@ -84,7 +84,7 @@ class TNsdReader : public host::TCADReader {
                                                          const pugi::xml_node& AEntity,
                                                          const pugi::xml_node& AChild, host::TGksNestPart& AOrigin,
                                                          const host::TGksBlock* ABlock);
-  // The working values of one entity being placed (uLegacyFile/NsdPlacement.cpp).
+  // The working values of one entity being placed (plugin/legacy/NsdPlacement.cpp).
   struct TEntityPlacement;
   // The parts of an entity's "NestedPart" children.
   void PlaceNestedParts(const pugi::xml_node& AEntity, const pugi::xml_node& ANestedPart,

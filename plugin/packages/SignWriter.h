@@ -19,7 +19,7 @@ class TSignWriter : public host::TPackWriter {
   std::shared_ptr<host::IPackSigner> CreateSigner() override;
 
  protected:
-  // Adds the whole-package signature (uNestFile/PackageSeal.h), signed by
+  // Adds the whole-package signature (plugin/packages/PackageSeal.h), signed by
   // the certificate provider the application object offers.
   void SealPackage() override;
   // Opens the temporary file as a package and checks both signatures with
