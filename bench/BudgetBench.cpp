@@ -22,10 +22,10 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/BenchSupport.h"
-#include "host/Contours.h"
-#include "host/Json.h"
-#include "host/ShapeTypes.h"
-#include "host/Shapes.h"
+#include "host/shapes/Contours.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/shapes/Shapes.h"
+#include "host/text/Json.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 
 #include <unistd.h>
 
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/Streams.h"
-#include "uLegacyFile/Registration.h"
-#include "uNestFile/Registration.h"
-#include "uNestJob/Registration.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "plugin/jobs/Registration.h"
+#include "plugin/legacy/Registration.h"
+#include "plugin/packages/Registration.h"
 
 namespace nestio_fuzz {
 
 void StartModulesOnce() {
   static const bool started = [] {
-    uNestFile::Initialize();
-    uLegacyFile::Initialize();
-    uNestJob::Initialize();
+    plugin::packages::Initialize();
+    plugin::legacy::Initialize();
+    plugin::jobs::Initialize();
     return true;
   }();
   (void)started;

@@ -7,15 +7,15 @@
 
 #include <fmt/core.h>
 
-#include "app/Commands.h"
-#include "app/Settings.h"
-#include "app/Documents.h"
+#include "app/commands/Commands.h"
 #include "app/commands/DrawCommand.h"
+#include "app/commands/Settings.h"
+#include "app/documents/Documents.h"
 #include "app/drawing/DrawingNames.h"
 #include "app/drawing/DxfWriter.h"
 #include "app/drawing/SheetDxf.h"
 
-namespace app {
+namespace app::inline commands {
 
 namespace {
 
@@ -63,4 +63,4 @@ void AddExportCommand(CLI::App& AApp, TContext& AContext) {
   });
 }
 
-}  // namespace app
+}  // namespace app::commands

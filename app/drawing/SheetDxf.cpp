@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/ShapeSvg.h"
-#include "app/SheetSvg.h"
 #include "app/drawing/DxfWriter.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "app/drawing/ShapeDrawing.h"
+#include "app/drawing/SheetDrawing.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 
-namespace app::drawing {
+namespace app::inline drawing {
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/IO.h"
-#include "host/ModuleVersion.h"
+#include "host/core/App.h"
+#include "host/core/IO.h"
+#include "host/core/ModuleVersion.h"
+#include "host/model/Document.h"
 
 namespace {
 

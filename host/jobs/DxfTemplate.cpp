@@ -4,13 +4,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/App.h"
-#include "host/Exceptions.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
 #include "host/jobs/ContourJoin.h"
 #include "host/jobs/DxfReader.h"
 #include "host/jobs/DxfShapes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 

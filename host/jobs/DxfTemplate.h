@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "host/Shapes.h"
+#include "host/shapes/Shapes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 // Reads the DXF drawing AFile (template AName) and appends its geometry to
 // AShapes. Each entity that cannot be made is shown as a warning through

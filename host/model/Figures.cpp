@@ -5,13 +5,13 @@
 #include <map>
 #include <unordered_map>
 
-#include "host/Area.h"
-#include "host/Coedge.h"
-#include "host/ShapeInsert.h"
-#include "host/ShapeText.h"
 #include "host/model/Materials.h"
+#include "host/shapes/Area.h"
+#include "host/shapes/Coedge.h"
+#include "host/shapes/ShapeInsert.h"
+#include "host/shapes/ShapeText.h"
 
-namespace host {
+namespace host::inline model {
 
 namespace {
 
@@ -209,4 +209,4 @@ TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigur
   return d;
 }
 
-}  // namespace host
+}  // namespace host::model

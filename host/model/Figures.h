@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Document.h"
+#include "host/model/Document.h"
 #include "host/model/PlacedParts.h"
 
-namespace host {
+namespace host::inline model {
 
 // What cutting a shape list takes. Every active closed contour (outer
 // contours and holes alike) is cut through: its length counts and it needs
@@ -131,4 +131,4 @@ struct TFigureSettings {
 // the call runs.
 TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigureSettings& ASettings = {});
 
-}  // namespace host
+}  // namespace host::model

@@ -1,9 +1,9 @@
 #include "host/model/PlacedParts.h"
 
-#include "host/NestMirrorPart.h"
-#include "host/ShapeInsert.h"
+#include "host/model/NestMirrorPart.h"
+#include "host/shapes/ShapeInsert.h"
 
-namespace host {
+namespace host::inline model {
 
 std::vector<const TGksNestedPart*> PlacedPartsOf(const TGksNestResult& AResult) {
   std::vector<const TGksNestedPart*> parts;
@@ -43,4 +43,4 @@ int TOriginPartIndex::IndexOf(const TGksNestedPart& APlaced) const {
   return found == FIndex.end() ? -1 : found->second;
 }
 
-}  // namespace host
+}  // namespace host::model

@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/Nest.h"
-#include "host/NestedPart.h"
-#include "host/Tables.h"
+#include "host/model/Nest.h"
+#include "host/model/NestedPart.h"
+#include "host/model/Tables.h"
 
-namespace host {
+namespace host::inline model {
 
 // The parts placed on AResult: those placed alone (in its shape list), then
 // the members of its groups, group by group.
@@ -43,4 +43,4 @@ class TOriginPartIndex {
   std::unordered_map<const TGksNestPart*, int> FIndex;
 };
 
-}  // namespace host
+}  // namespace host::model

@@ -18,14 +18,14 @@
 
 #include <pugixml.hpp>
 
-#include "app/SheetSvg.h"
-#include "app/Svg.h"
-#include "app/SvgPart.h"
-#include "host/Document.h"
-#include "host/NestMirrorPart.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "app/drawing/PartDrawing.h"
+#include "app/drawing/SheetDrawing.h"
+#include "app/drawing/SvgDrawing.h"
+#include "host/model/Document.h"
 #include "host/model/Figures.h"
+#include "host/model/NestMirrorPart.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
 #include "tests/app/SheetLayout.h"
 

@@ -14,9 +14,9 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "app/ReportHtml.h"
-#include "host/Document.h"
-#include "host/NestedPart.h"
+#include "app/report/HtmlPieces.h"
+#include "host/model/Document.h"
+#include "host/model/NestedPart.h"
 #include "tests/app/CliRunner.h"
 
 namespace {

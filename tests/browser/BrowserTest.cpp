@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Report.h"
-#include "app/Svg.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "app/drawing/SvgDrawing.h"
+#include "app/report/Report.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
 #include "tests/browser/Chromium.h"
 

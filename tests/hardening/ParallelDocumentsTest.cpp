@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "fuzz/ReaderFuzz.h"
-#include "host/App.h"
-#include "host/CertProvider.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/Streams.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/package/CertProvider.h"
 #include "tests/support/Files.h"
 
 namespace {

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "fuzz/ReaderFuzz.h"
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/Limits.h"
-#include "host/ModelBudget.h"
-#include "host/PackContainer.h"
-#include "host/Streams.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Limits.h"
+#include "host/core/ModelBudget.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/package/PackContainer.h"
 #include "tests/support/Files.h"
 
 namespace {

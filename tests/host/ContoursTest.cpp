@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Contours.h"
-#include "host/Exceptions.h"
-#include "host/ShapeTypes.h"
-#include "host/Shapes.h"
+#include "host/core/Exceptions.h"
+#include "host/shapes/Contours.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/shapes/Shapes.h"
 
 namespace host {
 namespace {

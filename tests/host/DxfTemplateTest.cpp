@@ -15,15 +15,15 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "host/App.h"
-#include "host/Exceptions.h"
-#include "host/Json.h"
-#include "host/JobTemplateLoader.h"
-#include "host/ShapeTypes.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
 #include "host/jobs/ContourJoin.h"
 #include "host/jobs/DxfReader.h"
 #include "host/jobs/DxfShapes.h"
 #include "host/jobs/DxfTemplate.h"
+#include "host/jobs/JobTemplateLoader.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/text/Json.h"
 #include "tests/support/Ezdxf.h"
 #include "tests/support/Files.h"
 

@@ -12,16 +12,16 @@
 
 #include <pugixml.hpp>
 
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/JobTemplateCache.h"
-#include "host/JobTemplateFiles.h"
-#include "host/Limits.h"
-#include "host/JobTemplateLoader.h"
-#include "host/JobTemplateShapes.h"
-#include "host/ShapeTypes.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Limits.h"
+#include "host/jobs/JobTemplateCache.h"
+#include "host/jobs/JobTemplateFiles.h"
+#include "host/jobs/JobTemplateLoader.h"
+#include "host/jobs/JobTemplateShapes.h"
+#include "host/model/Document.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/support/Files.h"
 
 namespace host {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Exceptions.h"
-#include "host/PackContainer.h"
+#include "host/core/Exceptions.h"
+#include "host/package/PackContainer.h"
 
 namespace {
 

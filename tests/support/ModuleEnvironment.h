@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ModuleVersion.h"
+#include "host/core/ModuleVersion.h"
 
 namespace tests {
 

@@ -1,0 +1,10 @@
+#pragma once
+// Start-up of the uNestFile module: its rows of the format registration table.
+
+namespace plugin::packages {
+
+// Makes this module's registrations with the host's registries. Called once,
+// from the plug-in's start-up, in the order of the module list.
+void Initialize();
+
+}  // namespace plugin::packages
