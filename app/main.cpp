@@ -1,11 +1,11 @@
 // nestio: the host application. Loads the plug-in and runs one subcommand.
-// Exit codes: 0 success, 1 the document was refused, 2 usage.
+// Exit codes: 0 success, 1 refused (or a warning under --strict), 2 usage, 3 verify: not signed.
 
 #include <exception>
 
 #include <fmt/core.h>
 
-#include "app/Commands.h"
-#include "app/Run.h"
+#include "app/commands/Commands.h"
+#include "app/commands/Run.h"
 
 int main(int argc, char** argv) { return app::Run(argc, argv); }

@@ -2,19 +2,13 @@
 
 #include <filesystem>
 
-#include <fmt/core.h>
-
-#include "host/App.h"
-
-namespace app {
+namespace app::inline commands {
 
 TOpenedDocument OpenToDraw(const std::string& AFile, const std::string& ADir) {
-  host::AppSys().ClearMessages();
-  host::AppSys().ClearParams();
   TOpenedDocument opened = OpenDocument(AFile);
-  for (const host::TShownMessage& m : host::AppSys().Messages()) fmt::print(stderr, "nestio: {}\n", m.Text);
+  RequireNestData(*opened.Document, AFile);
   std::filesystem::create_directories(ADir);
   return opened;
 }
 
-}  // namespace app
+}  // namespace app::commands

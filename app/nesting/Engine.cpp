@@ -18,7 +18,7 @@ inline bool operator==(const Radians& A, const Radians& B) { return static_cast<
 
 #include <libnest2d/libnest2d.hpp>
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 namespace {
 

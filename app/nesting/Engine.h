@@ -8,7 +8,7 @@
 #include "app/nesting/Objective.h"
 #include "app/nesting/Outline.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 // One footprint to place.
 struct TEngineItem {

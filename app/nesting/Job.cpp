@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 TNestJob ReadJob(host::TCADNestDocument& ADocument) {
   TNestJob job;

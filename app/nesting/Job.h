@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/nesting/Outline.h"
-#include "host/Document.h"
+#include "host/model/Document.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 struct TJobPart {
   host::TGksNestPart* Part = nullptr;  // in the document's part table

@@ -6,10 +6,10 @@
 #include <tuple>
 
 #include "app/nesting/Remnant.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/nesting/Job.h"
 #include "app/nesting/Plan.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 // Replaces ADocument's sheet layouts by APlan's: one layout per distinct
 // sheet, identical sheets of a plate merged into one layout whose plate

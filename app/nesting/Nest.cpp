@@ -2,7 +2,7 @@
 
 #include "app/nesting/Layouts.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 TNestOutcome NestDocument(host::TCADNestDocument& ADocument, const TNestOptions& AOptions, double ARemnantShare) {
   TNestOutcome outcome;

@@ -7,7 +7,7 @@
 #include "app/nesting/Planner.h"
 #include "app/nesting/Remnant.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 struct TNestOutcome {
   TNestJob Job;  // refers to ADocument's parts and plates

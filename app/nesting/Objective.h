@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 // Packs toward the left edge of the sheet so that its right end stays whole
 // and can be kept as a remnant: the candidate's right edge counts first, its

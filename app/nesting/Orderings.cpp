@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 namespace {
 

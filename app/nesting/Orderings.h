@@ -7,7 +7,7 @@
 
 #include "app/nesting/Job.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 // The copies attempt AAttempt places, in order, as part indexes of AJob
 // (each part as often as its amount; parts without an outline left out),

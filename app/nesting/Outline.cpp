@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Contours.h"
+#include "host/shapes/Contours.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "host/Geometry.h"
-#include "host/Shapes.h"
+#include "host/geometry/Geometry.h"
+#include "host/shapes/Shapes.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 // A closed polygon; the first point is not repeated.
 using TRing = std::vector<host::TPoint2D>;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Geometry.h"
+#include "host/geometry/Geometry.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 // One placed copy: the part's point p lands on R(Rotation)·p + Offset, in
 // the plate's coordinates.

@@ -12,7 +12,7 @@
 #include "app/nesting/Orderings.h"
 #include "app/nesting/Remnant.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 namespace {
 

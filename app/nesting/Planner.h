@@ -9,7 +9,7 @@
 #include "app/nesting/Job.h"
 #include "app/nesting/Plan.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 struct TNestOptions {
   double Seconds = 10.0;  // the time bound of the whole search

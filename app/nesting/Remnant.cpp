@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 host::TRect2D CopyBounds(const TJobPart& APart, const TPlacedCopy& ACopy) {
   const double c = std::cos(ACopy.Rotation), s = std::sin(ACopy.Rotation);

@@ -7,7 +7,7 @@
 #include "app/nesting/Job.h"
 #include "app/nesting/Plan.h"
 
-namespace app::nesting {
+namespace app::inline nesting {
 
 // The smallest remnant worth keeping, as a share of the sheet's area.
 inline constexpr double DefaultRemnantShare = 0.20;

@@ -21,10 +21,12 @@
 
 #include <fmt/core.h>
 
-#include "app/Documents.h"
+#include "app/documents/Documents.h"
 #include "app/nesting/Nest.h"
-#include "host/App.h"
-#include "host/ModuleVersion.h"
+#include "host/core/App.h"
+#include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
+#include "host/jobs/JobTemplateLoader.h"
 #include "host/model/Figures.h"
 #include "tests/nesting/LayoutCheck.h"
 #include "tools/gen-job/JobGenerator.h"
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
              std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
 
   host::AppSys().SetSetting(host::settings::TemplateDir, NESTIO_SOURCE_DIR "/examples/templates");
+  host::OfferJobTemplateLoader();
   host::TPluginModule module(NESTIO_MODULE_PATH);
   if (wanted("Example job"))
     ReportJob("Example job (examples/job.qxjob)",

@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 
-// The most points one curve may be flattened into.
-constexpr std::size_t MaxCurvePoints = 100'000;
 // The highest spline degree read (DXF writers use 1 to 5).
 constexpr int MaxSplineDegree = 15;
 // How often a parameter step may be halved while flattening.
@@ -98,7 +96,7 @@ template <class Curve>
 void Flatten(const Curve& ACurve, double AFrom, double ATo, int ASteps, double ATol, std::vector<TBulgeVertex>& AOut) {
   TPoint2D last = ACurve(AFrom);
   if (AOut.empty()) AOut.push_back({last, 0.0});
-  for (int i = 1; i <= ASteps; ++i) {
+  for (int i = 1; i <= ASteps && AOut.size() < MaxCurvePoints; ++i) {
     const double a = AFrom + (ATo - AFrom) * (i - 1) / ASteps, b = i == ASteps ? ATo : AFrom + (ATo - AFrom) * i / ASteps;
     const TPoint2D q = ACurve(b);
     Refine(ACurve, a, last, b, q, ATol, 0, AOut);
@@ -112,6 +110,10 @@ void CloseWhenEndsMeet(TPolyPoints& AOut, double ATol) {
     AOut.Vertices.pop_back();
     AOut.Closed = true;
   }
+}
+
+std::string TooManyPoints() {
+  return "needs more than " + std::to_string(MaxCurvePoints) + " points within the chord tolerance";
 }
 
 }  // namespace
@@ -166,6 +168,7 @@ std::string FlattenSpline(const TDxfEntity& AEntity, double AChordTol, TPolyPoin
   // every knot span on its own, so no span's detail is stepped over
   for (std::size_t i = p; i < n; ++i)
     if (s.Knots[i + 1] > s.Knots[i]) Flatten(curve, s.Knots[i], s.Knots[i + 1], 4, AChordTol, AOut.Vertices);
+  if (AOut.Vertices.size() >= MaxCurvePoints) return TooManyPoints();
   CloseWhenEndsMeet(AOut, AChordTol);
   return "";
 }
@@ -188,6 +191,7 @@ std::string FlattenEllipse(const TDxfEntity& AEntity, double AChordTol, TPolyPoi
   const double step = AChordTol < a ? 2.0 * std::acos(1.0 - AChordTol / a) : Pi / 2.0;
   const int steps = static_cast<int>(std::clamp(std::ceil((to - from) / std::min(step, Pi / 2.0)), 1.0, 4096.0));
   Flatten(curve, from, to, steps, AChordTol, AOut.Vertices);
+  if (AOut.Vertices.size() >= MaxCurvePoints) return TooManyPoints();
   if (full) CloseWhenEndsMeet(AOut, AChordTol);
   return "";
 }

@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "host/Geometry.h"
+#include "host/geometry/Geometry.h"
 #include "host/jobs/DxfReader.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 struct TPolyPoints {
   std::vector<TBulgeVertex> Vertices;
   bool Closed = false;
 };
 
-// Each returns "" when AOut holds the path, else why the entity makes none.
+// The most points one curve may be flattened into.
+inline constexpr std::size_t MaxCurvePoints = 100'000;
+
+// Each returns "" when AOut holds the path, else why the entity makes none
+// (AOut then holds what was made before it gave up: at most MaxCurvePoints).
 
 // An LWPOLYLINE's or a 2D POLYLINE's vertices with their bulges; a polyline
 // that was fitted with a curve gives the fitted vertices. 3D polylines and

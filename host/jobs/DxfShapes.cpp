@@ -1,17 +1,18 @@
 #include "host/jobs/DxfShapes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "host/Codepage.h"
-#include "host/Exceptions.h"
-#include "host/ShapeTypes.h"
+#include "host/core/Exceptions.h"
 #include "host/jobs/DxfCurves.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/text/Codepage.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 
@@ -98,7 +99,17 @@ class TConverter {
     FOut.Add(std::move(AShape));
   }
 
-  void AddPath(std::vector<TBulgeVertex> AVertices, bool AClosed, const TMatrix2D& AMatrix, const std::string& ALayer) {
+  // Counts APoints against the drawing's budget of points.
+  void ChargePoints(std::size_t APoints) {
+    if (APoints > FPointsLeft)
+      throw EReadError("the drawing's polylines and curves need more than " + std::to_string(MaxDxfPoints) +
+                       " points");
+    FPointsLeft -= APoints;
+  }
+
+  void AddPath(std::vector<TBulgeVertex> AVertices, bool AClosed, const TMatrix2D& AMatrix, const std::string& ALayer,
+               bool ACharge = true) {
+    if (ACharge) ChargePoints(AVertices.size());
     auto poly = std::make_unique<TGksPolyline>();
     poly->Vertices = std::move(AVertices);
     poly->Closed = AClosed;
@@ -116,6 +127,7 @@ class TConverter {
   std::vector<std::string>& FProblems;
   long FMade = 0;
   long FVisited = 0;
+  std::size_t FPointsLeft = MaxDxfPoints;
 };
 
 void TConverter::Entity(const TDxfEntity& AEntity, const TMatrix2D& AMatrix, const std::string& AInsertLayer,
@@ -134,17 +146,14 @@ void TConverter::Entity(const TDxfEntity& AEntity, const TMatrix2D& AMatrix, con
                                            TPoint2D{AEntity.Number(11), AEntity.Number(21)});
     return Add(std::move(line), AMatrix, layer);
   }
-  if (type == "SPLINE") {
+  if (type == "SPLINE" || type == "ELLIPSE") {
     TPolyPoints points;
-    const std::string why = FlattenSpline(AEntity, Tolerance(AMatrix), points);
+    const std::string why = type == "SPLINE" ? FlattenSpline(AEntity, Tolerance(AMatrix), points)
+                                             : FlattenEllipse(AEntity, Tolerance(AMatrix), points);
+    // the work is done whether or not the curve is used
+    ChargePoints(points.Vertices.size());
     if (!why.empty()) return Problem(AEntity, layer, why + "; left out");
-    return AddPath(std::move(points.Vertices), points.Closed, AMatrix, layer);
-  }
-  if (type == "ELLIPSE") {
-    TPolyPoints points;
-    const std::string why = FlattenEllipse(AEntity, Tolerance(AMatrix), points);
-    if (!why.empty()) return Problem(AEntity, layer, why + "; left out");
-    return AddPath(std::move(points.Vertices), points.Closed, AMatrix, layer);
+    return AddPath(std::move(points.Vertices), points.Closed, AMatrix, layer, false);
   }
 
   const bool planar = type == "ARC" || type == "CIRCLE" || type == "LWPOLYLINE" || type == "POLYLINE" ||

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Shapes.h"
 #include "host/jobs/DxfReader.h"
+#include "host/shapes/Shapes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 // How far a polyline made of a spline or an ellipse may stray from the
 // curve, in millimetres.
@@ -22,6 +22,8 @@ inline constexpr int MaxDxfInsertDepth = 16;
 // The most shapes one drawing may make, and the most entities it may place
 // through inserts (inserts multiply both).
 inline constexpr long MaxDxfShapes = 1'000'000;
+// The most polyline vertices one drawing may make, flattened curves included.
+inline constexpr std::size_t MaxDxfPoints = 4'000'000;
 
 // The factor from the drawing's units ($INSUNITS) to millimetres; 0 for a
 // code that names no length unit we know. Unitless drawings (0) count as
@@ -35,8 +37,8 @@ struct TDxfShapesResult {
 
 // Appends the shapes of AFile's model-space entities to AShapes, in
 // millimetres. Raises EReadError when the drawing makes more than
-// MaxDxfShapes shapes or visits more entities through its inserts, or
-// names units that are not lengths.
+// MaxDxfShapes shapes or visits more entities through its inserts, more
+// than MaxDxfPoints polyline vertices, or names units that are not lengths.
 TDxfShapesResult DxfShapes(const TDxfFile& AFile, TGksShapes& AShapes);
 
 }  // namespace host::jobs

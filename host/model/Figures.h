@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Document.h"
+#include "host/model/Document.h"
 #include "host/model/PlacedParts.h"
 
-namespace host {
+namespace host::inline model {
 
 // What cutting a shape list takes. Every active closed contour (outer
 // contours and holes alike) is cut through: its length counts and it needs
@@ -28,7 +28,10 @@ struct TCutFigures {
   double MarkLength = 0.0;
 
   TCutFigures& operator+=(const TCutFigures& AOther);
-  TCutFigures Scaled(double ALengthScale) const { return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale}; }
+  // The same cut with lengths times ALengthScale (a part placed at another size).
+  TCutFigures Scaled(double ALengthScale) const {
+    return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale};
+  }
 };
 
 // The cut figures of AShapes placed by AMatrix. Inserts count their block's
@@ -76,7 +79,8 @@ struct TSheetFigures {
   double ScrapArea = 0.0;      // plate area less parts and remnants, never below 0
   std::vector<TRemnantFigures> Remnants;
   TCutFigures Cut;             // every placed part's contours, on one plate
-  double SharedEdgeLength = 0.0;  // edges that parts of shared-edge groups share (cut once)
+  std::vector<TEdge2D> SharedEdges;  // the stretches that parts recorded as sharing edges share
+  double SharedEdgeLength = 0.0;     // their length (cut once)
 
   // PartArea over PlateArea; 0 without a plate area.
   double Utilisation() const { return PlateArea > 0.0 ? PartArea / PlateArea : 0.0; }
@@ -127,4 +131,4 @@ struct TFigureSettings {
 // the call runs.
 TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigureSettings& ASettings = {});
 
-}  // namespace host
+}  // namespace host::model

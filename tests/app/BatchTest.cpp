@@ -19,19 +19,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/Batch.h"
-#include "app/BatchConsole.h"
+#include "app/batch/Batch.h"
+#include "app/batch/BatchConsole.h"
+#include "host/core/AtomicFile.h"
 #include "tests/app/CliRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> FileNames(const std::string& ADir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(ADir)) names.insert(e.path().filename().string());
-  return names;
-}
+using tests::FileNames;
 
 TEST(Batch, ItemsAreTheFolder_sFilesWithOutputNamesThatNeverCollide) {
   const std::string in = tests::MakeTempDir("batch-items");
@@ -56,13 +53,13 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
     if (AItem.Input == "killed") std::raise(SIGKILL);
     if (AItem.Input == "hangs") std::this_thread::sleep_for(std::chrono::minutes(10));
     if (AItem.Input == "exits") ::_exit(7);
-    if (AItem.Input == "dies-mid-save") {
-      std::ofstream(AItem.Output + ".a1B2c3") << "half";  // an atomic save's temporary file
-      std::abort();
-    }
+    if (AItem.Input == "dies-mid-save")  // the process ends between writing the temporary file and the rename
+      host::WriteFileAtomically(AItem.Output, {'h', 'a', 'l', 'f'}, [](const std::string&) { std::abort(); });
     std::ofstream(AItem.Output) << AItem.Input;
     return "written " + AItem.Input;
   };
+  // a user's file named like a temporary one, which only its owner may remove
+  std::ofstream(dir + "/dies-mid-save.out.backup") << "precious";
   std::vector<std::size_t> reported;
   app::TBatchOptions options;
   options.Jobs = 3;
@@ -89,8 +86,8 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
   }
   EXPECT_EQ(std::set<std::size_t>(reported.begin(), reported.end()).size(), kinds.size());
   EXPECT_EQ(reported.size(), kinds.size());
-  // only the outputs of the good conversions; no temporary file is left
-  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out"}));
+  // the outputs of the good conversions and the user's file; no temporary file is left
+  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out", "dies-mid-save.out.backup"}));
 }
 
 // What the console printed for AItems ending with AOutcomes, on a terminal or not.
@@ -110,22 +107,25 @@ std::string ConsoleText(bool ATerminal, const std::vector<app::TBatchItem>& AIte
 TEST(BatchConsole, BarOnATerminalLinesElsewhereAndNoEscapeFromAName) {
   const std::vector<app::TBatchItem> items = {{"in/good.nsd", "out/good.nsds"},
                                               {"in/evil\x1b[2J.nsd", "out/evil.nsds"}};
-  const std::vector<app::TBatchOutcome> outcomes = {{true, "written"}, {false, "bad\nthing \x1b]0;title\x07"}};
+  const std::vector<app::TBatchOutcome> outcomes = {{true, "written", {"1 sheet layout is not stored in .nsds"}},
+                                                    {false, "bad\nthing \x1b]0;title\x07", {}}};
   const std::string summary =
-      "converted 1 of 2 files into out\nrefused 1:\n  evil\xEF\xBF\xBD[2J.nsd: bad thing "
-      "\xEF\xBF\xBD]0;title\xEF\xBF\xBD\n";
+      "converted 1 of 2 files into out (1 with warnings)\nrefused 1:\n  evil\\x1b[2J.nsd: bad\\x0athing "
+      "\\x1b]0;title\\x07\n";
 
   const std::string plain = ConsoleText(false, items, outcomes);
   EXPECT_EQ(plain,
             "[1/2] converted good.nsd -> out/good.nsds (written)\n"
-            "[2/2] refused evil\xEF\xBF\xBD[2J.nsd: bad thing \xEF\xBF\xBD]0;title\xEF\xBF\xBD\n" +
+            "  warning: 1 sheet layout is not stored in .nsds\n"
+            "[2/2] refused evil\\x1b[2J.nsd: bad\\x0athing \\x1b]0;title\\x07\n" +
                 summary);
 
   // the bar is redrawn in place; a refused file gets a line of its own above it
   const std::string bar = ConsoleText(true, items, outcomes);
   EXPECT_EQ(bar.rfind("\r\x1b[K[" + std::string(30, '.') + "] 0/2 ", 0), 0u) << bar;
   EXPECT_NE(bar.find("\r\x1b[K[" + std::string(15, '#') + std::string(15, '.') + "] 1/2 good.nsd"), std::string::npos);
-  EXPECT_NE(bar.find("\r\x1b[Krefused evil\xEF\xBF\xBD[2J.nsd: bad thing"), std::string::npos) << bar;
+  EXPECT_NE(bar.find("\r\x1b[Krefused evil\\x1b[2J.nsd: bad\\x0athing"), std::string::npos) << bar;
+  EXPECT_NE(bar.find("\r\x1b[Kwarning good.nsd: 1 sheet layout is not stored in .nsds\n"), std::string::npos) << bar;
   EXPECT_NE(bar.find("] 2/2 evil"), std::string::npos);
   EXPECT_EQ(bar.substr(bar.size() - summary.size() - 4), "\r\x1b[K" + summary);
   // no escape sequence but the console's own
@@ -146,13 +146,15 @@ TEST(BatchCommand, ConvertsWhatOpensAndListsWhatWasRefused) {
   std::ofstream(in + "/notes.txt") << "not a document";
 
   const auto r = tests::RunCli("convert --to .nsds " + tests::Quote(in) + " " + tests::Quote(out) + " --jobs 2");
-  EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+  EXPECT_EQ(r.ExitCode, 1) << r.Err << r.Err;
   // not a terminal: a plain line per file, then the summary
-  EXPECT_EQ(r.Out.find('\r'), std::string::npos);
-  EXPECT_NE(r.Out.find("converted good.nsd -> " + out + "/good.nsds"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("converted 1 of 3 files into " + out + "\nrefused 2:\n"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("  damaged.nsd: Nest session is not well-formed XML"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("  notes.txt: No reader is registered for \".txt\" files"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Err.find('\r'), std::string::npos);
+  EXPECT_NE(r.Err.find("converted good.nsd -> " + out + "/good.nsds"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("converted 1 of 3 files into " + out), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("\nrefused 2:\n"), std::string::npos) << r.Err;
+  EXPECT_TRUE(r.Out.empty()) << r.Out;  // progress and summary are for people: stderr
+  EXPECT_NE(r.Err.find("  damaged.nsd: Nest session is not well-formed XML"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("  notes.txt: No reader is registered for \".txt\" files"), std::string::npos) << r.Err;
   EXPECT_EQ(FileNames(out), (std::set<std::string>{"good.nsds"}));
   const auto verify = tests::RunCli("verify " + tests::Quote(out + "/good.nsds"));
   EXPECT_EQ(verify.ExitCode, 0) << verify.Out << verify.Err;
@@ -160,8 +162,8 @@ TEST(BatchCommand, ConvertsWhatOpensAndListsWhatWasRefused) {
   fs::remove(in + "/damaged.nsd");
   fs::remove(in + "/notes.txt");
   const auto clean = tests::RunCli("convert --to .nsds " + tests::Quote(in) + " " + tests::Quote(out));
-  EXPECT_EQ(clean.ExitCode, 0) << clean.Out;
-  EXPECT_NE(clean.Out.find("converted 1 of 1 file into "), std::string::npos) << clean.Out;
+  EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
+  EXPECT_NE(clean.Err.find("converted 1 of 1 file into "), std::string::npos) << clean.Err;
 }
 
 TEST(BatchCommand, UsageErrors) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/Settings.h"
+#include "app/commands/Settings.h"
 #include "tests/app/CliRunner.h"
 
 namespace {
@@ -40,7 +40,9 @@ TEST(CodePage, TheFirstSourceThatNamesOneCounts) {
 TEST(CodePage, TheProgramReadsTicketsInTheNamedCodePage) {
   const std::string dir = tests::MakeTempDir("code-page");
   const std::string ticket = dir + "/job.qxjob";
-  tests::WriteFile(ticket, "{\"TaskName\": \"\xC7\xD0\xB8\xEE\xC8\xCE\xCE\xF1\"}");
+  // a plate, so that the ticket holds nest data and the program takes it
+  tests::WriteFile(ticket, "{\"TaskName\": \"\xC7\xD0\xB8\xEE\xC8\xCE\xCE\xF1\", \"Parts\": {}, "
+                           "\"Plates\": {\"P\": {\"Amount\": 1, \"Width\": 300, \"Height\": 150}}}");
   const std::string clean = "env -u NESTIO_JOB_CODEPAGE -u LC_ALL -u LC_CTYPE LANG=C.UTF-8";
   struct Case {
     const char* Name;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,9 +19,9 @@
 
 #include "app/drawing/DxfWriter.h"
 #include "app/drawing/SheetDxf.h"
-#include "host/Document.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Document.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
 #include "tests/app/SheetLayout.h"
 #include "tests/support/Ezdxf.h"
@@ -233,6 +234,25 @@ TEST(ExportCommand, WritesOneDrawingPerSheetAndPartNamedAsRenderNamesThem) {
 
   const tests::TCliResult svg = tests::RunCli("export --format svg " + tests::Quote(NESTIO_SOURCE_DIR "/examples/session.nsd"));
   EXPECT_EQ(svg.ExitCode, 2) << svg.Err;
+}
+
+// A second reader, where it is installed: Debian's librecad (not installed by
+// the deps script: a whole CAD program) prints the drawings to PDF headless.
+TEST(ExportCommand, LibreCadPrintsTheDrawingsWhereItIsInstalled) {
+  if (std::system("command -v librecad >/dev/null 2>&1") != 0) GTEST_SKIP() << "librecad is not installed";
+  const tests::TLayout sheet(AddArcAndText);
+  const std::string dir = tests::MakeTempDir("dxf-librecad");
+  tests::WriteFile(dir + "/sheet.dxf", drawing::SheetDxf(sheet.Doc, *sheet.Result).Text);
+  tests::WriteFile(dir + "/empty.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+  for (const char* name : {"sheet", "empty"}) {
+    const std::string cmd = "cd " + tests::Quote(dir) + " && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -o " +
+                            name + ".pdf " + name + ".dxf >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // the drawing's strokes make the page: far more than a page with nothing on it
+  const std::size_t drawn = tests::ReadFile(dir + "/sheet.pdf").size(), empty = tests::ReadFile(dir + "/empty.pdf").size();
+  EXPECT_GT(empty, 0u);
+  EXPECT_GT(drawn, empty + 1000) << "librecad printed an empty page";
 }
 
 }  // namespace

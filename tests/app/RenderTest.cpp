@@ -18,14 +18,14 @@
 
 #include <pugixml.hpp>
 
-#include "app/SheetSvg.h"
-#include "app/Svg.h"
-#include "app/SvgPart.h"
-#include "host/Document.h"
-#include "host/NestMirrorPart.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "app/drawing/PartDrawing.h"
+#include "app/drawing/SheetDrawing.h"
+#include "app/drawing/SvgDrawing.h"
+#include "host/model/Document.h"
 #include "host/model/Figures.h"
+#include "host/model/NestMirrorPart.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
 #include "tests/app/SheetLayout.h"
 
@@ -252,6 +252,72 @@ TEST(RenderSheet, PartsAtTheirPlacesWithHolesMirrorsAndSharedEdges) {
   const TPicture picture = Render(WriteTemp("sheet", text));
   EXPECT_GT(picture.Inked, 400 * 200 / 4);  // the plate is filled
   EXPECT_GE(picture.Colours, 4);            // plate, two part colours, outlines
+}
+
+TEST(RenderSheet, LabelsReadOrMakeWayForTheLegendAndEveryPartHasHoverText) {
+  // a plate 1000 x 500, drawn 1200 pixels wide: labels below about ten pixels
+  // (some 9.6 units) are left out. A large part carries its name, a small one
+  // with a long name its number, a tiny one nothing; the legend names all three.
+  host::TCADNestDocument doc;
+  const struct {
+    const char* Name;
+    double W, H;
+  } parts[] = {{"Big", 200, 100}, {"A very long name for a small part", 40, 25}, {"Dot", 4, 4}};
+  std::vector<host::TGksNestPart*> table;
+  for (const auto& p : parts) {
+    auto part = std::make_unique<host::TGksNestOriginPart>();
+    part->SetName(p.Name);
+    part->GetShapes().Add(Polyline({{{0, 0}, 0}, {{p.W, 0}, 0}, {{p.W, p.H}, 0}, {{0, p.H}, 0}}));
+    table.push_back(doc.NestParts().Add(std::move(part)));
+  }
+  auto plate = std::make_unique<host::TGksNestPlate>();
+  plate->SetName("Plate");
+  plate->GetShapes().Add(Polyline({{{0, 0}, 0}, {{1000, 0}, 0}, {{1000, 500}, 0}, {{0, 500}, 0}}));
+  host::TGksNestResult* sheet = doc.NestResults().NewPlate(doc.NestPlates().Add(std::move(plate)));
+  sheet->SetPlateAmount(1);
+  sheet->GetShapes().Add(TLayout::Place(table[0], {10, 10}, 0));
+  sheet->GetShapes().Add(TLayout::Place(table[0], {300, 10}, 0));
+  sheet->GetShapes().Add(TLayout::Place(table[1], {600, 10}, 0));
+  auto* dot = dynamic_cast<host::TGksNestOriginPart*>(table[2]);
+  sheet->GetShapes().Add(TLayout::Place(dot->GetMirrorPart(), {700, 10}, Pi / 2));
+  auto remnant = Polyline({{{800, 0}, 0}, {{1000, 0}, 0}, {{1000, 500}, 0}, {{800, 500}, 0}});
+  remnant->LayerName = "Remnant";
+  sheet->GetShapes().Add(std::move(remnant));
+
+  const std::string text = app::SheetSvg(doc, *sheet, 0);
+  pugi::xml_document svg;
+  ASSERT_TRUE(svg.load_string(text.c_str())) << text;
+  std::vector<std::string> labels;
+  for (const pugi::xpath_node& n : svg.select_nodes("//g[@class='labels']/text[starts-with(@class, 'label')]")) {
+    labels.push_back(n.node().text().get());
+    EXPECT_GE(std::stod(n.node().attribute("font-size").value()), 1000 * 1.15 * 10 / 1200 - 1e-9);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Big", "Big", "2"}));
+  EXPECT_TRUE(svg.select_node("//text[@class='label number']"));
+  EXPECT_EQ(std::string(svg.select_node("//text[@class='remnant-size']").node().text().get()), "200 \u00d7 500");
+
+  // the legend: each origin part once, in table order, with its number and count
+  std::vector<std::string> legend;
+  for (const pugi::xpath_node& n : svg.select_nodes("//g[@class='legend']/g[@class='entry']/text"))
+    legend.push_back(n.node().text().get());
+  EXPECT_EQ(legend, (std::vector<std::string>{"1  Big  \u00d7 2", "2  A very long name for a small part  \u00d7 1",
+                                              "3  Dot  \u00d7 1"}));
+  EXPECT_TRUE(svg.select_node("//g[@class='scale']/path"));
+  EXPECT_NE(std::string(svg.select_node("//text[@class='plate-size']").node().text().get()).find("1000 \u00d7 500"),
+            std::string::npos);
+
+  // hover text: the first child of every placed part
+  std::vector<std::string> titles;
+  for (const pugi::xpath_node& n : svg.select_nodes("//g[@class='parts']/g"))
+    titles.push_back(n.node().first_child().name() == std::string("title") ? n.node().first_child().text().get() : "");
+  ASSERT_EQ(titles.size(), 4U);
+  EXPECT_EQ(titles[0].rfind("Big (part 1)\n", 0), 0U) << titles[0];
+  EXPECT_NE(titles[1].find("at 300, 10\nrotation 0\u00b0\nnot mirrored"), std::string::npos) << titles[1];
+  EXPECT_NE(titles[3].find("Dot (part 3)"), std::string::npos) << titles[3];
+  EXPECT_NE(titles[3].find("rotation 90\u00b0\nmirrored"), std::string::npos) << titles[3];
+
+  const TPicture picture = Render(WriteTemp("labels", text));
+  EXPECT_GE(picture.Colours, 4);
 }
 
 TEST(RenderSheet, DegenerateInputStillGivesAValidDrawing) {

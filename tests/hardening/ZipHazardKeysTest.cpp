@@ -111,10 +111,10 @@ TEST(KeyHygiene, TheCommandLineNeverShowsAPrivateKey) {
   };
   ASSERT_EQ(run("keygen --private " + tests::Quote(priv) + " --public " + tests::Quote(pub)).ExitCode, 0);
   EXPECT_EQ(ModeOf(priv), 0600U);
-  ASSERT_EQ(run("convert " + tests::Quote(source) + " " + tests::Quote(out) + " --key " + tests::Quote(priv)).ExitCode,
-            0);
-  EXPECT_EQ(run("verify " + tests::Quote(out)).ExitCode, 1);  // a key the module does not carry
-  EXPECT_EQ(run("info " + tests::Quote(out)).ExitCode, 1);
+  // a key the module does not carry: the save is refused
+  EXPECT_EQ(run("convert " + tests::Quote(source) + " " + tests::Quote(out) + " --key " + tests::Quote(priv)).ExitCode,
+            1);
+  EXPECT_FALSE(std::filesystem::exists(out));
 
   // With the build's key, which the module carries: verified and shown.
   const std::string devKey = NESTIO_DEV_SIGNING_KEY, signedOut = dir + "/signed.qpt";

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "host/Geometry.h"
+#include "host/geometry/Geometry.h"
 #include "tests/host/GeometryExpect.h"
 
 namespace host {
@@ -91,6 +91,18 @@ TEST(GeometryTest, BulgeArcHasTheExpectedCentreRadiusAndSide) {
   EXPECT_NEAR(big.Center.X, 0, Eps);
   EXPECT_NEAR(big.Center.Y, 0, Eps);
   EXPECT_NEAR(big.EndPoint().Y, 1, Eps);
+}
+
+TEST(GeometryTest, EdgeLengthIsTheArcsLength) {
+  // arcs of radius 2 from (2, 0), sweeping a quarter, a half and three quarters either way
+  for (const double sweep : {Pi / 2, Pi, 1.5 * Pi, -Pi / 2, -Pi, -1.5 * Pi}) {
+    const TPoint2D end{2 * std::cos(sweep), 2 * std::sin(sweep)};
+    const TEdge2D e{{2, 0}, end, BulgeFromSweep(sweep)};
+    EXPECT_NEAR(e.Length(), 2 * std::fabs(sweep), 1e-12) << sweep;
+    EXPECT_NEAR(e.Length(), e.Arc().Radius * std::fabs(e.Arc().Sweep), 1e-12) << sweep;
+  }
+  EXPECT_EQ((TEdge2D{{0, 0}, {3, 4}, 0}.Length()), 5.0);
+  EXPECT_EQ((TEdge2D{{1, 1}, {1, 1}, 0.5}.Length()), 0.0);  // no chord, no arc
 }
 
 TEST(GeometryTest, ChordsKeepWithinTheTolerance) {

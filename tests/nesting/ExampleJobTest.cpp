@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Documents.h"
-#include "app/SheetSvg.h"
-#include "app/Svg.h"
+#include "app/documents/Documents.h"
+#include "app/drawing/SheetDrawing.h"
+#include "app/drawing/SvgDrawing.h"
 #include "app/nesting/Nest.h"
-#include "host/App.h"
-#include "host/ModuleVersion.h"
+#include "host/core/App.h"
+#include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
+#include "host/jobs/JobTemplateLoader.h"
 #include "host/model/Figures.h"
 #include "tests/app/CliRunner.h"
 #include "tests/nesting/LayoutCheck.h"
@@ -23,6 +25,7 @@ const std::string Examples = std::string(NESTIO_SOURCE_DIR) + "/examples";
 
 TEST(ExampleJobTest, NestsEveryPartAndDrawsTheSheets) {
   host::AppSys().SetSetting(host::settings::TemplateDir, Examples + "/templates");
+  host::OfferJobTemplateLoader();
   host::TPluginModule module(NESTIO_MODULE_PATH);
   app::TOpenedDocument opened = app::OpenDocument(Examples + "/job.qxjob");
   host::TCADNestDocument& doc = *opened.Document;
@@ -70,7 +73,7 @@ TEST(ExampleJobTest, NestCommand) {
   const tests::TCliResult warned = tests::RunCli(base);
   EXPECT_EQ(warned.ExitCode, 0) << warned.Err;
   EXPECT_NE(warned.Err.find("2 x \"A\" not placed: larger than every plate"), std::string::npos) << warned.Err;
-  EXPECT_EQ(tests::RunCli(base + " --strict").ExitCode, 1);
+  EXPECT_EQ(tests::RunCli("--strict " + base).ExitCode, 1);
   EXPECT_EQ(tests::RunCli(base + " --rotations 0").ExitCode, 2);
   std::filesystem::remove_all(dir);
 }

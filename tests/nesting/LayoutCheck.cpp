@@ -9,7 +9,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 #include <fmt/core.h>
 
-#include "host/NestedPart.h"
+#include "host/model/NestedPart.h"
 
 namespace tests {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Document.h"
+#include "host/model/Document.h"
 
 namespace tests {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/nesting/Nest.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/nesting/LayoutCheck.h"
 #include "tools/gen-job/JobGenerator.h"
 

@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DocumentJson.h"
-#include "app/Documents.h"
-#include "host/App.h"
-#include "host/CertProvider.h"
+#include "app/documents/Documents.h"
+#include "app/views/DocumentJson.h"
+#include "host/core/App.h"
+#include "host/package/CertProvider.h"
 #include "tests/roundtrip/LayoutDocument.h"
 #include "tests/support/Files.h"
 #include "tests/support/ModuleEnvironment.h"
@@ -156,8 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TreeFile("examples/session.nsd"), TreeFile("examples/job.qxjob"),
                       TreeFile("examples/templates/mounting-plate.nsd"),
                       TreeFile("examples/templates/brackets/hinge-leaf.nsd"),
-                      TreeFile("fuzz/corpus/nsd/parts-and-plates.nsd"), TreeFile("fuzz/corpus/job/ticket.qxjob"),
+                      TreeFile("fuzz/corpus/nsd/parts-and-plates.nsd"),
+                      TreeFile("fuzz/corpus/nsd/encoding-entities.nsd"),  // GBK, entities, an empty portion name
+                      TreeFile("fuzz/corpus/job/ticket.qxjob"),
                       TreeFile("fuzz/corpus/package/session-v1-stored.nsds"),
+                      TreeFile("fuzz/corpus/package/session-layouts-v1-stored.nsds"),
                       TSource{"built layout document", nullptr, tests::LayoutDocument},
                       GeneratedSession(16, 1), GeneratedSession(256, 7), GeneratedSession(2048, 2026)),
     [](const ::testing::TestParamInfo<TSource>& AInfo) {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "host/ShapeTypes.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace tools {
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "host/Document.h"
-#include "host/ShapePolyline.h"
+#include "host/model/Document.h"
+#include "host/shapes/ShapePolyline.h"
 
 namespace tools {
 
