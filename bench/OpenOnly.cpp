@@ -1,0 +1,39 @@
+// nestio-open-only FILE: opens FILE through the reader registered for its
+// extension, the way the command line does (one read of the file into memory,
+// then the reader), and ends. bench/commands.py times it and takes its peak
+// RSS as the import alone, beside whole commands of the command line.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "host/Document.h"
+#include "host/IO.h"
+#include "host/InputFile.h"
+#include "host/Streams.h"
+#include "uLegacyFile/Registration.h"
+#include "uNestFile/Registration.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: nestio-open-only FILE\n");
+    return 2;
+  }
+  try {
+    uNestFile::Initialize();
+    uLegacyFile::Initialize();
+    const std::string name = argv[1];
+    const std::string ext = host::FileExtension(name);
+    const host::TCADReaderClass* cls = host::CADReaders().FindClass(ext);
+    if (!cls) throw std::runtime_error("no reader for " + name);
+    host::TCADNestDocument doc;
+    auto reader = cls->Create(&doc);
+    host::TMemoryStream bytes(host::ReadInputFile(name));
+    reader->LoadFromStream(bytes, ext);
+    std::printf("%d nest parts, %d sheet layouts\n", doc.NestParts().GetCount(), doc.NestResults().GetCount());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nestio-open-only: %s\n", e.what());
+    return 1;
+  }
+}
