@@ -13,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <charconv>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +22,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/HeapCount.h"
+#include "bench/XmlWalk.h"
 #include "host/Document.h"
 #include "host/Streams.h"
 #include "tools/gen-session/SessionGenerator.h"
@@ -52,32 +51,13 @@ std::size_t ImportOnce(host::TMemoryStream& AStream) {
   return static_cast<std::size_t>(doc.NestParts().GetCount() + doc.NestResults().GetCount());
 }
 
-double Convert(const char* AText, std::size_t& ATexts) {
-  double value = 0.0;
-  const char* end = AText + std::strlen(AText);
-  if (std::from_chars(AText, end, value).ec == std::errc()) return value;
-  ++ATexts;
-  return 0.0;
-}
-
-// Every attribute and text below ANode, converted as a number where it holds one.
-double Walk(const pugi::xml_node& ANode, std::size_t& ATexts) {
-  double sum = 0.0;
-  for (const pugi::xml_attribute& attribute : ANode.attributes()) sum += Convert(attribute.value(), ATexts);
-  for (const pugi::xml_node& child : ANode.children()) {
-    if (child.type() == pugi::node_element) sum += Walk(child, ATexts);
-    else if (child.type() == pugi::node_pcdata) sum += Convert(child.value(), ATexts);
-  }
-  return sum;
-}
-
 // The peer: the same copy of the bytes the reader makes, an in-place parse, the walk.
 double ParseAndWalk(const std::string& AText) {
   std::vector<std::uint8_t> bytes(AText.begin(), AText.end());
   pugi::xml_document xml;
   if (!xml.load_buffer_inplace(bytes.data(), bytes.size())) return -1.0;
   std::size_t texts = 0;
-  return Walk(xml, texts) + static_cast<double>(texts);
+  return bench::Walk(xml, texts) + static_cast<double>(texts);
 }
 
 void SetBytes(benchmark::State& AState, std::size_t ABytes) {

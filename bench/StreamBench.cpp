@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
-#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -28,6 +27,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/HeapCount.h"
+#include "bench/XmlWalk.h"
 #include "host/Tables.h"
 #include "host/XmlFree.h"
 #include "tools/gen-session/SessionGenerator.h"
@@ -43,15 +43,6 @@ const std::string& Session() {
   if (text.empty()) gensession::GenerateSession(64 * MiB, Seed, text);
   return text;
 }
-
-double Convert(const char* AText, const char* AEnd, std::size_t& ATexts) {
-  double value = 0.0;
-  if (std::from_chars(AText, AEnd, value).ec == std::errc()) return value;
-  ++ATexts;
-  return 0.0;
-}
-
-double Convert(const char* AText, std::size_t& ATexts) { return Convert(AText, AText + std::strlen(AText), ATexts); }
 
 bool Blank(const std::string& AText) { return AText.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -96,7 +87,7 @@ class TStreamReader {
       self.FOpen.push_back(node);
       return;
     }
-    for (const XML_Char** a = AAttributes; *a; a += 2) self.FSum += Convert(a[1], self.FTexts);
+    for (const XML_Char** a = AAttributes; *a; a += 2) self.FSum += bench::ConvertNumber(a[1], self.FTexts);
   }
 
   static void End(void* AData, const XML_Char* /*AName*/) {
@@ -127,7 +118,7 @@ class TStreamReader {
       if (FInBlocks && FDepth >= 3)
         FOpen.back().append_child(pugi::node_pcdata).set_value(FText.c_str());
       else
-        FSum += Convert(FText.data(), FText.data() + FText.size(), FTexts);
+        FSum += bench::ConvertNumber(FText.data(), FText.data() + FText.size(), FTexts);
     }
     FText.clear();
   }
@@ -142,16 +133,6 @@ class TStreamReader {
   double FSum = 0;
   std::size_t FTexts = 0;
 };
-
-double Walk(const pugi::xml_node& ANode, std::size_t& ATexts) {
-  double sum = 0.0;
-  for (const pugi::xml_attribute& attribute : ANode.attributes()) sum += Convert(attribute.value(), ATexts);
-  for (const pugi::xml_node& child : ANode.children()) {
-    if (child.type() == pugi::node_element) sum += Walk(child, ATexts);
-    else if (child.type() == pugi::node_pcdata) sum += Convert(child.value(), ATexts);
-  }
-  return sum;
-}
 
 // The DOM side, as the session reader reads its blocks: each block moved
 // into a holder, loaded, removed; then the rest of the tree walked.
@@ -172,7 +153,7 @@ double ReadDom(const std::string& AText, host::TGksCADBlockTable& ATable) {
     host::RemoveXmlChild(root, blocks);
   }
   std::size_t texts = 0;
-  return Walk(xml, texts) + static_cast<double>(texts);
+  return bench::Walk(xml, texts) + static_cast<double>(texts);
 }
 
 double ReadStreaming(const std::string& AText, host::TGksCADBlockTable& ATable) {
