@@ -172,13 +172,13 @@ std::size_t SaveOnce(const host::TCADNestDocument& ADoc) {
   return out.Data().size();
 }
 
-void OurOpen(benchmark::State& AState, int ASizeMb) {
+void OurOpen(benchmark::State& AState, int ASizeMb, double AGoal) {
   const TPackage& p = Package(ASizeMb);
   host::TMemoryStream stream(p.Bytes.data(), p.Bytes.size());
   for (auto _ : AState) benchmark::DoNotOptimize(OpenOnce(stream));
   SetBytes(AState, p.Bytes.size());
   bench::CountWallTime(AState);
-  bench::SetGoal(AState, OpenGoal);
+  if (AGoal > 0) bench::SetGoal(AState, AGoal);
 }
 
 void ZipOpen(benchmark::State& AState, int ASizeMb) {
@@ -248,13 +248,13 @@ void RegisterAll() {
   const auto ms = benchmark::kMillisecond;
   for (const int mb : {1, 4, 16}) {
     const std::string size = std::to_string(mb) + "x";
-    bench::Register("open+verify " + size + "/ours", [mb](benchmark::State& s) { OurOpen(s, mb); })->Unit(ms);
+    bench::Register("open+verify " + size + "/ours", [mb](benchmark::State& s) { OurOpen(s, mb, OpenGoal); })->Unit(ms);
     bench::Register("open+verify " + size + "/libzip+md5", [mb](benchmark::State& s) { ZipOpen(s, mb); })->Unit(ms);
     bench::Register("save " + size + "/ours", [mb](benchmark::State& s) { OurSave(s, mb); })->Unit(ms);
     bench::Register("save " + size + "/libzip", [mb](benchmark::State& s) { ZipSave(s, mb); })->Unit(ms);
   }
   // a session of 8 MB gives a package of about 4 MB
-  bench::Register("signature share 4MB/ours", [](benchmark::State& s) { OurOpen(s, 8); })->Unit(ms);
+  bench::Register("signature share 4MB/ours", [](benchmark::State& s) { OurOpen(s, 8, 0); })->Unit(ms);
   bench::Register("signature share 4MB/check", [](benchmark::State& s) { SignatureCheck(s, 8); })->Unit(ms);
   bench::Register("signature share 4MB/rsa", [](benchmark::State& s) { RsaCheck(s, 8); })->Unit(ms);
   bench::Register("round trip scaling 16x/ours", [](benchmark::State& s) { RoundTrip(s, 16, 1); })->Unit(ms);

@@ -6,7 +6,9 @@ is registered once per side under one name, "<figure>/ours" and "<figure>/<peer>
 a figure is compared with "ours". Of repeated runs the median aggregate is used, else the single
 run. Times are CPU times, except for a side with the counter "WallTime" (its work runs on several
 threads), which counts its wall time. A counter "Bytes" (bytes per iteration) adds the
-throughput; a counter "Goal" on the "ours" side is the most the ratio may be.
+throughput; a counter "Goal" on the "ours" side is the most the ratio may be. A figure of
+counters alone (its name has no side) has its counters printed: "PeakX_<side>" is a peak heap as
+a multiple of the file size.
 
 The ratio is our time as a multiple of the peer's: 1.00 is as fast, 1.10 is 10 % slower, 0.50
 half the time.
@@ -41,6 +43,23 @@ def read_runs(path):
     return runs
 
 
+def read_counters(path):
+    """Maps the name of each figure of counters (no side) to its median counters."""
+    with open(path, encoding="utf-8") as stream:
+        report = json.load(stream)
+    figures = {}
+    for entry in report.get("benchmarks", []):
+        if entry.get("error_occurred"):
+            continue
+        name = entry.get("run_name", entry["name"]).split("/")[0]
+        if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
+            continue
+        peaks = {key[len("PeakX_"):]: value for key, value in entry.items() if key.startswith("PeakX_")}
+        if peaks:
+            figures[name] = peaks
+    return figures
+
+
 def show_time(nanoseconds):
     for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if nanoseconds >= scale:
@@ -71,8 +90,11 @@ def main():
             if goal:
                 goals[figure] = goal
 
+    counters = read_counters(arguments.report)
     rows = []
     for figure, sides in sorted(figures.items()):
+        if figure in counters:
+            continue
         ours = sides.get("ours")
         for peer, theirs in sorted(sides.items()):
             if peer == "ours":
@@ -87,8 +109,11 @@ def main():
 
     if arguments.title:
         print(arguments.title)
+    for figure, peaks in sorted(counters.items()):
+        print(f"  {figure}: " + ", ".join(f"{side} {value:.2f}x file" for side, value in sorted(peaks.items())))
     if not rows:
-        print("  (no figure with a peer)")
+        if not counters:
+            print("  (no figure with a peer)")
         return 0
     header = ("figure", "ours", "peer", "ours/peer", "goal")
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(5)]
