@@ -68,6 +68,7 @@ void ApplyHostSettings(const TContext& AContext) {
                                "iconv knows no code page \"" + page + "\"");
   }
   host::AppSys().SetSetting(host::settings::JobCodePage, page);
+  if (AContext.Threads > 0) host::AppSys().SetSetting(host::settings::Threads, std::to_string(AContext.Threads));
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// nestio-open-only FILE: opens FILE through the reader registered for its
+// nestio-open-only [--threads N] FILE: opens FILE through the reader registered for its
 // extension, the way the command line does (one read of the file into memory,
 // then the reader), and ends. bench/commands.py times it and takes its peak
 // RSS as the import alone, beside whole commands of the command line.
@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "host/App.h"
 #include "host/Document.h"
 #include "host/IO.h"
 #include "host/InputFile.h"
@@ -15,14 +16,16 @@
 #include "uNestFile/Registration.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: nestio-open-only FILE\n");
+  const bool threads = argc == 4 && std::string(argv[1]) == "--threads";
+  if (argc != 2 && !threads) {
+    std::fprintf(stderr, "usage: nestio-open-only [--threads N] FILE\n");
     return 2;
   }
   try {
     uNestFile::Initialize();
     uLegacyFile::Initialize();
-    const std::string name = argv[1];
+    if (threads) host::AppSys().SetSetting(host::settings::Threads, argv[2]);
+    const std::string name = argv[argc - 1];
     const std::string ext = host::FileExtension(name);
     const host::TCADReaderClass* cls = host::CADReaders().FindClass(ext);
     if (!cls) throw std::runtime_error("no reader for " + name);
