@@ -4,13 +4,17 @@
 #               same suite under ASan+UBSan, then every fuzz target for a while
 #   make test-quick     the normal suite only (the everyday check)
 #   make test-sanitize  the suite built with ASan+UBSan (g++) in $(SAN_BUILD)
+#   make test-thread    the threaded tests built with TSan (g++) in $(TSAN_BUILD)
 #   make fuzz-smoke     each fuzz target (clang, libFuzzer) for FUZZ_SECONDS
+#   make fuzz-long      each fuzz target for FUZZ_LONG_SECONDS, for longer local runs
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SAN_BUILD    ?= build-asan
+TSAN_BUILD   ?= build-tsan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_LONG_SECONDS ?= 3600
 
 # -O1 with line tables only: stacks name files and lines, and the build takes
 # far less time than -O2 -g, which matters on a two-core CI machine.
@@ -20,7 +24,14 @@ SAN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build run test test-quick test-sanitize fuzz-build fuzz-smoke bench clean
+# The thread sanitizer's stage builds only what runs threads: the readers and
+# the package writer on parallel threads, and the digests and signatures.
+TSAN_TESTS = tests/hardening/parallel_documents_tests tests/CryptST/CryptST_DigestTest \
+             tests/CryptST/CryptST_MpTest tests/CryptST/CryptST_RsaBlockTest tests/CryptST/CryptST_RsaPowerTest \
+             tests/CryptST/CryptST_SignatureTest tests/CryptST/CryptST_RsaVectorsTest
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/support/tsan.supp
+
+.PHONY: all deps build run test test-quick test-sanitize test-thread fuzz-build fuzz-smoke fuzz-long bench clean
 
 all: build
 
@@ -34,7 +45,7 @@ build: deps
 run: build
 	@scripts/run-example.sh $(BUILD)
 
-test: test-quick test-sanitize fuzz-smoke
+test: test-quick test-sanitize test-thread fuzz-smoke
 
 test-quick: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -43,6 +54,11 @@ test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DNESTIO_SANITIZE=ON -DNESTIO_BUILD_BENCH=OFF $(SAN_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+test-thread: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DNESTIO_SANITIZE_THREAD=ON -DNESTIO_BUILD_BENCH=OFF $(SAN_FLAGS) $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
+	@for t in $(TSAN_TESTS); do echo "== $$t"; $(TSAN_ENV) $(TSAN_BUILD)/$$t --gtest_brief=1 || exit 1; done
 
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -53,8 +69,11 @@ fuzz-build: deps
 fuzz-smoke: fuzz-build
 	scripts/fuzz-run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+fuzz-long: fuzz-build
+	scripts/fuzz-run.sh $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS)
+
 bench: build
 	@scripts/run-bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-#include "app/Commands.h"
-#include "app/Run.h"
+#include "app/commands/Commands.h"
+#include "app/commands/Run.h"
 
 int main(int argc, char** argv) { return app::Run(argc, argv); }

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "host/Coedge.h"
-#include "host/Nest.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Nest.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/Coedge.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "CryptST/Signature.h"
+#include "plugin/cryptst/Signature.h"
 
 namespace {
 
-using namespace CryptST;
+using namespace plugin::cryptst;
 
 std::vector<std::uint8_t> Pattern(std::size_t size) {
   std::vector<std::uint8_t> data(size);

@@ -23,10 +23,10 @@
 #include "bench/BenchSupport.h"
 #include "bench/HeapCount.h"
 #include "bench/XmlWalk.h"
-#include "host/Document.h"
-#include "host/Streams.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "plugin/legacy/NsdReader.h"
 #include "tools/gen-session/SessionGenerator.h"
-#include "uLegacyFile/NsdReader.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ const std::string& Session(int ASizeMb) {
 // the stream from its start.
 std::size_t ImportOnce(host::TMemoryStream& AStream) {
   host::TCADNestDocument doc;
-  uLegacyFile::TNsdReader reader(&doc);
+  plugin::legacy::TNsdReader reader(&doc);
   AStream.SetPosition(0);
   reader.LoadFromStream(AStream, ".nsd");
   return static_cast<std::size_t>(doc.NestParts().GetCount() + doc.NestResults().GetCount());
@@ -101,7 +101,7 @@ void PeakHeap(benchmark::State& AState, int ASizeMb) {
       bench::THeapWatch watch;
       {
         host::TCADNestDocument doc;
-        uLegacyFile::TNsdReader reader(&doc);
+        plugin::legacy::TNsdReader reader(&doc);
         host::TFileStream in(path, host::TFileStream::TMode::fmOpenRead);
         reader.LoadFromStream(in, ".nsd");
       }

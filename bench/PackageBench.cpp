@@ -29,18 +29,18 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "host/App.h"
-#include "host/CertProvider.h"
-#include "host/Document.h"
-#include "host/IO.h"
-#include "host/PackContainer.h"
-#include "host/Streams.h"
+#include "host/core/App.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/package/CertProvider.h"
+#include "host/package/Md5.h"
+#include "host/package/PackContainer.h"
+#include "plugin/legacy/Registration.h"
+#include "plugin/packages/DbCertPackage.h"
+#include "plugin/packages/NrpSignature.h"
+#include "plugin/packages/Registration.h"
 #include "tools/gen-session/SessionGenerator.h"
-#include "uLegacyFile/Registration.h"
-#include "host/Md5.h"
-#include "uNestFile/DbCertPackage.h"
-#include "uNestFile/NrpSignature.h"
-#include "uNestFile/Registration.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ std::vector<std::uint8_t> WriteEntries(const std::vector<TEntry>& AEntries, std:
 // The plug-in's readers and writers registered once, and the development key set.
 void StartUp() {
   static const bool started = [] {
-    uNestFile::Initialize();
-    uLegacyFile::Initialize();
+    plugin::packages::Initialize();
+    plugin::legacy::Initialize();
     host::OfferFileCertProvider();
     // the key that matches the module's verification key: the one configured, else the build's own
     const char* configured = std::getenv("NESTIO_SIGNING_KEY");
@@ -213,7 +213,7 @@ void ZipSave(benchmark::State& AState, int ASizeMb) {
 
 void SignatureCheck(benchmark::State& AState, int ASizeMb) {
   const TPackage& p = Package(ASizeMb);
-  uNestFile::TDbCertPackage package;
+  plugin::packages::TDbCertPackage package;
   package.LoadFromBytes(p.Bytes);
   for (auto _ : AState) benchmark::DoNotOptimize(package.CheckSignature());
 }
@@ -221,14 +221,14 @@ void SignatureCheck(benchmark::State& AState, int ASizeMb) {
 // The RSA step alone: the signature over the digest of "Shapes2D".
 void RsaCheck(benchmark::State& AState, int ASizeMb) {
   const TPackage& p = Package(ASizeMb);
-  uNestFile::TDbCertPackage package;
+  plugin::packages::TDbCertPackage package;
   package.LoadFromBytes(p.Bytes);
-  host::TStream& shapes = *package.FindPart(uNestFile::ShapesPartName)->GetStream();
+  host::TStream& shapes = *package.FindPart(plugin::packages::ShapesPartName)->GetStream();
   shapes.SetPosition(0);
   const host::TMd5Digest digest = host::Md5OfStream(shapes);
   const std::vector<std::uint8_t>& signature = package.SignatureData().Data();
   for (auto _ : AState)
-    benchmark::DoNotOptimize(uNestFile::VerifyNrpSignature(digest.data(), static_cast<std::int32_t>(digest.size()),
+    benchmark::DoNotOptimize(plugin::packages::VerifyNrpSignature(digest.data(), static_cast<std::int32_t>(digest.size()),
                                                            signature.data(),
                                                            static_cast<std::int32_t>(signature.size())));
 }

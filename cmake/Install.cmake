@@ -1,7 +1,7 @@
 # Installed layout:
 #   bin/nestio                          the host application
 #   <libdir>/libnesthost.so*            the reference host library
-#   include/nestio/host/*.h             its headers, included as "host/IO.h"
+#   include/nestio/host/<room>/*.h      its public headers, included as "host/core/IO.h"
 #   lib/nestio/plugins/nestio.so        the plug-in module, where the application looks for it
 #   <libdir>/cmake/nestio/              CMake package: find_package(nestio) -> nestio::nesthost
 #   <libdir>/pkgconfig/nestio-host.pc   pkg-config file for the host library
@@ -23,8 +23,18 @@ install(TARGETS nestio LIBRARY DESTINATION ${NESTIO_PLUGIN_INSTALL_DIR} COMPONEN
 install(TARGETS nesthost EXPORT nestioTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   INCLUDES DESTINATION include/nestio)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION include/nestio/host COMPONENT development
-  FILES_MATCHING PATTERN "*.h")
+# The public headers of the host library, room by room; the headers it keeps
+# to itself are listed as private in tests/layers/arrows.txt.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/layers/arrows.txt _nestio_private REGEX "^private:")
+string(REGEX REPLACE "private:[ ]*" "" _nestio_private "${_nestio_private}")
+string(REGEX REPLACE "[ ]+" ";" _nestio_private "${_nestio_private}")
+file(GLOB_RECURSE _nestio_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/*.h)
+foreach(header ${_nestio_headers})
+  if(NOT header IN_LIST _nestio_private)
+    get_filename_component(folder ${header} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/nestio/${folder} COMPONENT development)
+  endif()
+endforeach()
 
 install(EXPORT nestioTargets NAMESPACE nestio:: DESTINATION ${NESTIO_CMAKE_INSTALL_DIR}
   COMPONENT development)

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/Exceptions.h"
-#include "host/Shapes.h"
+#include "host/core/Exceptions.h"
 #include "host/jobs/ContourJoin.h"
 #include "host/jobs/DxfReader.h"
 #include "host/jobs/DxfShapes.h"
+#include "host/shapes/Shapes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   try {

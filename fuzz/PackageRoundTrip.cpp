@@ -14,15 +14,15 @@
 #include <pugixml.hpp>
 
 #include "fuzz/ReaderFuzz.h"
-#include "host/App.h"
-#include "host/CertProvider.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/InfoClasses.h"
-#include "host/Nest.h"
-#include "host/NestRefs.h"
-#include "host/Streams.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/model/InfoClasses.h"
+#include "host/model/Nest.h"
+#include "host/model/NestRefs.h"
+#include "host/package/CertProvider.h"
 
 namespace {
 

@@ -1,23 +1,32 @@
 #include "fuzz/ReaderFuzz.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/Streams.h"
-#include "uLegacyFile/Registration.h"
-#include "uNestFile/Registration.h"
-#include "uNestJob/Registration.h"
+#include <unistd.h>
+
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/jobs/JobTemplateLoader.h"
+#include "host/model/Document.h"
+#include "plugin/jobs/Registration.h"
+#include "plugin/legacy/Registration.h"
+#include "plugin/packages/Registration.h"
 
 namespace nestio_fuzz {
 
 void StartModulesOnce() {
   static const bool started = [] {
-    uNestFile::Initialize();
-    uLegacyFile::Initialize();
-    uNestJob::Initialize();
+    // what a host application offers before it loads the plug-in
+    host::OfferJobTemplateLoader();
+    plugin::packages::Initialize();
+    plugin::legacy::Initialize();
+    plugin::jobs::Initialize();
     return true;
   }();
   (void)started;
@@ -26,6 +35,34 @@ void StartModulesOnce() {
 void ClearLoadTraces() {
   host::AppSys().ClearMessages();
   host::AppSys().ClearParams();
+}
+
+void OfferTemplateFolder(const char* ATemplates, const std::uint8_t* AData, std::size_t ASize) {
+  namespace fs = std::filesystem;
+  // made once, removed when the process ends
+  struct TFolder {
+    explicit TFolder(const char* ATemplates)
+        : Path(fs::temp_directory_path() / ("nestio-fuzz-templates-" + std::to_string(::getpid()))) {
+      std::error_code ec;
+      fs::remove_all(Path, ec);
+      fs::create_directories(Path);
+      fs::copy(ATemplates, Path, fs::copy_options::recursive, ec);
+      host::AppSys().SetSetting(host::settings::TemplateDir, Path.string());
+    }
+    ~TFolder() {
+      std::error_code ec;
+      fs::remove_all(Path, ec);
+    }
+    fs::path Path;
+  };
+  static const TFolder folder(ATemplates);
+  // written only for an input that names it: a file per input would cost
+  // more than the read itself
+  constexpr std::string_view self = "self.qxjob";
+  const std::string_view input(reinterpret_cast<const char*>(AData), ASize);
+  if (input.find(self) == std::string_view::npos) return;
+  std::ofstream(folder.Path / self, std::ios::binary | std::ios::trunc)
+      .write(input.data(), static_cast<std::streamsize>(input.size()));
 }
 
 void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize) {

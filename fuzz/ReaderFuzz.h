@@ -23,4 +23,10 @@ void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std:
 // What a load leaves with the application object must not pile up across inputs.
 void ClearLoadTraces();
 
+// Offers a template folder, once per process, that holds the folder
+// ATemplates (the examples' part templates) and, as "self.qxjob", the input
+// being read when it names that file: a ticket can then name the examples, itself, or a ticket
+// naming it as the template of its parts.
+void OfferTemplateFolder(const char* ATemplates, const std::uint8_t* AData, std::size_t ASize);
+
 }  // namespace nestio_fuzz

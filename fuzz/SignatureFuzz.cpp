@@ -19,16 +19,16 @@
 #include <cstring>
 #include <vector>
 
-#include "CryptST/Digest.h"
-#include "CryptST/Signature.h"
 #include "fuzz/FuzzInput.h"
+#include "plugin/cryptst/Digest.h"
+#include "plugin/cryptst/Signature.h"
 
 namespace {
 
 using nestio_fuzz::TFuzzInput;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int32_t kSelectors[] = {CryptST::SelectorMd2, CryptST::SelectorMd5, CryptST::SelectorSha1};
+constexpr std::int32_t kSelectors[] = {plugin::cryptst::SelectorMd2, plugin::cryptst::SelectorMd5, plugin::cryptst::SelectorSha1};
 
 [[noreturn]] void Violation(const char* AWhat) {
   std::fprintf(stderr, "signature property violated: %s\n", AWhat);
@@ -40,15 +40,15 @@ constexpr std::int32_t kSelectors[] = {CryptST::SelectorMd2, CryptST::SelectorMd
 Bytes OracleDigest(std::int32_t ASelector, const std::uint8_t* AData, std::size_t ASize) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (ASelector == CryptST::SelectorMd2) {
-    CryptST::DigestContext ctx;
+  if (ASelector == plugin::cryptst::SelectorMd2) {
+    plugin::cryptst::DigestContext ctx;
     std::uint32_t n = 0;
-    CryptST::DigestStart(&ctx, ASelector);
-    CryptST::DigestUpdate(&ctx, AData, static_cast<std::uint32_t>(ASize));
-    CryptST::DigestFinish(&ctx, digest, &n);
+    plugin::cryptst::DigestStart(&ctx, ASelector);
+    plugin::cryptst::DigestUpdate(&ctx, AData, static_cast<std::uint32_t>(ASize));
+    plugin::cryptst::DigestFinish(&ctx, digest, &n);
     length = n;
   } else {
-    const EVP_MD* md = ASelector == CryptST::SelectorMd5 ? EVP_md5() : EVP_sha1();
+    const EVP_MD* md = ASelector == plugin::cryptst::SelectorMd5 ? EVP_md5() : EVP_sha1();
     if (EVP_Digest(AData, ASize, digest, &length, md, nullptr) != 1) Violation("OpenSSL digest failed");
   }
   return Bytes(digest, digest + length);
@@ -57,10 +57,10 @@ Bytes OracleDigest(std::int32_t ASelector, const std::uint8_t* AData, std::size_
 // The DER DigestInfo, written out here rather than taken from the module under test.
 Bytes OracleDigestInfo(std::int32_t ASelector, const Bytes& ADigest) {
   Bytes info;
-  if (ASelector == CryptST::SelectorSha1) {
+  if (ASelector == plugin::cryptst::SelectorSha1) {
     info = {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2b, 0x0e, 0x03, 0x02, 0x1a, 0x05, 0x00, 0x04, 0x14};
   } else {
-    const std::uint8_t algorithm = ASelector == CryptST::SelectorMd2 ? 0x02 : 0x05;
+    const std::uint8_t algorithm = ASelector == plugin::cryptst::SelectorMd2 ? 0x02 : 0x05;
     info = {0x30, 0x20, 0x30, 0x0c, 0x06, 0x08, 0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x02, algorithm, 0x05, 0x00, 0x04, 0x10};
   }
   info.insert(info.end(), ADigest.begin(), ADigest.end());
@@ -68,15 +68,15 @@ Bytes OracleDigestInfo(std::int32_t ASelector, const Bytes& ADigest) {
 }
 
 // signature ^ e mod n through OpenSSL, as k big-endian bytes.
-Bytes OraclePower(const CryptST::RsaPublicKeyRecord& AKey, const Bytes& ASignature) {
-  const std::uint32_t k = CryptST::RsaKeyLength(AKey);
+Bytes OraclePower(const plugin::cryptst::RsaPublicKeyRecord& AKey, const Bytes& ASignature) {
+  const std::uint32_t k = plugin::cryptst::RsaKeyLength(AKey);
   BN_CTX* ctx = BN_CTX_new();
   BIGNUM* n = BN_bin2bn(AKey.Modulus, sizeof AKey.Modulus, nullptr);
   BIGNUM* e = BN_bin2bn(AKey.Exponent, sizeof AKey.Exponent, nullptr);
   BIGNUM* s = BN_bin2bn(ASignature.data(), static_cast<int>(ASignature.size()), nullptr);
   BIGNUM* m = BN_new();
   if (!ctx || !n || !e || !s || !m) Violation("OpenSSL allocation failed");
-  if (static_cast<std::uint32_t>(BN_num_bits(n)) != CryptST::RsaKeyBits(AKey)) Violation("accepted a key whose bit count is wrong");
+  if (static_cast<std::uint32_t>(BN_num_bits(n)) != plugin::cryptst::RsaKeyBits(AKey)) Violation("accepted a key whose bit count is wrong");
   if (BN_cmp(s, n) >= 0) Violation("accepted a signature not below the modulus");
   if (BN_mod_exp(m, s, e, n, ctx) != 1) Violation("OpenSSL power failed");
   Bytes block(k);
@@ -89,7 +89,7 @@ Bytes OraclePower(const CryptST::RsaPublicKeyRecord& AKey, const Bytes& ASignatu
   return block;
 }
 
-void CheckAccepted(std::int32_t ASelector, const CryptST::RsaPublicKeyRecord& AKey, const Bytes& ASignature,
+void CheckAccepted(std::int32_t ASelector, const plugin::cryptst::RsaPublicKeyRecord& AKey, const Bytes& ASignature,
                    const std::uint8_t* AData, std::size_t ASize) {
   const Bytes block = OraclePower(AKey, ASignature);
   const Bytes info = OracleDigestInfo(ASelector, OracleDigest(ASelector, AData, ASize));
@@ -112,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   const std::int32_t selector = kSelectors[head % 3];
   const bool crafted = (head / 3) % 2 == 1;
 
-  CryptST::RsaPublicKeyRecord key{};
+  plugin::cryptst::RsaPublicKeyRecord key{};
   Bytes signature;
   if (crafted) {
     const std::uint32_t k = 46 + in.Byte() % 83u;  // room for any DigestInfo and eight FF
-    CryptST::SetRsaKeyBits(key, 8 * k);
+    plugin::cryptst::SetRsaKeyBits(key, 8 * k);
     in.Bytes(key.Modulus + sizeof key.Modulus - k, k);
     key.Modulus[sizeof key.Modulus - k] |= 0x80;
     key.Exponent[sizeof key.Exponent - 1] = 1;
@@ -145,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
 
   static const std::uint8_t kEmpty = 0;
   const std::uint8_t* data = in.Left() > 0 ? in.Rest() : &kEmpty;
-  const CryptST::Status status =
-      CryptST::CheckBlockSignature(selector, data, static_cast<std::uint32_t>(in.Left()),
+  const plugin::cryptst::Status status =
+      plugin::cryptst::CheckBlockSignature(selector, data, static_cast<std::uint32_t>(in.Left()),
                                    signature.empty() ? &kEmpty : signature.data(),
                                    static_cast<std::uint32_t>(signature.size()), &key);
-  if (status == CryptST::Ok) CheckAccepted(selector, key, signature, data, in.Left());
+  if (status == plugin::cryptst::Ok) CheckAccepted(selector, key, signature, data, in.Left());
   return 0;
 }

@@ -7,24 +7,25 @@
 
 #include <fmt/core.h>
 
-#include "app/Commands.h"
-#include "app/Settings.h"
-#include "app/Documents.h"
+#include "app/commands/Commands.h"
 #include "app/commands/DrawCommand.h"
+#include "app/commands/Settings.h"
+#include "app/documents/Documents.h"
 #include "app/drawing/DrawingNames.h"
 #include "app/drawing/DxfWriter.h"
 #include "app/drawing/SheetDxf.h"
 
-namespace app {
+namespace app::inline commands {
 
 namespace {
 
-void Write(const std::filesystem::path& AFile, const drawing::TDxfDrawing& ADrawing) {
+// Writes the drawing; shapes it had to leave out are a warning.
+void Write(TContext& AContext, const std::filesystem::path& AFile, const drawing::TDxfDrawing& ADrawing) {
   drawing::WriteDxfFile(AFile.string(), ADrawing.Text);
   fmt::print("{}\n", AFile.string());
   if (ADrawing.Skipped > 0)
-    fmt::print(stderr, "nestio: {}: {} shape{} with coordinates that are not numbers left out\n", AFile.string(),
-               ADrawing.Skipped, ADrawing.Skipped == 1 ? "" : "s");
+    AContext.Warn({fmt::format("{}: {} shape{} with coordinates that are not numbers left out", AFile.string(),
+                               ADrawing.Skipped, ADrawing.Skipped == 1 ? "" : "s")});
 }
 
 }  // namespace
@@ -50,16 +51,16 @@ void AddExportCommand(CLI::App& AApp, TContext& AContext) {
 
     const host::TGksNestResults& results = doc.NestResults();
     for (int i = 0; i < results.GetCount(); ++i)
-      Write(dir / drawing::SheetFileName(*file, i, *format), drawing::SheetDxf(doc, *results.GetResult(i)));
+      Write(AContext, dir / drawing::SheetFileName(*file, i, *format), drawing::SheetDxf(doc, *results.GetResult(i)));
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
       for (int i = 0; i < table.GetCount(); ++i) {
         const host::TGksNestPart& part = *table.GetPart(i);
-        Write(dir / drawing::PartFileName(*file, i, part.GetName(), *format), drawing::PartDxf(doc, part));
+        Write(AContext, dir / drawing::PartFileName(*file, i, part.GetName(), *format), drawing::PartDxf(doc, part));
       }
     }
     if (results.Empty() && !*parts) fmt::print(stderr, "nestio: {} holds no sheet layout to export\n", *file);
   });
 }
 
-}  // namespace app
+}  // namespace app::commands

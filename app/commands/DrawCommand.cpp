@@ -2,9 +2,7 @@
 
 #include <filesystem>
 
-
-
-namespace app {
+namespace app::inline commands {
 
 TOpenedDocument OpenToDraw(const std::string& AFile, const std::string& ADir) {
   TOpenedDocument opened = OpenDocument(AFile);
@@ -13,4 +11,4 @@ TOpenedDocument OpenToDraw(const std::string& AFile, const std::string& ADir) {
   return opened;
 }
 
-}  // namespace app
+}  // namespace app::commands

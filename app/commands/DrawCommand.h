@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "app/Documents.h"
+#include "app/documents/Documents.h"
 
-namespace app {
+namespace app::inline commands {
 
 // Opens AFile through the registries (the messages the reader showed are the
 // result's warnings) and makes the folder ADir when it is missing. Reader errors pass out, and a document that holds
 // no nest data is refused before anything is made.
 TOpenedDocument OpenToDraw(const std::string& AFile, const std::string& ADir);
 
-}  // namespace app
+}  // namespace app::commands

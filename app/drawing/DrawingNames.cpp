@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-namespace app::drawing {
+namespace app::inline drawing {
 
 namespace {
 

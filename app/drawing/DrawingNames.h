@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace app::drawing {
+namespace app::inline drawing {
 
 // "STEM-sheet-N.EXT" for sheet AIndex (counting from 0) of the document file
 // ADocument; AExt without its dot.

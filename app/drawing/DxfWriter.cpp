@@ -11,10 +11,10 @@
 
 #include <fmt/core.h>
 
-#include "host/AtomicFile.h"
-#include "host/Codepage.h"
+#include "host/core/AtomicFile.h"
+#include "host/text/Codepage.h"
 
-namespace app::drawing {
+namespace app::inline drawing {
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Geometry.h"
+#include "host/geometry/Geometry.h"
 
-namespace app::drawing {
+namespace app::inline drawing {
 
 // A layer of the drawing: its name (letters, digits, '_' and '-') and its
 // colour as an AutoCAD colour index (1 red ... 7 white/black, 8 grey).

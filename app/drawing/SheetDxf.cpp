@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/ShapeSvg.h"
-#include "app/SheetSvg.h"
 #include "app/drawing/DxfWriter.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "app/drawing/ShapeDrawing.h"
+#include "app/drawing/SheetDrawing.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 
-namespace app::drawing {
+namespace app::inline drawing {
 
 namespace {
 
@@ -139,8 +139,7 @@ TDxfDrawing SheetDxf(const host::TCADNestDocument& ADocument, const host::TGksNe
     writer.Polyline(layers::Plate, {{lo, 0.0}, {{hi.X, lo.Y}, 0.0}, {hi, 0.0}, {{lo.X, hi.Y}, 0.0}}, true);
   }
 
-  for (const auto& s : AResult.GetShapes()) {
-    if (dynamic_cast<const host::TGksNestedPart*>(s.get())) continue;
+  for (const host::TGksShape* s : host::PlainShapesOf(AResult)) {
     host::TGksShapes placed;
     placer.Append(*s, {}, placed);
     for (const auto& p : placed) WriteShape(writer, LayerOf(*p, SheetLayer(*s)), *p);

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "host/Document.h"
+#include "host/model/Document.h"
 
-namespace app::drawing {
+namespace app::inline drawing {
 
 // The layers of every drawing.
 namespace layers {

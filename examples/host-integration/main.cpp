@@ -4,16 +4,31 @@
 //   nest-host [PLUGIN [DOCUMENT]]
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/IO.h"
-#include "host/ModuleVersion.h"
+#include "host/core/App.h"
+#include "host/core/IO.h"
+#include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
+#include "host/jobs/JobTemplateLoader.h"
+#include "host/model/Document.h"
+#include "host/package/CertProvider.h"
 
 namespace {
+
+// What this host offers the plug-in, wired before the plug-in loads: the
+// certificate provider that signs saved packages (with the key file the
+// environment names) and the job template service (with the template folder
+// the environment names).
+void WireHost() {
+  if (const char* key = std::getenv("NESTIO_SIGNING_KEY")) host::AppSys().SetSetting(host::settings::SigningKey, key);
+  if (const char* dir = std::getenv("NESTIO_TEMPLATE_DIR")) host::AppSys().SetSetting(host::settings::TemplateDir, dir);
+  host::OfferFileCertProvider();
+  host::OfferJobTemplateLoader();
+}
 
 template <class TRegistry>
 void List(const char* ATitle, const TRegistry& ARegistry) {
@@ -38,6 +53,7 @@ std::unique_ptr<host::TCADNestDocument> Open(const std::string& AFileName) {
 int main(int argc, char** argv) {
   const std::string plugin = argc > 1 ? argv[1] : NESTIO_PLUGIN;
   try {
+    WireHost();
     // Loading runs the module's start-up, which fills the two registries.
     host::TPluginModule module(plugin);
     const host::TModuleVersion version = host::ReadModuleVersion(plugin);

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/ShapeTypes.h"
+#include "host/shapes/ShapeTypes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and arcs that merely meet end to end. Joined, they become the closed
 // contours that the job reader marks outer or inner and the nester places.
 
-#include "host/Shapes.h"
+#include "host/shapes/Shapes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 // How far apart two ends may lie and still be joined, in millimetres.
 inline constexpr double DxfJoinTolerance = 0.01;

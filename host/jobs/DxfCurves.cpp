@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 

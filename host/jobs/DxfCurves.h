@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Geometry.h"
+#include "host/geometry/Geometry.h"
 #include "host/jobs/DxfReader.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 struct TPolyPoints {
   std::vector<TBulgeVertex> Vertices;

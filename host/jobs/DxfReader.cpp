@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "host/Exceptions.h"
+#include "host/core/Exceptions.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 

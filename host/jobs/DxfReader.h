@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 // One group: its code and its value as the file gives it (trailing blanks
 // and carriage returns taken off).

@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "host/Codepage.h"
-#include "host/Exceptions.h"
-#include "host/ShapeTypes.h"
+#include "host/core/Exceptions.h"
 #include "host/jobs/DxfCurves.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/text/Codepage.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 

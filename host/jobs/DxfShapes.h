@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Shapes.h"
 #include "host/jobs/DxfReader.h"
+#include "host/shapes/Shapes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 // How far a polyline made of a spline or an ellipse may stray from the
 // curve, in millimetres.

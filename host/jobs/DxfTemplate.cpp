@@ -4,13 +4,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/App.h"
-#include "host/Exceptions.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
 #include "host/jobs/ContourJoin.h"
 #include "host/jobs/DxfReader.h"
 #include "host/jobs/DxfShapes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 namespace {
 
@@ -41,11 +41,11 @@ void LoadDxfTemplate(const std::filesystem::path& AFile, const std::string& ANam
   JoinOpenContours(drawn, DxfJoinTolerance, AShapes);
   const std::vector<std::string>& problems = made.Problems;
   for (std::size_t i = 0; i < problems.size() && i < MaxDxfWarnings; ++i)
-    AppSys().ShowMsg("Job template \"" + AName + "\": DXF " + problems[i], WarningMessage);
+    AppSys().ShowMsg("Job template \"" + AName + "\": DXF " + problems[i], MsgWarning);
   if (problems.size() > MaxDxfWarnings)
     AppSys().ShowMsg("Job template \"" + AName + "\": " + std::to_string(problems.size() - MaxDxfWarnings) +
                          " more DXF entities left out",
-                     WarningMessage);
+                     MsgWarning);
 }
 
 }  // namespace host::jobs

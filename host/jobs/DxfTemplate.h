@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "host/Shapes.h"
+#include "host/shapes/Shapes.h"
 
-namespace host::jobs {
+namespace host::inline jobs {
 
 // Reads the DXF drawing AFile (template AName) and appends its geometry to
 // AShapes. Each entity that cannot be made is shown as a warning through
-// AppSys().ShowMsg, naming the template; at most MaxDxfWarnings of them, then
+// AppSys().ShowMsg (kind MsgWarning), naming the template; at most MaxDxfWarnings of them, then
 // one that counts the rest. A file that cannot be read, is larger than
 // MaxDxfBytes or is no DXF drawing raises EZrApp "Job template "NAME" cannot
 // be read: REASON".
@@ -20,8 +20,5 @@ void LoadDxfTemplate(const std::filesystem::path& AFile, const std::string& ANam
 
 // The most warnings one template shows.
 inline constexpr std::size_t MaxDxfWarnings = 100;
-
-// The kind of message a warning is shown with (0 is information).
-inline constexpr int WarningMessage = 1;
 
 }  // namespace host::jobs

@@ -5,13 +5,13 @@
 #include <map>
 #include <unordered_map>
 
-#include "host/Area.h"
-#include "host/Coedge.h"
-#include "host/ShapeInsert.h"
-#include "host/ShapeText.h"
 #include "host/model/Materials.h"
+#include "host/shapes/Area.h"
+#include "host/shapes/Coedge.h"
+#include "host/shapes/ShapeInsert.h"
+#include "host/shapes/ShapeText.h"
 
-namespace host {
+namespace host::inline model {
 
 namespace {
 
@@ -80,18 +80,12 @@ TRemnantFigures RemnantFigures(const TGksShape& AShape) {
   return out;
 }
 
-int PlateIndex(const TGksNestPlates& APlates, const TGksNestPlate* APlate) {
-  for (int i = 0; APlate && i < APlates.GetCount(); ++i)
-    if (APlates.GetPlate(i) == APlate) return i;
-  return -1;
-}
-
 TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResult& AResult, int AIndex,
                            const TOriginPartIndex& AParts, TShapeFiguresCache& ACache) {
   TSheetFigures f;
   f.Index = AIndex;
   const TGksNestPlate* plate = AResult.GetPlate();
-  f.PlateIndex = PlateIndex(ADocument.NestPlates(), plate);
+  f.PlateIndex = PlateIndexOf(ADocument.NestPlates(), plate);
   f.PlateName = plate ? plate->GetName() : std::string("(no plate)");
   f.PlateBounds = plate ? plate->GetShapes().GetBounds() : TRect2D();
   if (f.PlateBounds.Empty) f.PlateBounds = LayoutExtents(AResult);
@@ -121,7 +115,8 @@ TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResu
     if (perPart[i] > 0)
       f.Parts.push_back({static_cast<int>(i), ADocument.NestParts().GetPart(static_cast<int>(i))->GetName(),
                          perPart[i], static_cast<long long>(perPart[i]) * f.Plates});
-  for (const auto& [name, count] : strays) f.Parts.push_back({-1, name, count, static_cast<long long>(count) * f.Plates});
+  for (const auto& [name, count] : strays)
+    f.Parts.push_back({-1, name, count, static_cast<long long>(count) * f.Plates});
 
   for (const auto& s : AResult.GetShapes())
     if (!dynamic_cast<const TGksNestedPart*>(s.get()) && s->IsActive() && IsRemnantLayer(s->LayerName)) {
@@ -208,4 +203,4 @@ TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigur
   return d;
 }
 
-}  // namespace host
+}  // namespace host::model

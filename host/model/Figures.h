@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Document.h"
+#include "host/model/Document.h"
 #include "host/model/PlacedParts.h"
 
-namespace host {
+namespace host::inline model {
 
 // What cutting a shape list takes. Every active closed contour (outer
 // contours and holes alike) is cut through: its length counts and it needs
@@ -28,7 +28,10 @@ struct TCutFigures {
   double MarkLength = 0.0;
 
   TCutFigures& operator+=(const TCutFigures& AOther);
-  TCutFigures Scaled(double ALengthScale) const { return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale}; }
+  // The same cut with lengths times ALengthScale (a part placed at another size).
+  TCutFigures Scaled(double ALengthScale) const {
+    return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale};
+  }
 };
 
 // The cut figures of AShapes placed by AMatrix. Inserts count their block's
@@ -128,4 +131,4 @@ struct TFigureSettings {
 // the call runs.
 TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigureSettings& ASettings = {});
 
-}  // namespace host
+}  // namespace host::model

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace host {
+namespace host::inline model {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::optional<double> MaterialDensity(const std::string& AMaterial) {
   return found;
 }
 
-}  // namespace host
+}  // namespace host::model

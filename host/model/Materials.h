@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace host::inline model {
 
 // One row of the table: a material name (or the start of a family of
 // grade names) and its density in kg/dm3.
@@ -24,4 +24,4 @@ const std::vector<TMaterialDensity>& MaterialDensities();
 // fits or the name is empty.
 std::optional<double> MaterialDensity(const std::string& AMaterial);
 
-}  // namespace host
+}  // namespace host::model

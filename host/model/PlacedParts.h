@@ -5,15 +5,27 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/Nest.h"
-#include "host/NestedPart.h"
-#include "host/Tables.h"
+#include "host/model/Nest.h"
+#include "host/model/NestedPart.h"
+#include "host/model/Tables.h"
 
-namespace host {
+namespace host::inline model {
 
 // The parts placed on AResult: those placed alone (in its shape list), then
 // the members of its groups, group by group.
 std::vector<const TGksNestedPart*> PlacedPartsOf(const TGksNestResult& AResult);
+// The parts placed alone on AResult, in the order of its shape list.
+std::vector<const TGksNestedPart*> PartsPlacedAloneOf(const TGksNestResult& AResult);
+// The shapes of AResult's shape list that are no placed part (remnants,
+// cut-up lines, marks), in their order.
+std::vector<const TGksShape*> PlainShapesOf(const TGksNestResult& AResult);
+
+// The origin part APlaced is an instance of: for a mirrored instance the part
+// its mirror part was made from; null for an instance of no part.
+const TGksNestPart* OriginPartOf(const TGksNestedPart& APlaced);
+
+// The index of APlate in APlates, or -1 for no plate or one the table does not hold.
+int PlateIndexOf(const TGksNestPlates& APlates, const TGksNestPlate* APlate);
 
 // The extents a sheet layout records, when they are set (max above min on
 // both axes); an empty rectangle otherwise.
@@ -43,4 +55,4 @@ class TOriginPartIndex {
   std::unordered_map<const TGksNestPart*, int> FIndex;
 };
 
-}  // namespace host
+}  // namespace host::model

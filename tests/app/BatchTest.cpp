@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/Batch.h"
-#include "app/BatchConsole.h"
-#include "host/AtomicFile.h"
+#include "app/batch/Batch.h"
+#include "app/batch/BatchConsole.h"
+#include "host/core/AtomicFile.h"
 #include "tests/app/CliRunner.h"
 
 namespace {

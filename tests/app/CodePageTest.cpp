@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/Settings.h"
+#include "app/commands/Settings.h"
 #include "tests/app/CliRunner.h"
 
 namespace {

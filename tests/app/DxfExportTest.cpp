@@ -19,9 +19,9 @@
 
 #include "app/drawing/DxfWriter.h"
 #include "app/drawing/SheetDxf.h"
-#include "host/Document.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Document.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
 #include "tests/app/SheetLayout.h"
 #include "tests/support/Ezdxf.h"

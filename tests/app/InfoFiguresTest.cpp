@@ -105,7 +105,8 @@ TEST(InfoFigures, GeometryGivesEveryContourAsVerticesWithBulges) {
   ASSERT_EQ(slot.size(), 2U);
   EXPECT_NEAR(slot[0]["vertices"][1]["bulge"].get<double>(), 1.0, 1e-12);
   EXPECT_EQ(slot[1]["closed"], false);  // the marking line: both ends given
-  EXPECT_EQ(slot[1]["vertices"], (json{{{"x", 10.0}, {"y", 5.0}, {"bulge", 0.0}}, {{"x", 40.0}, {"y", 5.0}, {"bulge", 0.0}}}));
+  EXPECT_EQ(slot[1]["vertices"],
+            (json{{{"x", 10.0}, {"y", 5.0}, {"bulge", 0.0}}, {{"x", 40.0}, {"y", 5.0}, {"bulge", 0.0}}}));
   EXPECT_EQ(slot[1]["layer"], "Marking");
 
   ASSERT_EQ(doc["plates"][0]["geometry"].size(), 1U);

@@ -18,14 +18,14 @@
 
 #include <pugixml.hpp>
 
-#include "app/SheetSvg.h"
-#include "app/Svg.h"
-#include "app/SvgPart.h"
-#include "host/Document.h"
-#include "host/NestMirrorPart.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "app/drawing/PartDrawing.h"
+#include "app/drawing/SheetDrawing.h"
+#include "app/drawing/SvgDrawing.h"
+#include "host/model/Document.h"
 #include "host/model/Figures.h"
+#include "host/model/NestMirrorPart.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
 #include "tests/app/SheetLayout.h"
 
@@ -278,7 +278,8 @@ TEST(RenderSheet, LabelsReadOrMakeWayForTheLegendAndEveryPartHasHoverText) {
   sheet->GetShapes().Add(TLayout::Place(table[0], {10, 10}, 0));
   sheet->GetShapes().Add(TLayout::Place(table[0], {300, 10}, 0));
   sheet->GetShapes().Add(TLayout::Place(table[1], {600, 10}, 0));
-  sheet->GetShapes().Add(TLayout::Place(dynamic_cast<host::TGksNestOriginPart*>(table[2])->GetMirrorPart(), {700, 10}, Pi / 2));
+  auto* dot = dynamic_cast<host::TGksNestOriginPart*>(table[2]);
+  sheet->GetShapes().Add(TLayout::Place(dot->GetMirrorPart(), {700, 10}, Pi / 2));
   auto remnant = Polyline({{{800, 0}, 0}, {{1000, 0}, 0}, {{1000, 500}, 0}, {{800, 500}, 0}});
   remnant->LayerName = "Remnant";
   sheet->GetShapes().Add(std::move(remnant));

@@ -14,9 +14,9 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "app/ReportHtml.h"
-#include "host/Document.h"
-#include "host/NestedPart.h"
+#include "app/report/HtmlPieces.h"
+#include "host/model/Document.h"
+#include "host/model/NestedPart.h"
 #include "tests/app/CliRunner.h"
 
 namespace {
@@ -121,8 +121,8 @@ TEST(ReportCommand, APlannerFindsTotalsPartListsUserDataAndCompensation) {
     const std::string section = html.substr(at, end - at);
     const std::string list = section.substr(section.find("<table class=\"sheet-parts\">"));
     int rows = 0;
-    for (std::size_t r = list.find("<tr><td"); r != std::string::npos && r < list.find("</tbody>"); r = list.find("<tr><td", r + 1))
-      ++rows;
+    const std::size_t body = list.find("</tbody>");
+    for (std::size_t r = list.find("<tr><td"); r != std::string::npos && r < body; r = list.find("<tr><td", r + 1)) ++rows;
     EXPECT_EQ(rows, static_cast<int>(result["figures"]["parts"].size()));
     EXPECT_NE(section.find(fmt::format("<span class=\"utilisation\">{:.1f} %</span>",
                                        result["figures"]["utilisation"].get<double>() * 100)),

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/Document.h"
-#include "host/NestMirrorPart.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Document.h"
+#include "host/model/NestMirrorPart.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace tests {
 

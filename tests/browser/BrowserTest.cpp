@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Report.h"
-#include "app/Svg.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "app/drawing/SvgDrawing.h"
+#include "app/report/Report.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/app/CliRunner.h"
 #include "tests/browser/Chromium.h"
 
@@ -137,7 +137,8 @@ TEST(ReportInBrowser, ScreenshotShowsTheSheetDrawings) {
   EXPECT_EQ(width, 1280u);
   // the fill of a sheet drawing's plate and those of the parts on it
   std::set<unsigned> sheetColours = {0xeef2f6};
-  for (int i = 0; i < 32; ++i) sheetColours.insert(static_cast<unsigned>(std::stoul(app::PaletteColour(i).substr(1), nullptr, 16)));
+  for (int i = 0; i < 32; ++i)
+    sheetColours.insert(static_cast<unsigned>(std::stoul(app::PaletteColour(i).substr(1), nullptr, 16)));
   std::size_t inked = 0, sheet = 0;
   for (const unsigned p : pixels) {
     inked += p != 0xffffff ? 1 : 0;

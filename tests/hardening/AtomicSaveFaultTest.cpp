@@ -48,6 +48,8 @@ int Shell(const std::string& ACommand) {
 // The leak checker of a sanitizer build stops the world through ptrace,
 // which strace already holds, so it is off in traced runs.
 constexpr const char* kStrace = "strace -f -qq -E ASAN_OPTIONS=detect_leaks=0 ";
+// Every system call a save makes on its own files.
+constexpr const char* kSaveCalls = "write,fsync,rename,openat,close,fchmod,newfstatat,read,lseek";
 
 bool HaveStrace() { return Shell("strace -V >/dev/null 2>&1") == 0; }
 
@@ -112,14 +114,14 @@ class AtomicSaveFault : public ::testing::Test {
   }
 
   // For each traced call, the ordinals (as strace's "when" counts them) of
-  // the calls that work on the save's own files: opening anything in the
-  // folder, and writing, syncing or closing what was opened there, and the
-  // rename. Calls on other files (libraries, stderr, a sanitizer runtime's
-  // own pipes) are not the save's.
+  // the calls that work on the save's own files: opening or looking up
+  // anything in the folder (the old file's mode), and setting the mode of,
+  // writing, syncing, reading back (the check), seeking in or closing what
+  // was opened there, and the rename. Calls on other files (libraries,
+  // stderr, a sanitizer runtime's own pipes) are not the save's.
   std::map<std::string, std::vector<int>> SaveCalls() {
     const fs::path log = FRoot / "calls.log";
-    Shell(std::string(kStrace) + "-o " + Quoted(log) + " -e trace=write,fsync,rename,openat,close " + Driver() +
-          " >/dev/null 2>&1");
+    Shell(std::string(kStrace) + "-o " + Quoted(log) + " -e trace=" + kSaveCalls + " " + Driver() + " >/dev/null 2>&1");
     std::map<std::string, int> seen;
     std::map<std::string, std::vector<int>> ours;
     std::set<std::string> fds;
@@ -135,8 +137,12 @@ class AtomicSaveFault : public ::testing::Test {
       const std::string fd = args.substr(0, args.find_first_of(",)"));
       const std::size_t equals = line.rfind(") = ");
       bool save = false;
-      if (name == "openat") {
+      if (name == "openat" || (name == "newfstatat" && fd == "AT_FDCWD")) {
         save = args.find(FFolder.string()) != std::string::npos;
+        if (name == "newfstatat") {
+          if (save) ours[name].push_back(ordinal);
+          continue;
+        }
         if (save && equals != std::string::npos) fds.insert(line.substr(equals + 4, line.find(' ', equals + 4) - equals - 4));
       } else if (name == "rename") {
         save = true;
@@ -160,31 +166,46 @@ TEST_F(AtomicSaveFault, EveryInjectedErrorAndKillLeavesTheOldOrTheNewFile) {
   ASSERT_EQ(tests::ReadFile(FTarget.string()), FNew) << "the save itself does not work under strace";
   ASSERT_EQ(calls.count("rename"), 1u) << "strace saw no rename: the call log is not usable";
 
+  // what each call does instead: fail with an error, or (retval) claim to
+  // have written fewer bytes than asked (without writing them) or none
   struct TFault {
     const char* Call;
-    const char* Error;
+    const char* Injection;
   };
-  const TFault faults[] = {{"write", "ENOSPC"}, {"write", "EINTR"}, {"write", "EIO"},  {"fsync", "EIO"},
-                           {"rename", "ENOSPC"}, {"openat", "ENOSPC"}, {"openat", "EMFILE"}, {"close", "EIO"}};
+  const TFault faults[] = {
+      {"write", "error=ENOSPC"}, {"write", "error=EINTR"},      {"write", "error=EIO"},      {"write", "retval=1"},
+      {"write", "retval=0"},     {"fsync", "error=EIO"},        {"rename", "error=ENOSPC"},  {"openat", "error=ENOSPC"},
+      {"openat", "error=EMFILE"}, {"close", "error=EIO"},       {"fchmod", "error=EPERM"},   {"fchmod", "error=EIO"},
+      {"newfstatat", "error=EIO"}, {"newfstatat", "error=EACCES"}, {"read", "error=EIO"},  {"read", "error=EINTR"},
+      {"read", "retval=0"},      {"lseek", "error=EIO"}};
   int points = 0, failures = 0, kills = 0;
+  std::set<std::string> calledAt;
+  const auto inject = [&](const std::string& ACall, const std::string& AWhat, int AWhen) {
+    return Shell(std::string(kStrace) + "-o /dev/null -e trace=" + ACall + " -e inject=" + ACall + ":" + AWhat +
+                 ":when=" + std::to_string(AWhen) + " " + Driver() + " 2>/dev/null");
+  };
   for (const TFault& f : faults) {
     if (!calls.count(f.Call)) continue;
     for (const int n : calls.at(f.Call)) {
       const std::string at = std::string(f.Call) + " #" + std::to_string(n);
       ResetTarget();
-      const int code = Shell(std::string(kStrace) + "-o /dev/null -e trace=" + f.Call + " -e inject=" + f.Call +
-                             ":error=" + f.Error + ":when=" + std::to_string(n) + " " + Driver() + " 2>/dev/null");
-      ExpectSafe(code, at + " failing with " + f.Error);
+      const int code = inject(f.Call, f.Injection, n);
+      ExpectSafe(code, at + " " + f.Injection);
       failures += code == 1;
+      ++points;
+      // and once per call, killed as it enters it
+      if (!calledAt.insert(at).second) continue;
       ResetTarget();
-      const int killed = Shell(std::string(kStrace) + "-o /dev/null -e trace=" + f.Call + " -e inject=" + f.Call +
-                               ":signal=SIGKILL:when=" + std::to_string(n) + " " + Driver() + " 2>/dev/null");
+      const int killed = inject(f.Call, "signal=SIGKILL", n);
       ExpectSafe(killed, at + " killed");
       kills += killed != 0 && killed != 1;
-      points += 2;
+      ++points;
     }
   }
-  std::printf("fault injection: %d points covered (%d reported failures, %d kills)\n", points, failures, kills);
+  for (const char* call : {"fchmod", "newfstatat", "read", "lseek"})
+    EXPECT_TRUE(calls.count(call)) << "the save makes no " << call << " on its files: the call log is not usable";
+  std::printf("fault injection: %d points covered (%d reported failures, %d kills) over %zu calls\n", points, failures,
+              kills, calledAt.size());
   RecordProperty("injection_points", points);
   EXPECT_GT(failures, 0);
   EXPECT_GT(kills, 0);

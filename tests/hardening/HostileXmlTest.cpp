@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/Json.h"
-#include "host/ShapeText.h"
-#include "host/Shapes.h"
+#include "host/shapes/ShapeText.h"
+#include "host/shapes/Shapes.h"
+#include "host/text/Json.h"
 
 namespace {
 

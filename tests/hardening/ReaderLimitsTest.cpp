@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "fuzz/ReaderFuzz.h"
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/Limits.h"
-#include "host/ModelBudget.h"
-#include "host/PackContainer.h"
-#include "host/Streams.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Limits.h"
+#include "host/core/ModelBudget.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/package/PackContainer.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -235,7 +235,7 @@ TEST(InputLimits, ALargeSessionThatIsNoXmlIsRefusedAtOnce) {
 
 TEST(ModelBudget, GrowsWithTheInputBetweenAFloorAndACeiling) {
   EXPECT_EQ(host::ModelItemLimit(0), host::MinModelItems);
-  EXPECT_EQ(host::ModelItemLimit(8 * host::MiB), 8 * host::MiB / host::InputBytesPerModelItem);
+  EXPECT_EQ(host::ModelItemLimit(4 * host::MiB), 4 * host::MiB / host::InputBytesPerModelItem);
   EXPECT_EQ(host::ModelItemLimit(host::MaxPackageFileSize), host::MaxModelItems);
 
   EXPECT_NO_THROW(host::TModelBudget::Charge(host::MaxModelItems * 2));  // no load open: no budget

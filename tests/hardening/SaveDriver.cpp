@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/Streams.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "host/App.h"
-#include "host/CertProvider.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/PackContainer.h"
-#include "host/ShapeLine.h"
-#include "host/Streams.h"
-#include "uNestFile/Registration.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/package/CertProvider.h"
+#include "host/package/PackContainer.h"
+#include "host/shapes/ShapeLine.h"
+#include "plugin/packages/Registration.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ std::string ContainerRefusal(const TBytes& AZip) {
 // one line; ARefusal gets the message, and the result tells whether the
 // document still holds just that line afterwards (or what was read).
 bool LoadThroughReader(const TBytes& AZip, std::string& ARefusal) {
-  static const bool started = (uNestFile::Initialize(), true);
+  static const bool started = (plugin::packages::Initialize(), true);
   (void)started;
   host::TCADNestDocument doc;
   doc.Technical().SetMaterialName("before");
@@ -356,7 +356,7 @@ TEST(ZipHazard, EveryHazardIsRefusedAndTheDocumentKept) {
 // A signed version-2 package with a second "Shapes2D" that differs: neither
 // may be the one checked while the other is read.
 TEST(ZipHazard, ASignedPackageWithTwoShapesPartsIsRefused) {
-  static const bool started = (uNestFile::Initialize(), true);
+  static const bool started = (plugin::packages::Initialize(), true);
   (void)started;
   host::AppSys().SetSetting(host::settings::SigningKey, NESTIO_DEV_SIGNING_KEY);
   host::OfferFileCertProvider();

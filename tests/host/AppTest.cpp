@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/App.h"
+#include "host/core/App.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "host/Area.h"
-#include "host/ShapeTypes.h"
+#include "host/shapes/Area.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace host {
 namespace {

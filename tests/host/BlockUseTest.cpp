@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Document.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Document.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace {
 

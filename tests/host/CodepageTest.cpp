@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "host/App.h"
-#include "host/Codepage.h"
-#include "host/Exceptions.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/text/Codepage.h"
 
 namespace host {
 namespace {

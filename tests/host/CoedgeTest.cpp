@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "host/Coedge.h"
-#include "host/ShapeTypes.h"
-#include "host/Shapes.h"
+#include "host/shapes/Coedge.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/shapes/Shapes.h"
 
 namespace host {
 namespace {

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "host/Contours.h"
-#include "host/Exceptions.h"
-#include "host/ShapeTypes.h"
-#include "host/Shapes.h"
+#include "host/core/Exceptions.h"
+#include "host/shapes/Contours.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/shapes/Shapes.h"
 
 namespace host {
 namespace {
@@ -124,6 +126,119 @@ TEST(ContoursTest, SortBreaksTiesByListOrderAndIsRepeatable) {
   twice.Sort({3, 4}, SortNearest, OpenShapesFirst, true);
   twice.Sort({3, 4}, SortNearest, OpenShapesFirst, true);
   EXPECT_EQ(Names(once), Names(twice));
+}
+
+// What the nesting and the order mean, by comparing every pair: the
+// reference the indexed search must agree with.
+TContourNesting ReferenceNesting(const std::vector<const TGksShape*>& AShapes) {
+  const std::size_t n = AShapes.size();
+  TContourNesting nesting{std::vector<int>(n, -1), std::vector<int>(n, -1)};
+  const auto contour = [&](std::size_t i) { return AShapes[i]->IsActive() && AShapes[i]->IsClosed(); };
+  const auto holds = [&](std::size_t AOuter, std::size_t AInner) {
+    const double outerArea = std::fabs(AShapes[AOuter]->Area()), innerArea = std::fabs(AShapes[AInner]->Area());
+    if (outerArea <= innerArea) return false;
+    if (!AShapes[AOuter]->GetBounds().ContainsRect(AShapes[AInner]->GetBounds(), TGeTolerance::DefTol.Tol)) return false;
+    const std::vector<TPoint2D> points = AShapes[AInner]->Flatten(DefChordTol);
+    const std::size_t step = points.size() > 16 ? points.size() / 16 : 1;
+    std::size_t inside = 0, samples = 0;
+    for (std::size_t k = 0; k < points.size() && samples < 16; k += step, ++samples)
+      if (AShapes[AOuter]->Contains(points[k])) ++inside;
+    return 2 * inside > samples;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!contour(i)) continue;
+    int holder = -1;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i || !contour(j)) continue;
+      if (holder >= 0 && std::fabs(AShapes[j]->Area()) >= std::fabs(AShapes[static_cast<std::size_t>(holder)]->Area()))
+        continue;
+      if (holds(j, i)) holder = static_cast<int>(j);
+    }
+    nesting.Parent[i] = holder;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!contour(i)) continue;
+    int depth = 0;
+    for (int p = nesting.Parent[i]; p >= 0; p = nesting.Parent[static_cast<std::size_t>(p)]) ++depth;
+    nesting.Depth[i] = depth;
+  }
+  return nesting;
+}
+
+std::vector<std::size_t> ReferenceOrder(const std::vector<const TGksShape*>& AShapes, const TPoint2D& AFrom,
+                                        int AMethod, int AOpen, bool AInnerFirst) {
+  const std::size_t n = AShapes.size();
+  const TContourNesting nesting = ReferenceNesting(AShapes);
+  std::vector<int> group(n, 2), heldLeft(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!AShapes[i]->IsActive()) continue;
+    group[i] = ((nesting.Depth[i] >= 0) == (AOpen == OpenShapesFirst)) ? 1 : 0;
+    if (AInnerFirst && nesting.Parent[i] >= 0) ++heldLeft[static_cast<std::size_t>(nesting.Parent[i])];
+  }
+  std::vector<std::size_t> order;
+  std::vector<bool> done(n, false);
+  TPoint2D head = AFrom;
+  for (int g = 0; g <= 2; ++g) {
+    for (;;) {
+      std::size_t best = n;
+      double bestDistance = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (done[i] || group[i] != g || heldLeft[i] > 0) continue;
+        const TPoint2D d = AShapes[i]->StartPoint() - head;
+        const double distance = g == 2 || AMethod == SortListOrder ? 0.0 : d.X * d.X + d.Y * d.Y;
+        if (best == n || distance < bestDistance) best = i, bestDistance = distance;
+      }
+      if (best == n) break;
+      done[best] = true;
+      order.push_back(best);
+      if (g < 2) head = AShapes[best]->EndPoint();
+      if (AInnerFirst && nesting.Parent[best] >= 0) --heldLeft[static_cast<std::size_t>(nesting.Parent[best])];
+    }
+  }
+  return order;
+}
+
+// Random drawings of nested rectangles and circles, lines, repeated shapes
+// (equal distances and equal areas) and switched-off shapes: the indexed
+// nesting and order are those of comparing every pair.
+TEST(ContoursTest, IndexedSearchAgreesWithComparingEveryPair) {
+  std::mt19937 random(2026);
+  const auto uniform = [&](double A, double B) { return std::uniform_real_distribution<double>(A, B)(random); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    TGksShapes shapes;
+    const int count = 1 + static_cast<int>(random() % 120);
+    for (int k = 0; k < count; ++k) {
+      const double x = std::round(uniform(0, 100)), y = std::round(uniform(0, 60)), size = std::round(uniform(1, 40));
+      switch (random() % 6) {
+        case 0: shapes.Add(Rect(x, y, x + size, y + size / 2)); break;
+        case 1: shapes.Add(std::make_unique<TGksCircle>(TPoint2D(x, y), size / 4)); break;
+        case 2: shapes.Add(std::make_unique<TGksLine>(TPoint2D(x, y), TPoint2D(x + size, y))); break;
+        case 3:  // a ring of nested squares around one centre
+          for (int r = 1; r <= 3; ++r) shapes.Add(Rect(x - r * 3, y - r * 3, x + r * 3, y + r * 3));
+          break;
+        case 4:
+          if (shapes.GetCount() > 0) shapes.Add(shapes.GetShape(static_cast<int>(random() % static_cast<unsigned>(shapes.GetCount())))->Clone());
+          break;
+        default: {
+          auto off = std::make_unique<TGksCircle>(TPoint2D(x, y), 2);
+          off->Active = false;
+          shapes.Add(std::move(off));
+        }
+      }
+    }
+    std::vector<const TGksShape*> list;
+    for (const auto& shape : shapes) list.push_back(shape.get());
+    const TContourNesting got = FindContourNesting(list), want = ReferenceNesting(list);
+    EXPECT_EQ(got.Parent, want.Parent);
+    EXPECT_EQ(got.Depth, want.Depth);
+    for (int method : {SortNearest, SortListOrder})
+      for (int open : {OpenShapesFirst, OpenShapesLast})
+        for (bool innerFirst : {false, true})
+          EXPECT_EQ(CuttingOrder(list, {0, 0}, method, open, innerFirst),
+                    ReferenceOrder(list, {0, 0}, method, open, innerFirst))
+              << method << open << innerFirst;
+  }
 }
 
 TEST(ContoursTest, SortRefusesUnknownSettings) {

@@ -15,15 +15,15 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "host/App.h"
-#include "host/Exceptions.h"
-#include "host/Json.h"
-#include "host/JobTemplateLoader.h"
-#include "host/ShapeTypes.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
 #include "host/jobs/ContourJoin.h"
 #include "host/jobs/DxfReader.h"
 #include "host/jobs/DxfShapes.h"
 #include "host/jobs/DxfTemplate.h"
+#include "host/jobs/JobTemplateLoader.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/text/Json.h"
 #include "tests/support/Ezdxf.h"
 #include "tests/support/Files.h"
 
@@ -219,7 +219,7 @@ TEST_F(DxfTemplate, EachEntityThatCannotBeUsedIsAWarning) {
     ASSERT_NE(found, warnings.end()) << type;
     EXPECT_EQ(found->Text.rfind("Job template \"unsupported\": DXF ", 0), 0u) << found->Text;
     EXPECT_NE(found->Text.find("left out"), std::string::npos) << found->Text;
-    EXPECT_EQ(found->Kind, jobs::WarningMessage);
+    EXPECT_EQ(found->Kind, MsgWarning);
   }
   // an arc of a mirrored drawing (extrusion 0, 0, -1) lies where ezdxf puts it
   const auto arcs = All<TGksArc>(shapes);

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "host/Document.h"
-#include "host/NestMirrorPart.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Document.h"
 #include "host/model/Figures.h"
 #include "host/model/Materials.h"
+#include "host/model/NestMirrorPart.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace host {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Geometry.h"
+#include "host/geometry/Geometry.h"
 
 namespace tests {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "host/Geometry.h"
+#include "host/geometry/Geometry.h"
 #include "tests/host/GeometryExpect.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/Guid.h"
+#include "host/core/Guid.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 
 #include <pugixml.hpp>
 
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/IO.h"
-#include "host/JobTemplateCache.h"
-#include "host/JobTemplateFiles.h"
-#include "host/Limits.h"
-#include "host/JobTemplateLoader.h"
-#include "host/JobTemplateShapes.h"
-#include "host/ShapeTypes.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Limits.h"
+#include "host/jobs/JobTemplateCache.h"
+#include "host/jobs/JobTemplateFiles.h"
+#include "host/jobs/JobTemplateLoader.h"
+#include "host/jobs/JobTemplateShapes.h"
+#include "host/model/Document.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/support/Files.h"
 
 namespace host {
@@ -154,6 +154,7 @@ class JobTemplateFolderTest : public ::testing::Test {
     fs::create_directory_symlink("..", FFolder / "up");
     FSavedDir = AppSys().GetSetting(settings::TemplateDir);
     AppSys().SetSetting(settings::TemplateDir, FFolder.string());
+    OfferJobTemplateLoader();
   }
   void TearDown() override {
     AppSys().SetSetting(settings::TemplateDir, FSavedDir);
@@ -293,7 +294,8 @@ TEST(JobTemplateBudgetTest, TheShapesOfATicketsTemplatesAreBudgeted) {
   EXPECT_THROW(joined.Cache().ChargeShapes(1), EZrApp);
 }
 
-TEST(JobTemplateServiceTest, TheHostOffersItsOwnService) {
+TEST(JobTemplateServiceTest, AHostOffersTheHostsOwnService) {
+  OfferJobTemplateLoader();
   EXPECT_NE(std::dynamic_pointer_cast<TJobTemplateLoader>(AppSys().Supports<IJobTemplateLoader>()), nullptr);
   EXPECT_EQ(IJobTemplateLoader::IID.ToString(), "{161EB9DE-B7EA-4D53-A716-427CDF7E0829}");
 }

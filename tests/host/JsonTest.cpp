@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Json.h"
+#include "host/text/Json.h"
 #include "tests/host/JsonSuiteFiles.h"
 
 namespace host {

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "host/Nest.h"
-#include "host/NestedPart.h"
-#include "host/PartGroup.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Nest.h"
+#include "host/model/NestedPart.h"
+#include "host/model/PartGroup.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace host {
 namespace {

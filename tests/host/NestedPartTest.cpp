@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "host/Nest.h"
-#include "host/NestMirrorPart.h"
-#include "host/NestedPart.h"
-#include "host/ShapeTypes.h"
+#include "host/model/Nest.h"
+#include "host/model/NestMirrorPart.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/host/GeometryExpect.h"
 
 namespace host {

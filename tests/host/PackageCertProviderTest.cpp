@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/App.h"
-#include "host/CertProvider.h"
-#include "host/Exceptions.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/package/CertProvider.h"
 
 namespace {
 

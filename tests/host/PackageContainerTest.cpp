@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Exceptions.h"
-#include "host/PackContainer.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/package/PackContainer.h"
 
 namespace {
 
@@ -93,21 +94,21 @@ TEST(PackContainer, RoundTripKeepsOrderAndBytes) {
   }
 }
 
-TEST(PackContainer, WritingIsDeterministicAndTakesSourceDateEpoch) {
+TEST(PackContainer, WritingIsDeterministicAndTakesTheTimestampSetting) {
   const std::vector<TPackEntry> entries = {{"Document.xml", Bytes("<Document/>")}};
-  ::unsetenv("SOURCE_DATE_EPOCH");
+  host::AppSys().SetSetting(host::settings::PackTimestamp, "");
   EXPECT_EQ(host::PackTimestamp(), 315532800);
   const auto first = host::WritePackContainer(entries);
   EXPECT_EQ(first, host::WritePackContainer(entries));
   const std::pair<const char*, std::int64_t> epochs[] = {
       {"1700000000", 1700000000}, {"0", 315532800}, {"junk", 315532800}, {"17x", 315532800}, {"99999999999", 4354819199}};
   for (const auto& [text, expected] : epochs) {
-    ::setenv("SOURCE_DATE_EPOCH", text, 1);
+    host::AppSys().SetSetting(host::settings::PackTimestamp, text);
     EXPECT_EQ(host::PackTimestamp(), expected) << text;
   }
-  ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  host::AppSys().SetSetting(host::settings::PackTimestamp, "1700000000");
   EXPECT_NE(host::WritePackContainer(entries), first);
-  ::unsetenv("SOURCE_DATE_EPOCH");
+  host::AppSys().SetSetting(host::settings::PackTimestamp, "");
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Document.h"
-#include "host/Exceptions.h"
-#include "host/Md5.h"
-#include "host/PackContainer.h"
-#include "host/Package.h"
-#include "host/PackagePart.h"
-#include "host/SessionInfo.h"
-#include "host/ShapeLine.h"
+#include "host/core/Exceptions.h"
+#include "host/model/Document.h"
+#include "host/model/SessionInfo.h"
+#include "host/package/Md5.h"
+#include "host/package/PackContainer.h"
+#include "host/package/Package.h"
+#include "host/package/PackagePart.h"
+#include "host/shapes/ShapeLine.h"
 
 namespace {
 

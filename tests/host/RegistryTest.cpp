@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/Document.h"
-#include "host/IO.h"
+#include "host/core/IO.h"
+#include "host/model/Document.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/ShapeTypes.h"
+#include "host/shapes/ShapeTypes.h"
 
 namespace host {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "host/ShapeTypes.h"
-#include "host/Shapes.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/shapes/Shapes.h"
 #include "tests/host/GeometryExpect.h"
 
 namespace host {

@@ -9,9 +9,9 @@
 #include <limits>
 #include <string>
 
-#include "host/ShapeTypes.h"
-#include "host/Shapes.h"
-#include "host/Xml.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/shapes/Shapes.h"
+#include "host/text/Xml.h"
 #include "tests/support/Locale.h"
 
 namespace host {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/AtomicFile.h"
-#include "host/Exceptions.h"
-#include "host/Streams.h"
+#include "host/core/AtomicFile.h"
+#include "host/core/Exceptions.h"
+#include "host/core/Streams.h"
 #include "tests/support/Files.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "tests/roundtrip/LayoutDocument.h"
 
-#include "host/BasePointInfo.h"
-#include "host/Json.h"
-#include "host/NestedPart.h"
-#include "host/PartGroup.h"
-#include "host/SessionInfo.h"
-#include "host/ShapeTypes.h"
-#include "host/UserData.h"
+#include "host/model/BasePointInfo.h"
+#include "host/model/NestedPart.h"
+#include "host/model/PartGroup.h"
+#include "host/model/SessionInfo.h"
+#include "host/model/UserData.h"
+#include "host/shapes/ShapeTypes.h"
+#include "host/text/Json.h"
 
 namespace tests {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/Document.h"
+#include "host/model/Document.h"
 
 namespace tests {
 

@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DocumentJson.h"
-#include "app/Documents.h"
-#include "host/App.h"
-#include "host/CertProvider.h"
+#include "app/documents/Documents.h"
+#include "app/views/DocumentJson.h"
+#include "host/core/App.h"
+#include "host/package/CertProvider.h"
 #include "tests/roundtrip/LayoutDocument.h"
 #include "tests/support/Files.h"
 #include "tests/support/ModuleEnvironment.h"

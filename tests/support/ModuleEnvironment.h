@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ModuleVersion.h"
+#include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
 
 namespace tests {
 

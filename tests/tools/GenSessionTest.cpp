@@ -7,12 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Document.h"
-#include "host/IO.h"
-#include "host/ModuleVersion.h"
-#include "host/NestResult.h"
-#include "host/PartGroup.h"
-#include "host/Streams.h"
+#include "host/core/IO.h"
+#include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/model/NestResult.h"
+#include "host/model/PartGroup.h"
 #include "tools/gen-session/SessionGenerator.h"
 
 namespace {

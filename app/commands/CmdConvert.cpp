@@ -1,0 +1,63 @@
+// nestio convert: open a document through its reader and save it through the
+// writer registered for the output's extension, signing packages with the
+// private key from --key, $NESTIO_SIGNING_KEY or the build tree's
+// development key (app/commands/Settings.h).
+
+#include <fmt/core.h>
+
+#include "app/batch/BatchConsole.h"
+#include "app/commands/Commands.h"
+#include "app/commands/Settings.h"
+#include "app/documents/Console.h"
+#include "app/documents/Convert.h"
+#include "app/documents/Documents.h"
+#include "app/views/Outcome.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+
+namespace app::inline commands {
+
+void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("convert", "Open a document and save it in the format of OUT's extension");
+  AddCodePageOption(*cmd, AContext);
+  auto in = std::make_shared<std::string>();
+  auto out = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  cmd->add_option("IN", *in, "Document to open")->required();
+  cmd->add_option("OUT", *out, "Document to write (its extension picks the writer)")->required();
+  cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (default: $NESTIO_SIGNING_KEY, "
+                                 "then the build tree's development key)");
+  cmd->add_flag("--json", *json, "Print one JSON object per file converted or refused (schema in docs/cli.md)");
+  auto batch = AddBatchOptions(*cmd);  // IN and OUT as folders: every document of IN into OUT
+  cmd->callback([&AContext, in, out, json, batch] {
+    AContext.EnsurePlugin();
+    const std::string keyFile = host::AppSys().GetSetting(host::settings::SigningKey);
+    if (IsBatch(*in, *batch)) {
+      AContext.ExitCode = ConvertFolder(*in, *out, *batch, *json, AContext.Warnings);
+      return;
+    }
+    TFileOutcome outcome{*in, "refused", "", {}, {{"output", *out}}};
+    TConversion done;
+    try {
+      done = ConvertDocument(*in, *out);
+      outcome.Outcome = "converted";
+      outcome.Message = "read by " + done.ReaderClass + ", written by " + done.WriterClass;
+      outcome.Warnings = done.Warnings;
+      AContext.Warn(done.Warnings);
+    } catch (const std::exception& e) {
+      outcome.Message = e.what();
+      // The provider's failure says nothing of the key; name the key file.
+      if (dynamic_cast<const host::EZrApp*>(&e))
+        outcome.Message += " (signing key: " + (keyFile.empty() ? "none; give --key or NESTIO_SIGNING_KEY" : keyFile) + ")";
+      PrintError(outcome.Message);
+      AContext.ExitCode = ExitRefused;
+    }
+    if (*json)
+      PrintOutcomeJson(outcome);
+    else if (outcome.Outcome == "converted")
+      fmt::print("{} (read by {}) -> {} (written by {})\n", OneLine(*in), done.ReaderClass, OneLine(*out),
+                 done.WriterClass);
+  });
+}
+
+}  // namespace app::commands

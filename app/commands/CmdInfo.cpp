@@ -1,0 +1,47 @@
+// nestio info: open a document through the registries and print what it holds.
+
+#include <fmt/core.h>
+
+#include "app/commands/Commands.h"
+#include "app/commands/Settings.h"
+#include "app/documents/Documents.h"
+#include "app/views/DocumentJson.h"
+#include "app/views/DocumentText.h"
+#include "host/core/App.h"
+
+namespace app::inline commands {
+
+void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("info", "Open a document and print what it holds");
+  AddCodePageOption(*cmd, AContext);
+  auto file = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  auto empty = std::make_shared<bool>(false);
+  auto options = std::make_shared<TJsonOptions>();
+  auto* fileOpt = cmd->add_option("FILE", *file, "Document to open");
+  cmd->add_flag("--empty", *empty, "Describe a new, empty nest document instead of a file")->excludes(fileOpt);
+  cmd->add_flag("--json", *json, "Print the stable JSON form (schema in docs/cli.md)");
+  cmd->add_flag("--geometry", options->Geometry, "With --json: add every part's and plate's contours");
+  AddDensityOption(*cmd, options->Figures);
+  cmd->callback([&AContext, file, json, empty, options] {
+    AContext.EnsurePlugin();
+    host::AppSys().ClearMessages();
+    host::AppSys().ClearParams();
+    if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
+    TOpenedDocument opened =
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenDocument(*file);
+    if (!*empty) RequireNestData(*opened.Document, *file);
+    AContext.Warn(opened.Warnings);
+    if (*json) {
+      std::fflush(stdout);
+      TJsonWriter out(stdout);
+      WriteInfoJson(out, *file, opened.ReaderClass, *opened.Document, *options);
+      out.Flush();
+      fmt::print("\n");
+    } else {
+      fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), options->Figures));
+    }
+  });
+}
+
+}  // namespace app::commands

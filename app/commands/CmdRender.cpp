@@ -1,0 +1,59 @@
+// nestio render: one SVG drawing per sheet layout of a document, and with
+// --parts one per origin part.
+
+#include <filesystem>
+
+#include <fmt/core.h>
+
+#include "app/commands/Commands.h"
+#include "app/commands/DrawCommand.h"
+#include "app/commands/Settings.h"
+#include "app/documents/Documents.h"
+#include "app/drawing/DrawingNames.h"
+#include "app/drawing/PartDrawing.h"
+#include "app/drawing/SheetDrawing.h"
+#include "app/drawing/SvgDrawing.h"
+
+namespace app::inline commands {
+
+namespace {
+
+void Write(const std::filesystem::path& AFile, const std::string& ASvg) {
+  WriteSvgFile(AFile.string(), ASvg);
+  fmt::print("{}\n", AFile.string());
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("render", "Draw every sheet layout of a document as SVG");
+  AddCodePageOption(*cmd, AContext);
+  auto file = std::make_shared<std::string>();
+  auto outDir = std::make_shared<std::string>(".");
+  auto parts = std::make_shared<bool>(false);
+  cmd->add_option("FILE", *file, "Document to open")->required();
+  cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)");
+  cmd->add_flag("--parts", *parts, "Also draw every origin part on its own");
+  cmd->callback([&AContext, file, outDir, parts] {
+    AContext.EnsurePlugin();
+    const TOpenedDocument opened = OpenToDraw(*file, *outDir);
+    AContext.Warn(opened.Warnings);
+    const host::TCADNestDocument& doc = *opened.Document;
+    const std::filesystem::path dir(*outDir);
+
+    const host::TGksNestResults& results = doc.NestResults();
+    const TSheetDrawings sheets(doc);
+    for (int i = 0; i < results.GetCount(); ++i)
+      Write(dir / drawing::SheetFileName(*file, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets));
+    if (*parts) {
+      const host::TGksNestParts& table = doc.NestParts();
+      for (int i = 0; i < table.GetCount(); ++i) {
+        const host::TGksNestPart& part = *table.GetPart(i);
+        Write(dir / drawing::PartFileName(*file, i, part.GetName(), "svg"), PartSvg(doc, part, i));
+      }
+    }
+    if (results.Empty() && !*parts) fmt::print(stderr, "nestio: {} holds no sheet layout to draw\n", *file);
+  });
+}
+
+}  // namespace app::commands

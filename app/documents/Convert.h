@@ -1,0 +1,20 @@
+#pragma once
+// One conversion, as `nestio convert` and each child of a batch run it.
+
+#include <string>
+#include <vector>
+
+namespace app::inline documents {
+
+struct TConversion {
+  std::string ReaderClass, WriterClass;
+  std::vector<std::string> Warnings;  // the reader's messages, then what the output could not hold
+};
+
+// Opens AIn through the registries, refuses it when it holds no nest data,
+// saves it through the writer for AOut's extension and opens AOut again to
+// name what it lost. Raises with the reason when any step fails; nothing is
+// written then.
+TConversion ConvertDocument(const std::string& AIn, const std::string& AOut);
+
+}  // namespace app::documents

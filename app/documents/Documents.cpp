@@ -1,0 +1,88 @@
+#include "app/documents/Documents.h"
+
+#include <stdexcept>
+
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/InputFile.h"
+#include "host/core/Streams.h"
+
+namespace app::inline documents {
+
+const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName) {
+  const std::string ext = host::FileExtension(AFileName);
+  const host::TCADReaderClass* cls = host::CADReaders().FindClass(ext);
+  if (!cls)
+    throw host::ECADReader("No reader is registered for \"" + (ext.empty() ? AFileName : ext) + "\" files");
+  return *cls;
+}
+
+TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName) {
+  TOpenedDocument opened{std::make_unique<host::TCADNestDocument>(), AClass.ClassName(), nullptr, {}};
+  host::AppSys().ClearMessages();
+  host::AppSys().ClearParams();
+  opened.Reader = AClass.Create(opened.Document.get());
+  // One read of the file: what the reader checks is what was read.
+  host::TMemoryStream bytes(host::ReadInputFile(AFileName));
+  opened.Reader->LoadFromStream(bytes, host::FileExtension(AFileName));
+  for (const host::TShownMessage& m : host::AppSys().Messages()) opened.Warnings.push_back(m.Text);
+  return opened;
+}
+
+TOpenedDocument OpenDocument(const std::string& AFileName) {
+  return OpenDocumentWith(ReaderClassFor(AFileName), AFileName);
+}
+
+std::string ShownMessages() {
+  std::string shown;
+  for (const host::TShownMessage& m : host::AppSys().Messages()) shown += (shown.empty() ? "" : "; ") + m.Text;
+  return shown;
+}
+
+bool HoldsNestData(const host::TCADNestDocument& ADocument) {
+  return !ADocument.NestParts().Empty() || !ADocument.NestPlates().Empty() || !ADocument.NestResults().Empty() ||
+         !ADocument.MainPortion().GetShapes().Empty() || !ADocument.Blocks().Empty();
+}
+
+void RequireNestData(const host::TCADNestDocument& ADocument, const std::string& AFileName) {
+  if (HoldsNestData(ADocument)) return;
+  const std::string shown = ShownMessages();
+  throw std::runtime_error(AFileName + " holds no nest data" + (shown.empty() ? "" : ": " + shown));
+}
+
+std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName) {
+  const std::string ext = host::FileExtension(AFileName);
+  const host::TCADWriterClass* cls = host::CADWriters().FindClass(ext);
+  if (!cls)
+    throw host::ECADWriter("No writer is registered for \"" + (ext.empty() ? AFileName : ext) + "\" files");
+  std::unique_ptr<host::TCADWriter> writer = cls->Create(&ADocument);
+  writer->SaveToFile(AFileName, ext);
+  return cls->ClassName();
+}
+
+std::vector<std::string> ConversionLosses(const host::TCADNestDocument& ADocument, const std::string& AOutput) {
+  const TOpenedDocument saved = OpenDocument(AOutput);
+  const host::TCADNestDocument& out = *saved.Document;
+  const struct {
+    int Before, After;
+    const char *One, *Many;
+  } kinds[] = {
+      {ADocument.NestParts().GetCount(), out.NestParts().GetCount(), "nest part", "nest parts"},
+      {ADocument.NestPlates().GetCount(), out.NestPlates().GetCount(), "plate", "plates"},
+      {ADocument.NestResults().GetCount(), out.NestResults().GetCount(), "sheet layout", "sheet layouts"},
+      {ADocument.MainPortion().GetShapes().GetCount(), out.MainPortion().GetShapes().GetCount(), "drawing shape",
+       "drawing shapes"},
+      {ADocument.Blocks().GetCount(), out.Blocks().GetCount(), "block", "blocks"},
+  };
+  std::vector<std::string> losses;
+  const std::string ext = host::FileExtension(AOutput);
+  for (const auto& k : kinds) {
+    const int lost = k.Before - k.After;
+    if (lost > 0)
+      losses.push_back(std::to_string(lost) + " " + (lost == 1 ? k.One : k.Many) + (lost == 1 ? " is" : " are") +
+                       " not stored in " + ext);
+  }
+  return losses;
+}
+
+}  // namespace app::documents

@@ -1,0 +1,60 @@
+#pragma once
+// Room app/documents: the program as a host of documents: opening, saving
+// and converting them through the registries (Convert.h) and printing what
+// it has to say (Console.h). It uses the host library only; every other room
+// of the program stands on it.
+//
+// Opening and saving documents through the registries, exactly as a host does.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/IO.h"
+#include "host/model/Document.h"
+
+namespace app::inline documents {
+
+struct TOpenedDocument {
+  std::unique_ptr<host::TCADNestDocument> Document;
+  std::string ReaderClass;
+  std::unique_ptr<host::TCADReader> Reader;  // the reader that loaded it, for what it established
+  std::vector<std::string> Warnings;         // the messages the host was shown during the load
+};
+
+// The reader class registered for AFileName's extension; raises ECADReader
+// when there is none.
+const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName);
+
+// Creates a nest document, finds the reader class for AFileName's extension,
+// clears the host's messages and parameters, reads the file once (a regular file of at most host::MaxInputFileSize
+// bytes) and loads those bytes through the reader. Raises ECADReader when no
+// reader is registered for the extension, EFileError for a file that cannot
+// be read; reader errors pass out. Every message shown during the load is
+// one of the result's warnings.
+TOpenedDocument OpenDocument(const std::string& AFileName);
+// As OpenDocument with a reader of class AClass.
+TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName);
+
+// The messages the host was shown since they were last cleared, joined by "; ".
+std::string ShownMessages();
+
+// True when the document holds any nest data: a part, a plate, a sheet
+// layout, a shape of its drawing or a block.
+bool HoldsNestData(const host::TCADNestDocument& ADocument);
+
+// A reader that finds nothing it knows (an empty file, a file of another
+// kind) may succeed all the same: raises "AFileName holds no nest data",
+// with the messages the reader showed, when the document holds none.
+void RequireNestData(const host::TCADNestDocument& ADocument, const std::string& AFileName);
+
+// Saves ADocument through the writer registered for AFileName's extension;
+// returns the writer's class name.
+std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName);
+
+// What a conversion of ADocument into AOutput lost: AOutput is opened again
+// and every kind of nest data it holds less of than ADocument gives one
+// line ("3 sheet layouts are not stored in .lxds").
+std::vector<std::string> ConversionLosses(const host::TCADNestDocument& ADocument, const std::string& AOutput);
+
+}  // namespace app::documents

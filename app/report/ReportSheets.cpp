@@ -1,0 +1,75 @@
+#include "app/report/ReportSheets.h"
+
+#include <fmt/core.h>
+
+#include "app/report/HtmlPieces.h"
+#include "host/shapes/Area.h"
+
+namespace app::inline report {
+
+namespace {
+
+std::string Row(const char* ATerm, const std::string& AHtml) {
+  return fmt::format("<dt>{}</dt><dd>{}</dd>\n", ATerm, AHtml);
+}
+
+std::string SheetFigures(const host::TSheetFigures& AFigures) {
+  std::string s = "<dl class=\"figures sheet-figures\">\n";
+  s += Row("Plate", fmt::format("{} &times; {} mm, <span class=\"plate-amount\">{}</span> plate{}",
+                                fmt::format("{:g}", AFigures.PlateWidth), fmt::format("{:g}", AFigures.PlateHeight),
+                                AFigures.Plates, AFigures.Plates == 1 ? "" : "s"));
+  s += Row("Parts", fmt::format("{} per plate, {} in all", AFigures.PartCount,
+                                static_cast<long long>(AFigures.PartCount) * AFigures.Plates));
+  s += Row("Utilisation", fmt::format("<span class=\"utilisation\">{:.1f} %</span>", AFigures.Utilisation() * 100.0));
+  s += Row("Scrap", AreaText(AFigures.ScrapArea) + " per plate");
+  s += Row("Cut length", fmt::format("{} per plate, {} in all", LengthText(AFigures.Cut.CutLength),
+                                     LengthText(AFigures.Cut.CutLength * AFigures.Plates)));
+  s += Row("Pierces", fmt::format("<span class=\"pierces\">{}</span> per plate, {} in all", AFigures.Cut.Pierces,
+                                  AFigures.Cut.Pierces * AFigures.Plates));
+  if (AFigures.SharedEdgeLength > 0.0) s += Row("Shared edges", LengthText(AFigures.SharedEdgeLength) + " per plate");
+  std::string remnants;
+  for (const host::TRemnantFigures& r : AFigures.Remnants)
+    remnants += fmt::format("{}<span class=\"remnant\">{:g} &times; {:g}</span>", remnants.empty() ? "" : ", ",
+                            r.Width, r.Height);
+  s += Row("Remnants", remnants.empty() ? std::string("&mdash;") : remnants);
+  return s + "</dl>\n";
+}
+
+std::string PartList(const host::TSheetFigures& AFigures) {
+  std::string s =
+      "<table class=\"sheet-parts\">\n<thead><tr><th class=\"number\">#</th><th>Part</th>"
+      "<th class=\"number\">Per plate</th><th class=\"number\">Total</th></tr></thead>\n<tbody>\n";
+  for (const host::TPlacedCount& p : AFigures.Parts)
+    s += fmt::format(
+        "<tr><td class=\"number\">{}</td><td>{}</td><td class=\"number\">{}</td><td class=\"number\">{}</td></tr>\n",
+        p.PartIndex >= 0 ? std::to_string(p.PartIndex + 1) : std::string("?"), HtmlText(p.Name), p.PerPlate,
+        p.Total);
+  return s + fmt::format(
+                 "</tbody>\n<tfoot><tr><td></td><td>on this sheet</td><td class=\"number\">{}</td>"
+                 "<td class=\"number\">{}</td></tr></tfoot>\n</table>\n",
+                 AFigures.PartCount, static_cast<long long>(AFigures.PartCount) * AFigures.Plates);
+}
+
+}  // namespace
+
+std::string AreaText(double ASquareMillimetres) { return fmt::format("{:.2f} m&sup2;", ASquareMillimetres / 1e6); }
+
+std::string LengthText(double AMillimetres) { return fmt::format("{:.1f} m", AMillimetres / 1e3); }
+
+double PlateMaterialArea(const host::TGksNestPlate& APlate) { return host::MaterialArea(APlate.GetShapes()); }
+
+std::string SheetsSections(const host::TCADNestDocument& ADocument, const TSheetDrawings& ASheets) {
+  const host::TGksNestResults& results = ADocument.NestResults();
+  std::string s;
+  for (int i = 0; i < results.GetCount(); ++i) {
+    const host::TSheetFigures& f = ASheets.Figures.Sheets[static_cast<std::size_t>(i)];
+    s += fmt::format("<section class=\"sheet\" id=\"sheet-{}\">\n<h3>Sheet {} of {}: {}</h3>\n", i + 1, i + 1,
+                     results.GetCount(), HtmlText(f.PlateName));
+    s += "<div class=\"sheet-body\">\n" +
+         InlineSvg(SheetSvg(ADocument, *results.GetResult(i), i, ASheets), fmt::format("sheet-{}-drawing", i + 1)) +
+         "\n<div class=\"sheet-side\">\n" + SheetFigures(f) + PartList(f) + "</div>\n</div>\n</section>\n";
+  }
+  return s;
+}
+
+}  // namespace app::report

@@ -1,0 +1,13 @@
+#pragma once
+// What a sheet layout holds, for `nestio info --json`: its placed parts, its
+// shared-edge groups with the relations recorded between their members, and
+// its plain shapes (schema in docs/cli.md).
+
+#include "app/views/DocumentJson.h"
+
+namespace app::inline views {
+
+// {"nestedParts": [...], "groups": [...], "coedgeRelations": [...], "shapes": [...]}
+TJson ResultLayoutJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult);
+
+}  // namespace app::views

@@ -1,0 +1,178 @@
+#include "host/core/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/core/Exceptions.h"
+
+namespace host::inline core {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& AWhat, const std::string& AFile, int AErr) {
+  throw EFileError(AWhat + " \"" + AFile + "\": " + std::strerror(AErr));
+}
+
+std::string FolderOf(const std::string& AFileName) {
+  const std::size_t slash = AFileName.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return AFileName.substr(0, slash);
+}
+
+TTemporaryFileHook& TemporaryFileHook() {
+  static TTemporaryFileHook hook;
+  return hook;
+}
+
+void Tell(const std::string& APath, bool ACreated) {
+  if (const TTemporaryFileHook& hook = TemporaryFileHook()) hook(APath, ACreated);
+}
+
+// Removes the temporary file unless it has been renamed into place.
+class TTempFile {
+ public:
+  explicit TTempFile(std::string APath) : FPath(std::move(APath)) {}
+  ~TTempFile() {
+    if (FFd >= 0) ::close(FFd);
+    if (!FKept) ::unlink(FPath.c_str());
+    if (FCreated) Tell(FPath, false);
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+
+  std::string FPath;
+  int FFd = -1;
+  bool FKept = false;
+  bool FCreated = false;
+};
+
+// A write past the process's file size limit raises SIGXFSZ, whose default
+// action ends the whole host process. While the temporary file is written the
+// signal is blocked for this thread, so the write fails with EFBIG and the
+// save reports it; a signal raised by our own write is then taken back.
+class TFileSizeSignalBlock {
+ public:
+  TFileSizeSignalBlock() {
+    sigemptyset(&FSet);
+    sigaddset(&FSet, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &FSet, &FOld);
+    FWasPending = Pending();
+  }
+  ~TFileSizeSignalBlock() {
+    if (!FWasPending && Pending()) {
+      const timespec now{};
+      sigtimedwait(&FSet, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+  TFileSizeSignalBlock(const TFileSizeSignalBlock&) = delete;
+  TFileSizeSignalBlock& operator=(const TFileSizeSignalBlock&) = delete;
+
+ private:
+  static bool Pending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+  }
+  sigset_t FSet{};
+  sigset_t FOld{};
+  bool FWasPending = false;
+};
+
+void WriteAll(int AFd, const std::vector<std::uint8_t>& AData, const std::string& AFile) {
+  const TFileSizeSignalBlock block;
+  std::size_t done = 0;
+  while (done < AData.size()) {
+    const ssize_t n = ::write(AFd, AData.data() + done, AData.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot write file", AFile, errno);
+    }
+    // a write that takes nothing would repeat for ever
+    if (n == 0) Fail("Cannot write file", AFile, ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void SetTemporaryFileHook(TTemporaryFileHook AHook) { TemporaryFileHook() = std::move(AHook); }
+
+std::string FollowLinks(const std::string& AFileName) {
+  std::string path = AFileName;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) Fail("Cannot read the link", path, errno);
+    target.resize(static_cast<std::size_t>(n));
+    // a relative target is relative to the link's own folder
+    path = !target.empty() && target.front() == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  Fail("Cannot follow the links of", AFileName, ELOOP);
+}
+
+void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
+                         const std::function<void(const std::string&)>& ACheck) {
+  // Saving through a link replaces the file it leads to and keeps the link.
+  const std::string file = FollowLinks(AFileName);
+  // A new file gets the usual mode (0666 less the umask); a replaced file
+  // keeps its own, and its owner and group where the process may keep them.
+  mode_t mode;
+  struct stat old {};
+  const bool replacing = ::stat(file.c_str(), &old) == 0;
+  if (replacing) {
+    mode = old.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  } else {
+    // guessing a mode could turn a private file into a world-readable one
+    Fail("Cannot read the mode of", file, errno);
+  }
+
+  std::string pattern = file + ".XXXXXX";
+  TTempFile temp(pattern);
+  temp.FFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (temp.FFd < 0) {
+    temp.FKept = true;  // nothing was created
+    Fail("Cannot create a temporary file beside", file, errno);
+  }
+  temp.FPath = pattern;
+  temp.FCreated = true;
+  Tell(temp.FPath, true);
+  if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+    // the owner may stay only for a privileged process; the group, when the
+    // process belongs to it; what cannot be kept is not an error
+    if (::fchown(temp.FFd, old.st_uid, old.st_gid) != 0) (void)!::fchown(temp.FFd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  if (::fchmod(temp.FFd, mode) != 0) Fail("Cannot set the mode of", temp.FPath, errno);
+  WriteAll(temp.FFd, AData, temp.FPath);
+  if (::fsync(temp.FFd) != 0) Fail("Cannot sync file", temp.FPath, errno);
+  const int fd = temp.FFd;
+  temp.FFd = -1;
+  if (::close(fd) != 0) Fail("Cannot close file", temp.FPath, errno);
+
+  if (ACheck) ACheck(temp.FPath);
+
+  if (::rename(temp.FPath.c_str(), file.c_str()) != 0) Fail("Cannot replace file", file, errno);
+  temp.FKept = true;
+
+  // Make the rename itself durable.
+  const std::string folder = FolderOf(file);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+}  // namespace host::core

@@ -1,0 +1,37 @@
+#pragma once
+// Replacing a file so that it is never lost: the new content goes to a
+// temporary file in the same folder, is synced, checked, and renamed over the
+// target. On any failure the temporary file is removed and the old file is
+// left as it was.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host::inline core {
+
+// Writes AData to AFileName atomically. ACheck, when given, is called with the
+// complete, synced temporary file before the rename and may raise to refuse
+// it. A replaced file keeps its mode, and its owner and group as far as the
+// process may keep them; when its mode cannot be read (for any reason but
+// its absence) nothing is written. When AFileName is a symbolic link, the
+// file it leads to is replaced, in that file's folder, and the link stays.
+// Raises EFileError naming the file and the system's reason.
+void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
+                         const std::function<void(const std::string&)>& ACheck = {});
+
+// Told of every temporary file WriteFileAtomically creates (ACreated true)
+// and of its end, renamed into place or removed (ACreated false). A process
+// that may be killed in the middle of a save reports these, so that whoever
+// cleans up after it removes that file and nothing else. One hook per
+// process; an empty one (the default) is told nothing.
+using TTemporaryFileHook = std::function<void(const std::string& APath, bool ACreated)>;
+void SetTemporaryFileHook(TTemporaryFileHook AHook);
+
+// The file that AFileName names once every symbolic link on its last part is
+// followed (AFileName itself when it is no link); a dangling link gives the
+// path it points to. Raises EFileError for a loop of links.
+std::string FollowLinks(const std::string& AFileName);
+
+}  // namespace host::core

@@ -1,0 +1,56 @@
+#pragma once
+// 16-byte identifiers, written in files in the braced 38-character form
+// {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host::inline core {
+
+struct TGUID {
+  std::array<std::uint8_t, 16> Bytes{};  // in text order
+
+  static TGUID Zero() { return {}; }
+  // A new random (version 4) identifier.
+  static TGUID New();
+  // The identifier written in AText, exactly 38 characters in braced form with
+  // hexadecimal digits of either case; nothing else converts.
+  static std::optional<TGUID> Parse(std::string_view AText);
+  // Compile-time constant from the braced form; used for interface ids.
+  static constexpr TGUID FromLiteral(const char (&AText)[39]);
+
+  bool IsZero() const { return *this == TGUID{}; }
+  // Upper-case braced form.
+  std::string ToString() const;
+  bool operator==(const TGUID&) const = default;
+  auto operator<=>(const TGUID&) const = default;
+};
+
+namespace detail {
+constexpr int HexValue(char c) {
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                : -1;
+}
+}  // namespace detail
+
+constexpr TGUID TGUID::FromLiteral(const char (&AText)[39]) {
+  TGUID g;
+  int byte = 0;
+  for (int i = 1; i < 37 && byte < 16;) {
+    if (AText[i] == '-') {
+      ++i;
+      continue;
+    }
+    g.Bytes[static_cast<std::size_t>(byte++)] =
+        static_cast<std::uint8_t>(detail::HexValue(AText[i]) * 16 + detail::HexValue(AText[i + 1]));
+    i += 2;
+  }
+  return g;
+}
+
+}  // namespace host::core

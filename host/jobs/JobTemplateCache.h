@@ -1,0 +1,59 @@
+#pragma once
+// The template files of one job ticket: each file is opened once and its
+// shapes kept for the ticket, by resolved path; a ticket opens at most
+// MaxTemplateFiles files and its templates put at most MaxTemplateShapes
+// shapes into its parts (host/core/Limits.h); and a template file that is still
+// being opened when it is asked for again (a ticket naming itself, or a
+// ticket that names it) is refused.
+//
+// A job reader opens a TJobTemplateTicket for the length of its load; a
+// ticket read as a template while one is open (on the same thread) joins it,
+// so the cache and the budget are those of the outermost ticket.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "host/shapes/Shapes.h"
+
+namespace host::inline jobs {
+
+class TJobTemplateCache {
+ public:
+  // The shapes of template file AFile (AName as the ticket gave it), made
+  // with ALoad into an empty list the first time the ticket asks for the
+  // file. Raises EZrApp when the file is being opened already or the ticket
+  // has opened MaxTemplateFiles files.
+  const TGksShapes& Shapes(const std::filesystem::path& AFile, const std::string& AName,
+                           const std::function<void(TGksShapes&)>& ALoad);
+  // Appends copies of ASource to ATarget, charging them to the ticket's
+  // shape budget first (EZrApp when it is spent).
+  void CopyShapes(const TGksShapes& ASource, TGksShapes& ATarget);
+  // Counts ACount shapes that a template made into a part.
+  void ChargeShapes(std::uint64_t ACount);
+
+ private:
+  std::map<std::filesystem::path, std::unique_ptr<TGksShapes>> FFiles;
+  std::set<std::filesystem::path> FOpening;
+  std::uint64_t FShapes = 0;
+};
+
+class TJobTemplateTicket {
+ public:
+  // Opens the template cache of a ticket on this thread, or joins the one open.
+  TJobTemplateTicket();
+  ~TJobTemplateTicket();
+  TJobTemplateTicket(const TJobTemplateTicket&) = delete;
+  TJobTemplateTicket& operator=(const TJobTemplateTicket&) = delete;
+
+  TJobTemplateCache& Cache() { return *FCache; }
+
+ private:
+  std::shared_ptr<TJobTemplateCache> FCache;
+  bool FOwner;
+};
+
+}  // namespace host::jobs

@@ -1,0 +1,406 @@
+#include "host/package/PackContainer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <set>
+
+#include <zip.h>
+
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/Limits.h"
+
+namespace host::inline package {
+
+namespace {
+
+constexpr std::int64_t DosEpoch = 315532800;    // 1980-01-01 00:00:00 UTC
+constexpr std::int64_t DosLast = 4354819199;    // 2107-12-31 23:59:59 UTC
+
+[[noreturn]] void Refuse(const std::string& AWhat) { throw ENrpPackage("Not a valid package: " + AWhat); }
+
+std::string ErrorText(zip_error_t& AError) {
+  std::string text = zip_error_strerror(&AError);
+  zip_error_fini(&AError);
+  return text;
+}
+
+struct TArchiveDiscard {
+  void operator()(zip_t* AArchive) const { zip_discard(AArchive); }
+};
+using TArchive = std::unique_ptr<zip_t, TArchiveDiscard>;
+
+struct TFileClose {
+  void operator()(zip_file_t* AFile) const { zip_fclose(AFile); }
+};
+
+struct TSourceFree {
+  void operator()(zip_source_t* ASource) const { zip_source_free(ASource); }
+};
+using TSource = std::unique_ptr<zip_source_t, TSourceFree>;
+
+// Refuses a second entry whose normalised name was seen before.
+class TNameGuard {
+ public:
+  void Add(const std::string& AName) {
+    if (!FSeen.insert(NormalisedEntryName(AName)).second) Refuse("entry \"" + AName + "\" appears twice");
+  }
+
+ private:
+  std::set<std::string> FSeen;
+};
+
+// Reads an entry to its end in chunks, so that a size the archive only
+// claims is never allocated up front; reading on to the end and closing is
+// what makes libzip check the entry's CRC.
+std::vector<std::uint8_t> ReadEntry(zip_t* AArchive, zip_uint64_t AIndex, const std::string& AName,
+                                    zip_uint64_t ASize) {
+  zip_file_t* file = zip_fopen_index(AArchive, AIndex, 0);
+  if (!file) Refuse("entry \"" + AName + "\" cannot be opened: " + zip_strerror(AArchive));
+  std::unique_ptr<zip_file_t, TFileClose> guard(file);
+  std::vector<std::uint8_t> data;
+  constexpr std::size_t Chunk = 1 << 20;
+  for (;;) {
+    const std::size_t done = data.size();
+    // One byte more than recorded shows an entry that inflates beyond its size.
+    const std::size_t want = static_cast<std::size_t>(std::min<zip_uint64_t>(Chunk, ASize + 1 - done));
+    data.resize(done + want);
+    const zip_int64_t n = zip_fread(file, data.data() + done, want);
+    if (n < 0) Refuse("entry \"" + AName + "\" is damaged: " + zip_file_strerror(file));
+    data.resize(done + static_cast<std::size_t>(n));
+    if (n == 0 || data.size() > ASize) break;
+  }
+  const int closed = zip_fclose(guard.release());
+  if (closed != 0) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, closed);
+    Refuse("entry \"" + AName + "\" is damaged: " + ErrorText(error));
+  }
+  if (data.size() != ASize) Refuse("entry \"" + AName + "\" is not of its recorded size");
+  return data;
+}
+
+// What a package entry's name may not be: empty, absolute, with a drive, a
+// ".." segment or a NUL byte. ARaw is the name as stored in the archive.
+void CheckEntryName(std::string_view ARaw) {
+  const std::string shown(ARaw.substr(0, ARaw.find('\0')));
+  const auto refuse = [&shown](const char* AWhat) { Refuse("entry name \"" + shown + "\" " + AWhat); };
+  if (ARaw.empty()) Refuse("an entry has an empty name");
+  if (ARaw.find('\0') != std::string_view::npos) refuse("contains a NUL byte");
+  if (ARaw.front() == '/' || ARaw.front() == '\\') refuse("is absolute");
+  if (ARaw.size() >= 2 && ARaw[1] == ':' && std::isalpha(static_cast<unsigned char>(ARaw[0])))
+    refuse("starts with a drive");
+  std::size_t start = 0;
+  while (start <= ARaw.size()) {
+    std::size_t end = ARaw.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = ARaw.size();
+    if (ARaw.substr(start, end - start) == "..") refuse("contains \"..\"");
+    start = end + 1;
+  }
+}
+
+// libzip names an entry by its Unicode path field when it has one, not by
+// the name in its header: an entry whose two names differ is refused, so
+// that what the checks saw is what the archive library opens. Names in the
+// IBM PC code page, which libzip turns into UTF-8 when asked without
+// ZIP_FL_ENC_RAW, still pass.
+void CheckEffectiveName(zip_t* AArchive, zip_uint64_t AIndex, const std::string& ARaw) {
+  const char* effective = zip_get_name(AArchive, AIndex, ZIP_FL_ENC_RAW);
+  if (!effective) Refuse("entry " + std::to_string(AIndex) + " has no name: " + zip_strerror(AArchive));
+  if (ARaw == effective) return;
+  CheckEntryName(effective);
+  Refuse("entry \"" + ARaw.substr(0, ARaw.find('\0')) + "\" names itself \"" + effective +
+         "\" in its Unicode path field");
+}
+
+// Where one entry lies in the archive: its local header and stored data.
+struct TEntrySpan {
+  std::uint64_t Begin = 0, End = 0;
+  std::string Name;
+};
+
+// Little-endian reads that refuse to leave the buffer.
+class TCursor {
+ public:
+  explicit TCursor(const std::vector<std::uint8_t>& AData) : FData(AData) {}
+  bool Has(std::uint64_t AAt, std::uint64_t ACount) const {
+    return AAt <= FData.size() && ACount <= FData.size() - AAt;
+  }
+  std::uint64_t Le(std::uint64_t AAt, int ABytes) const {
+    if (!Has(AAt, static_cast<std::uint64_t>(ABytes))) Refuse("a record lies outside the file");
+    const std::uint8_t* bytes = FData.data() + AAt;
+    std::uint64_t v = 0;
+    for (int i = ABytes - 1; i >= 0; --i) v = (v << 8) | bytes[i];
+    return v;
+  }
+  std::string_view Text(std::uint64_t AAt, std::uint64_t ACount) const {
+    if (!Has(AAt, ACount)) Refuse("a record lies outside the file");
+    return {reinterpret_cast<const char*>(FData.data()) + AAt, static_cast<std::size_t>(ACount)};
+  }
+  std::uint64_t Size() const { return FData.size(); }
+
+ private:
+  const std::vector<std::uint8_t>& FData;
+};
+
+constexpr std::uint64_t EndSignature = 0x06054b50, End64Locator = 0x07064b50, End64Signature = 0x06064b50;
+constexpr std::uint64_t CentralSignature = 0x02014b50, LocalSignature = 0x04034b50;
+constexpr std::uint64_t Escape32 = 0xffffffff;
+
+// The central directory's offset and entry count as one end record at AEnd
+// gives them (through the ZIP64 records where it points there).
+std::pair<std::uint64_t, std::uint64_t> CentralDirectory(const TCursor& AAt, std::uint64_t AEnd) {
+  std::uint64_t count = AAt.Le(AEnd + 10, 2), offset = AAt.Le(AEnd + 16, 4);
+  if ((count == 0xffff || offset == Escape32) && AEnd >= 20 && AAt.Le(AEnd - 20, 4) == End64Locator) {
+    const std::uint64_t end64 = AAt.Le(AEnd - 20 + 8, 8);
+    if (AAt.Le(end64, 4) != End64Signature) Refuse("the ZIP64 end record is damaged");
+    count = AAt.Le(end64 + 32, 8);
+    offset = AAt.Le(end64 + 48, 8);
+  }
+  return {offset, count};
+}
+
+// Every entry's span and raw name, in central directory order, for the end
+// record at AEnd; the directory's own offset in ACentral.
+std::vector<TEntrySpan> SpansOfEndRecord(const TCursor& AAt, std::uint64_t AEnd, std::uint64_t& ACentral) {
+  const auto [central, count] = CentralDirectory(AAt, AEnd);
+  ACentral = central;
+  if (count > MaxPackEntries) Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
+  std::vector<TEntrySpan> spans;
+  std::uint64_t p = central;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (AAt.Le(p, 4) != CentralSignature) Refuse("the central directory is damaged");
+    std::uint64_t stored = AAt.Le(p + 20, 4), size = AAt.Le(p + 24, 4), local = AAt.Le(p + 42, 4);
+    const std::uint64_t nameLength = AAt.Le(p + 28, 2), extraLength = AAt.Le(p + 30, 2);
+    std::string name(AAt.Text(p + 46, nameLength));
+    // ZIP64 sizes and offset replace the escaped fields, in this order.
+    for (std::uint64_t e = p + 46 + nameLength; e + 4 <= p + 46 + nameLength + extraLength;) {
+      const std::uint64_t id = AAt.Le(e, 2), length = AAt.Le(e + 2, 2);
+      if (id == 1) {
+        std::uint64_t f = e + 4;
+        for (std::uint64_t* field : {&size, &stored, &local})
+          if (*field == Escape32 && f + 8 <= e + 4 + length) *field = AAt.Le(f, 8), f += 8;
+      }
+      e += 4 + length;
+    }
+    if (AAt.Le(local, 4) != LocalSignature) Refuse("entry \"" + name + "\" has no local header");
+    const std::uint64_t header = 30 + AAt.Le(local + 26, 2) + AAt.Le(local + 28, 2);
+    if (!AAt.Has(local + header, stored)) Refuse("entry \"" + name + "\" lies outside the file");
+    spans.push_back({local, local + header + stored, std::move(name)});
+    p += 46 + nameLength + extraLength + AAt.Le(p + 32, 2);
+  }
+  return spans;
+}
+
+// The entry spans of the end record that describes ACount entries, trying
+// the records from the end of the file: an archive comment may hold another
+// archive's end record. A few tries are enough for any sound archive and
+// keep a comment full of fake records from costing more.
+std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t ACount, std::uint64_t& ACentral) {
+  constexpr int MaxTries = 16;
+  if (AAt.Size() < 22) Refuse("no end of central directory");
+  const std::uint64_t lowest = AAt.Size() > 22 + 0xffff ? AAt.Size() - 22 - 0xffff : 0;
+  std::string first;
+  int tries = 0;
+  for (std::uint64_t p = AAt.Size() - 22 + 1; p-- > lowest && tries < MaxTries;) {
+    if (AAt.Le(p, 4) != EndSignature) continue;
+    ++tries;
+    try {
+      std::vector<TEntrySpan> spans = SpansOfEndRecord(AAt, p, ACentral);
+      if (spans.size() == ACount) return spans;
+    } catch (const ENrpPackage& e) {
+      if (first.empty()) first = e.what();
+    }
+  }
+  throw ENrpPackage(first.empty() ? "Not a valid package: no end record describes its " + std::to_string(ACount) +
+                                        " entries"
+                                  : first);
+}
+
+// Refuses entries whose names may not be used or whose data overlap (a
+// second entry over the same bytes inflates them again). Gives the raw
+// names in central directory order.
+std::vector<std::string> CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
+  const TCursor at(AData);
+  std::uint64_t central = 0;
+  std::vector<TEntrySpan> spans = EntrySpans(at, ACount, central);
+  std::vector<std::string> names;
+  names.reserve(spans.size());
+  for (const TEntrySpan& s : spans) {
+    CheckEntryName(s.Name);
+    names.push_back(s.Name);
+  }
+  std::sort(spans.begin(), spans.end(), [](const TEntrySpan& A, const TEntrySpan& B) { return A.Begin < B.Begin; });
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::uint64_t next = i + 1 < spans.size() ? spans[i + 1].Begin : central;
+    if (spans[i].End > next)
+      Refuse("entry \"" + spans[i].Name + "\" overlaps " +
+             (i + 1 < spans.size() ? "entry \"" + spans[i + 1].Name + "\"" : std::string("the central directory")));
+  }
+  return names;
+}
+
+// The DOS date and time fields of ATime (UTC).
+void DosTime(std::int64_t ATime, zip_uint16_t& ADosTime, zip_uint16_t& ADosDate) {
+  const std::time_t t = static_cast<std::time_t>(ATime);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  ADosTime = static_cast<zip_uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  ADosDate = static_cast<zip_uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+}  // namespace
+
+std::string NormalisedEntryName(std::string_view AName) {
+  std::string name;
+  for (char c : AName) name += c == '\\' ? '/' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  std::string out;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string_view segment(name.data() + start, end - start);
+    if (!segment.empty() && segment != ".") {
+      if (!out.empty()) out += '/';
+      out += segment;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData) {
+  // libzip takes an empty file for an empty archive; a package is never empty.
+  if (AData.empty()) Refuse("the file is empty");
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* raw = zip_source_buffer_create(AData.data(), AData.size(), 0, &error);
+  if (!raw) Refuse(ErrorText(error));
+  TArchive archive(zip_open_from_source(raw, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  if (!archive) {
+    zip_source_free(raw);
+    // libzip's own word for two entries of one name speaks of writing.
+    if (zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+      zip_error_fini(&error);
+      Refuse("two entries have the same name");
+    }
+    Refuse(ErrorText(error));
+  }
+  zip_error_fini(&error);
+
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
+    Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
+  const std::vector<std::string> rawNames = CheckLayout(AData, static_cast<std::uint64_t>(count));
+  // Everything the entries claim is checked before the first one is inflated.
+  struct TFound {
+    zip_uint64_t Index;
+    std::string Name;
+    zip_uint64_t Size;
+  };
+  std::vector<TFound> found;
+  TNameGuard names;
+  std::uint64_t total = 0;
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        !(st.valid & ZIP_STAT_SIZE))
+      Refuse("entry " + std::to_string(i) + " cannot be read: " + zip_strerror(archive.get()));
+    std::string name = st.name;
+    CheckEffectiveName(archive.get(), i, rawNames[i]);
+    names.Add(name);
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+      Refuse("entry \"" + name + "\" is encrypted");
+    if (name.back() == '/' || name.back() == '\\') continue;  // a folder
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
+      Refuse("entry \"" + name + "\" uses compression method " + std::to_string(st.comp_method) +
+             " (only stored and deflated entries are read)");
+    if (st.size > MaxPackEntrySize)
+      Refuse("entry \"" + name + "\" is larger than the limit of " + std::to_string(MaxPackEntrySize >> 20) +
+             " MiB");
+    total += st.size;
+    if (total > MaxPackTotalSize)
+      Refuse("the entries are larger than the limit of " + std::to_string(MaxPackTotalSize >> 20) + " MiB in all");
+    if (total > std::max<std::uint64_t>(PackInflationFloor, MaxPackInflation * AData.size()))
+      Refuse("the entries inflate to more than " + std::to_string(MaxPackInflation) +
+             " times the size of the package");
+    found.push_back({i, std::move(name), st.size});
+  }
+  std::vector<TPackEntry> entries;
+  for (TFound& f : found) {
+    std::vector<std::uint8_t> data = ReadEntry(archive.get(), f.Index, f.Name, f.Size);
+    entries.push_back({std::move(f.Name), std::move(data)});
+  }
+  return entries;
+}
+
+std::int64_t PackTimestamp() {
+  std::int64_t t = DosEpoch;
+  const std::string setting = AppSys().GetSetting(settings::PackTimestamp);
+  if (!setting.empty()) {
+    const char* begin = setting.data();
+    const char* end = begin + setting.size();
+    std::int64_t value = 0;
+    const auto r = std::from_chars(begin, end, value);
+    if (r.ec == std::errc() && r.ptr == end) t = value;
+  }
+  return std::clamp(t, DosEpoch, DosLast);
+}
+
+std::vector<std::uint8_t> WritePackContainer(const std::vector<TPackEntry>& AEntries) {
+  TNameGuard names;
+  for (const TPackEntry& e : AEntries) names.Add(e.Name);
+  zip_uint16_t dosTime = 0, dosDate = 0;
+  DosTime(PackTimestamp(), dosTime, dosDate);
+
+  zip_error_t error;
+  zip_error_init(&error);
+  TSource target(zip_source_buffer_create(nullptr, 0, 0, &error));
+  if (!target) throw ENrpPackage("Cannot create a package: " + ErrorText(error));
+  zip_source_keep(target.get());  // the archive's close must not free what it wrote
+  TArchive archive(zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
+  if (!archive) {
+    zip_source_free(target.get());
+    throw ENrpPackage("Cannot create a package: " + ErrorText(error));
+  }
+  zip_error_fini(&error);
+  const auto fail = [&archive](const std::string& AName) {
+    throw ENrpPackage("Cannot store package entry \"" + AName + "\": " + zip_strerror(archive.get()));
+  };
+  for (const TPackEntry& e : AEntries) {
+    zip_source_t* data = zip_source_buffer(archive.get(), e.Data.data(), e.Data.size(), 0);
+    if (!data) fail(e.Name);
+    const zip_int64_t index = zip_file_add(archive.get(), e.Name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(data);
+      fail(e.Name);
+    }
+    const auto i = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive.get(), i, ZIP_CM_DEFLATE, PackDeflateLevel) != 0 ||
+        zip_file_set_dostime(archive.get(), i, dosTime, dosDate, 0) != 0 ||
+        zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, 0100644U << 16) != 0)
+      fail(e.Name);
+  }
+  if (zip_close(archive.get()) != 0) fail("(archive)");
+  archive.release();  // closed
+
+  if (zip_source_open(target.get()) != 0) throw ENrpPackage("Cannot read back the package written");
+  std::vector<std::uint8_t> out;
+  std::uint8_t buffer[64 * 1024];
+  for (zip_int64_t n; (n = zip_source_read(target.get(), buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      zip_source_close(target.get());
+      throw ENrpPackage("Cannot read back the package written");
+    }
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  zip_source_close(target.get());
+  return out;
+}
+
+}  // namespace host::package

@@ -1,0 +1,46 @@
+#pragma once
+// The ZIP container under a package: named entries in, named entries out.
+// Reading is for untrusted bytes (consistency checks, size limits, no two
+// entries of the same name); writing is deterministic, so that saving the
+// same entries twice gives the same bytes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/core/Limits.h"
+
+namespace host::inline package {
+
+struct TPackEntry {
+  std::string Name;  // "/"-separated, as stored in the archive
+  std::vector<std::uint8_t> Data;
+};
+
+// The deflate level of written entries: level 6 writes about 2.5 times faster
+// than libzip's default 9 for about 2 % more bytes.
+inline constexpr std::uint32_t PackDeflateLevel = 6;
+
+// The name under which two entries count as the same: ASCII lower case, "\"
+// as "/", without "./" segments and leading "/".
+std::string NormalisedEntryName(std::string_view AName);
+
+// Every file entry of the archive in AData, in archive order (folder entries
+// are left out). Raises ENrpPackage naming the entry and what was wrong: not
+// a ZIP archive, an inconsistent one, a damaged or encrypted entry, two
+// entries of the same normalised name, or a limit exceeded.
+std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData);
+
+// The archive of AEntries, in that order, deflated at PackDeflateLevel, every
+// entry stamped with PackTimestamp(). Raises ENrpPackage for two entries of
+// the same normalised name.
+std::vector<std::uint8_t> WritePackContainer(const std::vector<TPackEntry>& AEntries);
+
+// The time written into every entry, in seconds since 1970 (UTC):
+// the PackTimestamp setting when it holds a number (the program sets it from
+// SOURCE_DATE_EPOCH), else 1980-01-01 00:00:00, the
+// earliest time an archive entry can carry. Clamped to 1980..2107.
+std::int64_t PackTimestamp();
+
+}  // namespace host::package

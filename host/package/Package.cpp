@@ -1,0 +1,149 @@
+#include "host/package/Package.h"
+
+#include <algorithm>
+
+#include "host/core/Exceptions.h"
+#include "host/package/PackContainer.h"
+#include "host/package/PackagePart.h"
+#include "host/text/XmlText.h"
+
+namespace host::inline package {
+
+namespace {
+
+// Entry names of the container (docs/package-format.md).
+constexpr const char* DocumentEntry = "Document.xml";
+constexpr const char* SignatureEntry = "Signature";
+constexpr std::string_view PartPrefix = "Parts/";
+
+std::string PartName(std::string AName) {
+  std::replace(AName.begin(), AName.end(), '/', '\\');
+  return AName;
+}
+
+std::string EntryName(std::string APartName) {
+  std::replace(APartName.begin(), APartName.end(), '\\', '/');
+  return std::string(PartPrefix) + APartName;
+}
+
+TDbPackPart& HostPart(IDbPackPart& APart) { return *CheckedCast<TDbPackPart>(&APart); }
+
+}  // namespace
+
+TDbPackage::TDbPackage() { FDocXml.append_child("Document"); }
+
+TDbPackage::~TDbPackage() = default;
+
+std::shared_ptr<IDbPackPart> TDbPackage::FindPart(const std::string& AName) {
+  const std::string name = PartName(AName);
+  for (const auto& part : FParts)
+    if (part->GetName() == name) return part;
+  return nullptr;
+}
+
+bool TDbPackage::FindPart(const std::string& AName, std::shared_ptr<IDbPackPart>& APart) {
+  APart = FindPart(AName);
+  return APart != nullptr;
+}
+
+std::shared_ptr<IDbPackPart> TDbPackage::GetPart(const std::string& AName) {
+  if (auto part = FindPart(AName)) return part;
+  return AddPart(PartName(AName));
+}
+
+std::shared_ptr<IDbPackPart> TDbPackage::AddPart(const std::string& AName) {
+  FParts.push_back(std::make_shared<TDbPackPart>(AName));
+  return FParts.back();
+}
+
+std::vector<std::string> TDbPackage::PartNames() const {
+  std::vector<std::string> names;
+  for (const auto& part : FParts) names.push_back(part->GetName());
+  return names;
+}
+
+namespace {
+
+// The package document's text in UTF-8 with its entities resolved, or the
+// package refused with the reason.
+void PrepareDocumentXml(std::vector<std::uint8_t>& AText) {
+  try {
+    PrepareXmlText(AText);
+  } catch (const EReadError& e) {
+    throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\": " + e.what());
+  }
+}
+
+}  // namespace
+
+void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
+  std::vector<TPackEntry> entries = ReadPackContainer(AData);
+  FParts.clear();
+  FSignature.Clear();
+  bool haveDocument = false;
+  for (TPackEntry& e : entries) {
+    if (e.Name == DocumentEntry) {
+      PrepareDocumentXml(e.Data);
+      const pugi::xml_parse_result r =
+          FDocXml.load_buffer(e.Data.data(), e.Data.size(), pugi::parse_default, pugi::encoding_utf8);
+      if (!r)
+        throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" is not well-formed XML: " +
+                          r.description() + " at offset " + std::to_string(r.offset));
+      if (!FDocXml.document_element())
+        throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" has no root element");
+      FDocumentData = std::move(e.Data);
+      haveDocument = true;
+    } else if (e.Name == SignatureEntry) {
+      FSignature.Data() = std::move(e.Data);
+    } else if (e.Name.starts_with(PartPrefix) && e.Name.size() > PartPrefix.size()) {
+      AddPart(PartName(e.Name.substr(PartPrefix.size())))->SetData(std::move(e.Data));
+    }
+    // Other entries belong to no part of the package and are not read.
+  }
+  if (!haveDocument) throw ENrpPackage(std::string("Not a valid package: no \"") + DocumentEntry + "\" entry");
+  FSignature.SetPosition(0);
+}
+
+void TDbPackage::StoreXmlParts() {
+  for (const auto& part : FParts) HostPart(*part).StoreXml();
+}
+
+std::string SignFailureCause(int AResult) {
+  switch (AResult) {
+    case ICertProvider::SignNoKeyFile: return "no signing key file is set";
+    case ICertProvider::SignKeyFileMissing: return "the signing key file cannot be opened";
+    case ICertProvider::SignKeyNotRegular: return "the signing key file is not a regular file";
+    case ICertProvider::SignNotAPrivateKey: return "the signing key file holds no unencrypted RSA private key";
+    case ICertProvider::SignKeySize: return "the signing key is larger than 1024 bits";
+    case ICertProvider::SignBadArguments: return "nothing to sign";
+    default: return "the certificate provider failed (result " + std::to_string(AResult) + ")";
+  }
+}
+
+int TDbPackage::DocMajor() const {
+  return FDocXml.document_element().child("DocVersion").attribute("Major").as_int(0);
+}
+
+void TDbPackage::StoreDocument() {
+  TMemoryStream document;
+  SaveXmlDocument(FDocXml, document);
+  FDocumentData = std::move(document.Data());
+}
+
+std::vector<TDbPackage::TStoredEntry> TDbPackage::StoredEntries() const {
+  std::vector<TStoredEntry> entries;
+  entries.push_back({DocumentEntry, {}, &FDocumentData});
+  if (!FSignature.Data().empty()) entries.push_back({SignatureEntry, {}, &FSignature.Data()});
+  for (const auto& part : FParts) entries.push_back({EntryName(part->GetName()), part->GetName(), &HostPart(*part).Data()});
+  return entries;
+}
+
+std::vector<std::uint8_t> TDbPackage::SaveToBytes() {
+  StoreXmlParts();
+  StoreDocument();
+  std::vector<TPackEntry> entries;
+  for (const TStoredEntry& e : StoredEntries()) entries.push_back({e.EntryName, *e.Data});
+  return WritePackContainer(entries);
+}
+
+}  // namespace host::package

@@ -1,0 +1,64 @@
+#include "host/package/PackagePart.h"
+
+#include <algorithm>
+
+#include "host/core/Exceptions.h"
+#include "host/text/XmlText.h"
+
+namespace host::inline package {
+
+void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream) {
+  struct TWriter : pugi::xml_writer {
+    explicit TWriter(TStream& AStream) : Stream(AStream) {}
+    void write(const void* AData, std::size_t ASize) override { Stream.Write(AData, ASize); }
+    TStream& Stream;
+  } writer(AStream);
+  AXml.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+}
+
+void TDbPackPart::SetData(std::vector<std::uint8_t> AData) {
+  FXml.reset();
+  FStored = false;
+  FData.Data() = std::move(AData);
+  FData.SetPosition(0);
+}
+
+pugi::xml_document& TDbPackPart::GetXml() {
+  FStored = false;
+  if (FXml) return *FXml;
+  auto xml = std::make_unique<pugi::xml_document>();
+  const std::vector<std::uint8_t>& data = FData.Data();
+  if (data.empty()) {
+    xml->append_child("Part");
+  } else {
+    // the stored bytes stay as they are (they are what a signature covers);
+    // a text in another encoding or with entities is parsed from a copy
+    std::string prepared;
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    try {
+      if (PrepareXmlText(text, prepared)) text = prepared;
+    } catch (const EReadError& e) {
+      throw ENrpPackage("Package part \"" + FName + "\": " + e.what());
+    }
+    const pugi::xml_parse_result r = xml->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!r)
+      throw ENrpPackage("Package part \"" + FName + "\" is not well-formed XML: " + r.description() +
+                        " at offset " + std::to_string(r.offset));
+    if (!xml->document_element())
+      throw ENrpPackage("Package part \"" + FName + "\" has no root element");
+  }
+  FXml = std::move(xml);
+  return *FXml;
+}
+
+void TDbPackPart::StoreXml() {
+  if (!FXml || FStored) return;
+  const std::int64_t position = FData.Position();
+  TMemoryStream text;
+  SaveXmlDocument(*FXml, text);
+  FData.Data() = std::move(text.Data());
+  FData.SetPosition(std::min(position, FData.Size()));
+  FStored = true;
+}
+
+}  // namespace host::package

@@ -1,0 +1,40 @@
+#pragma once
+// The host's package part: stored bytes in a memory stream, parsed into an
+// XML document on first use as XML. Once stored, an XML part's text is kept
+// until its document is fetched again (GetXml), so a save that digests the
+// parts and then writes them serialises each part once.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/package/Package.h"
+
+namespace host::inline package {
+
+class TDbPackPart final : public IDbPackPart {
+ public:
+  explicit TDbPackPart(std::string AName) : FName(std::move(AName)) {}
+
+  const std::string& GetName() const override { return FName; }
+  std::int64_t GetSize() override { return FData.Size(); }
+  TStream* GetStream() override { return &FData; }
+  bool IsXml() const override { return FXml != nullptr; }
+  void SetData(std::vector<std::uint8_t> AData) override;
+  // The XML document; the stored text counts as stale from here on, as the
+  // caller may change the document.
+  pugi::xml_document& GetXml() override;
+
+  const std::vector<std::uint8_t>& Data() const { return FData.Data(); }
+  // Stores the XML document's text as the part's data (when used as XML and
+  // not stored since the document was last fetched).
+  void StoreXml();
+
+ private:
+  std::string FName;
+  TMemoryStream FData;
+  std::unique_ptr<pugi::xml_document> FXml;
+  bool FStored = false;  // FData holds FXml's current text
+};
+
+}  // namespace host::package

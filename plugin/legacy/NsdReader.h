@@ -1,0 +1,131 @@
+#pragma once
+// The reader of legacy nest session files (".nsd"): one XML document holding
+// a whole nesting session (drawing, nest parts, plates and nest results),
+// imported into the host's nest document. Layout in docs/nsd-format.md.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "host/core/IO.h"
+#include "host/geometry/Geometry.h"
+#include "host/model/Document.h"
+#include "plugin/legacy/OwnValueDic.h"
+
+namespace host::inline shapes {
+class TGksInsertClass;
+}  // namespace host::shapes
+namespace host::inline model {
+class TGksNestedGroup;
+class TGksNestedPart;
+class TGsPartGroupNode;
+}  // namespace host::model
+
+namespace plugin::legacy {
+
+// Handle of a nest part or plate within one file, to that object (not owned).
+using THandleDic = std::unordered_map<std::int32_t, host::TGksObject*>;
+// Each nest part read, to its base point as the file gave it (keys not owned).
+using TBasePointRec = std::unordered_map<const host::TGksObject*, host::TPoint2D>;
+
+class TNsdReader : public host::TCADReader {
+ public:
+  static constexpr const char* ClassName = "TNsdReader";
+
+  // Binds the reader to ADoc, which must be a TCADNestDocument (else
+  // EInvalidCast).
+  explicit TNsdReader(host::TCADDocument* ADoc);
+  ~TNsdReader() override;
+
+  // Imports the session in AStream (from its current position) into the
+  // document. A stream of fewer than 10 bytes is ignored. A cancelled read
+  // ends quietly; every other failure raises EReadError with the cause's
+  // text, and what was read before it stays in the document. AFileFormat is
+  // not consulted.
+  void LoadFromStream(host::TStream& AStream, const std::string& AFileFormat) override;
+
+  // What the loads through this reader recorded; entries are kept for the
+  // life of the reader.
+  const THandleDic& HandleDic() const { return FHandleDic; }
+  const TBasePointRec& BasePointRec() const { return FBasePointRec; }
+  // The document's block table once a document level has been read, else nullptr.
+  const host::TGksCADBlockTable* OldBlocks() const { return FOldBlocks; }
+
+ private:
+  // The "AppName" and "ProductVersionStr" attributes of "HeadInfo".
+  static void ReadHeadInfo(const pugi::xml_node& ANode, std::string& AAppName, std::string& AProductVersion);
+  // The document level, then the nest sections in their required order.
+  void ReadDocument(const pugi::xml_node& ARoot);
+  void ReadDocHeader(const pugi::xml_node& ADocHeader);
+
+  // Nest parts and plates ("NestParts", "NestPlates").
+  void LoadNestParts(const pugi::xml_node& ANode);
+  void LoadNestPlates(const pugi::xml_node& ANode);
+  // "Amount", "Name" and "GUID" of a part or plate.
+  static void ReadPortionInfo(const pugi::xml_node& ANode, host::TGksDocPortion& APortion);
+  // The shape (a block copy or one serialised shape) and colours of a part or plate.
+  void ReadPortionShape(const pugi::xml_node& ANode, host::TGksBlock& APortion);
+  // Moves the portion's shapes and outline so that its base point becomes (0, 0).
+  static void ResetBasePoint(host::TGksBlock& APortion);
+
+  // Nest results ("NestResults") with their placed parts and shared-edge
+  // groups (plugin/legacy/NsdResults.cpp).
+  void LoadNestResults(const pugi::xml_node& ANode);
+  void LoadNestResultList(const pugi::xml_node& ANode);
+  // Places the parts one entity of AResult stands for; AEntityNo is the
+  // running number of the entities that use the group table.
+  void PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult, const TOwnValueDic& AGroups,
+                   int AGroupCount, int& AEntityNo);
+  // One placed instance of AOrigin for AEntity, placed by AChild (a child of
+  // its "NestedPart") or, when AChild is empty, by the entity itself; ABlock
+  // is the entity's block or nullptr.
+  std::unique_ptr<host::TGksNestedPart> CreateNestedPart(const host::TGksInsertClass& AInstanceClass,
+                                                         const pugi::xml_node& AEntity,
+                                                         const pugi::xml_node& AChild, host::TGksNestPart& AOrigin,
+                                                         const host::TGksBlock* ABlock);
+  // The working values of one entity being placed (plugin/legacy/NsdPlacement.cpp).
+  struct TEntityPlacement;
+  // The parts of an entity's "NestedPart" children.
+  void PlaceNestedParts(const pugi::xml_node& AEntity, const pugi::xml_node& ANestedPart,
+                        host::TGksNestResult& AResult, TEntityPlacement& APlace);
+  // The parts of the group table entry AMembers that an entity stands for.
+  void PlaceGroupEntry(const pugi::xml_node& AEntity, const TStringList& AMembers, host::TGksNestResult& AResult,
+                       TEntityPlacement& APlace);
+  // Brings the entity's block geometry onto the sheet: into the group node's
+  // path, or into the placed part's own shapes.
+  void FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& APlace);
+  // Hands a group of several parts to AResult and finds the edges its
+  // members share, at once or, with several threads, among the pending
+  // groups; returns the group's node.
+  host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, host::TGksNestResult& AResult);
+  // Finds the shared edges of the pending groups on the worker threads and
+  // records them in their results, in the order the groups were placed.
+  void RecordPendingCoedges();
+
+  host::TCADNestDocument* FNestDoc;             // the target document, not owned
+  host::TGksCADBlockTable* FOldBlocks = nullptr;  // the document's block table, not owned
+  // The first block of each name in FOldBlocks, built once the blocks are
+  // read (parts, plates and every placed entity look up their block here;
+  // the table does not change until the unused blocks are dropped at the end).
+  std::unordered_map<std::string, host::TGksBlock*> FBlockIndex;
+  THandleDic FHandleDic;
+  TBasePointRec FBasePointRec;
+  // Threads the shared-edge search of the results may use, and the groups
+  // placed whose shared edges are still to be found (not owned).
+  int FThreads = 1;
+  std::vector<std::pair<host::TGksNestedGroup*, host::TGksNestResult*>> FPendingCoedges;
+};
+
+// The first non-zero "NestPlate" among the children of AResultNode's
+// "Entities", else 0.
+std::int32_t FindEntityPlateHandle(const pugi::xml_node& AResultNode);
+// Records in AResult's co-edge relation recorder the edges the members of
+// AGroup share, each earlier member against all later ones.
+void AddCoedgeRelations(host::TGksNestedGroup& AGroup, host::TGksNestResult& AResult);
+
+}  // namespace plugin::legacy

@@ -1,0 +1,168 @@
+// The nest results of a session ("NestResults"): one sheet layout per child
+// element, with its plate, its group table and the walk over its entities.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "host/core/Exceptions.h"
+#include "host/Parallel.h"
+#include "host/text/Xml.h"
+#include "host/text/XmlFree.h"
+#include "plugin/legacy/GuidText.h"
+#include "plugin/legacy/NsdReader.h"
+
+namespace plugin::legacy {
+
+using host::TXmlNodeHelper;
+
+namespace {
+
+// A home reference type that older sessions wrote for what is now 4099.
+constexpr int OldHomeRefType = 4096;
+constexpr int HomeRefType = 4099;
+
+// Entities on these layers are plain shapes of the sheet, not parts.
+bool IsPlainShapeLayer(const std::string& ALayer) {
+  return ALayer == "Remnant" || ALayer == "PlateCutUpLine" || ALayer == "ClosedRemnant";
+}
+
+// Item AIndex of AItems, the split form of AText (split once, not once per
+// item); when there are not that many, GetSplitItem raises its error.
+std::string ItemOf(const TStringList& AItems, std::string_view AText, int AIndex) {
+  if (AIndex < 0 || static_cast<std::size_t>(AIndex) >= AItems.size())
+    return TStringUtils::GetSplitItem(AText, ";", AIndex);
+  return AItems[static_cast<std::size_t>(AIndex)];
+}
+
+// The "NestedInfo..." children of a result element by name (the first of a
+// name counts), so that a large table is not searched once per member.
+class TMemberTexts {
+ public:
+  explicit TMemberTexts(const pugi::xml_node& AResultNode) {
+    for (const pugi::xml_node& child : AResultNode.children()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = child.name();
+      if (name.rfind(Prefix, 0) == 0) FNodes.try_emplace(std::string(name), child);
+    }
+  }
+  int Count() const { return static_cast<int>(FNodes.size()); }
+  // The text of member AMember of group AGroup, "" when it is absent.
+  std::string Text(int AGroup, int AMember) const {
+    const auto it = FNodes.find(Prefix + std::to_string(AGroup) + std::to_string(AMember));
+    if (it == FNodes.end()) return "";
+    const pugi::xml_text text = it->second.text();
+    return text ? std::string(text.get()) : std::string();
+  }
+
+ private:
+  static constexpr const char* Prefix = "NestedInfo";
+  std::unordered_map<std::string, pugi::xml_node> FNodes;
+};
+
+// The group table of a result: AGroupCount groups, whose member counts are
+// the items of "NestedChildsCount", each stored under item 1 of its last
+// member text. A group of no members stores nothing: it has no text to take
+// a key from.
+void ReadGroupTable(const pugi::xml_node& AResultNode, int AGroupCount, TOwnValueDic& AGroups) {
+  const std::string counts = TXmlNodeHelper::ElementText(AResultNode, "NestedChildsCount", "");
+  const TStringList countItems = TStringUtils::SplitText(counts, ";");
+  const TMemberTexts texts(AResultNode);
+  for (int g = 0; g < AGroupCount; ++g) {
+    const int members = TStringUtils::ToIntDef(ItemOf(countItems, counts, g), 0);
+    if (members <= 0) continue;
+    // every member beyond the elements present would be an empty text, which
+    // no entity could be placed from; refusing here also keeps a forged
+    // count from filling memory
+    if (members > texts.Count())
+      throw host::EParamError("nest result: group " + std::to_string(g) + " of \"NestedInfo\" claims " +
+                              std::to_string(members) + " members, but the result holds " +
+                              std::to_string(texts.Count()) + " \"NestedInfo\" elements");
+    auto list = std::make_unique<TStringList>();
+    list->reserve(static_cast<std::size_t>(members));
+    for (int m = 0; m < members; ++m) list->push_back(texts.Text(g, m));
+    const int key = TStringUtils::ToIntDef(TStringUtils::GetSplitItem(list->back(), ";", 1), 0);
+    AGroups.AddOrSetValue(key, std::move(list));
+  }
+}
+
+// The plate the file names by AHandle, or nullptr.
+host::TGksNestPlate* PlateByHandle(const THandleDic& AHandles, std::int32_t AHandle) {
+  const auto it = AHandles.find(AHandle);
+  return it == AHandles.end() ? nullptr : dynamic_cast<host::TGksNestPlate*>(it->second);
+}
+
+}  // namespace
+
+std::int32_t FindEntityPlateHandle(const pugi::xml_node& AResultNode) {
+  const pugi::xml_node entities = AResultNode.child("Entities");
+  for (const pugi::xml_node& entity : entities.children()) {
+    if (entity.type() != pugi::node_element) continue;
+    if (const std::int32_t handle = TXmlNodeHelper::ReadInt(entity, "NestPlate", 0)) return handle;
+  }
+  return 0;
+}
+
+void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
+  FThreads = host::WorkerThreads();
+  FPendingCoedges.clear();
+  try {
+    LoadNestResultList(ANode);
+    RecordPendingCoedges();
+  } catch (...) {
+    // what was placed before a failure or a cancel stays in the document
+    // with its shared edges, as when they are found one group at a time
+    try {
+      RecordPendingCoedges();
+    } catch (...) {
+      FPendingCoedges.clear();
+    }
+    throw;
+  }
+}
+
+void TNsdReader::LoadNestResultList(const pugi::xml_node& ANode) {
+  pugi::xml_node section = ANode;
+  for (pugi::xml_node node = section.first_child(), next; node; node = next) {
+    next = node.next_sibling();
+    if (node.type() != pugi::node_element) continue;
+    auto result = std::make_unique<host::TGksNestResult>();
+    result->SetDocument(FNestDoc);
+    result->SetGUID(GuidFromText(TXmlNodeHelper::ReadString(node, "ID", ""), TZeroGuid::Keep));
+    result->SetExtents(TXmlNodeHelper::ReadPoint2D(node, "ExtMin"), TXmlNodeHelper::ReadPoint2D(node, "ExtMax"));
+    if (const pugi::xml_node home = node.child("HomeRef")) {
+      result->SetHomeRefEnabled(true);
+      result->SetHomeRefType(TXmlNodeHelper::ReadInt(home, "RefType", result->GetHomeRefType()));
+      if (result->GetHomeRefType() == OldHomeRefType) result->SetHomeRefType(HomeRefType);
+      result->SetHomeRef(host::Point2D(TXmlNodeHelper::ReadDouble(home, "X", 0.0),
+                                       TXmlNodeHelper::ReadDouble(home, "Y", 0.0)));
+    }
+    host::TGksNestPlate* plate = PlateByHandle(FHandleDic, TXmlNodeHelper::ReadInt(node, "PlateHandle", 0));
+    if (!plate) plate = PlateByHandle(FHandleDic, FindEntityPlateHandle(node));
+    result->SetPlate(plate);
+    result->SetPlateAmount(TXmlNodeHelper::ReadInt(node, "PlateAmount", 0));
+    result->SetGapDist(TXmlNodeHelper::ReadDouble(node, "PlateGap", 2.0));
+
+    TOwnValueDic groups;
+    int entityNo = 0;
+    const int groupCount = TXmlNodeHelper::ReadInt(node, "NestedCount", 0);
+    if (groupCount > 0) ReadGroupTable(node, groupCount, groups);
+
+    for (const pugi::xml_node& entity : node.child("Entities").children()) {
+      if (entity.type() != pugi::node_element) continue;
+      if (TXmlNodeHelper::ReadInt(entity, "NestPlate", 0) != 0) continue;  // the plate itself
+      if (IsPlainShapeLayer(TXmlNodeHelper::ReadString(entity, "LayerName", ""))) {
+        if (std::unique_ptr<host::TGksShape> shape = host::TGksShape::FromXmlNode(entity))
+          result->GetShapes().Add(std::move(shape));
+        continue;
+      }
+      PlaceEntity(entity, *result, groups, groupCount, entityNo);
+    }
+    FNestDoc->NestResults().Add(std::move(result));
+    // the element is not looked at again: freeing it keeps the parsed
+    // results and the layouts made from them from peaking together
+    host::RemoveXmlChild(section, node);
+  }
+}
+
+}  // namespace plugin::legacy

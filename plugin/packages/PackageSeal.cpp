@@ -1,0 +1,170 @@
+#include "plugin/packages/PackageSeal.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "host/core/Exceptions.h"
+#include "host/core/Streams.h"
+#include "host/package/PackageDigests.h"
+#include "plugin/cryptst/Sha1.h"
+#include "plugin/packages/NrpPackSign.h"
+#include "plugin/packages/NrpSignature.h"
+
+namespace plugin::packages {
+
+namespace {
+
+using TDigest = std::vector<std::uint8_t>;
+
+// The first line of every manifest: names the format, so that a signature
+// over a manifest can never pass for one over anything else.
+constexpr std::string_view ManifestHeader = "nestio package manifest 1\n";
+
+TDigest Sha1(const std::uint8_t* AData, std::size_t ASize) {
+  plugin::cryptst::Sha1Context context;
+  plugin::cryptst::Sha1Start(&context);
+  // the container caps an entry far below 4 GiB; feed in slices all the same
+  constexpr std::size_t Slice = 1U << 30;
+  for (std::size_t done = 0; done < ASize; done += Slice)
+    plugin::cryptst::Sha1Update(&context, AData + done, static_cast<std::uint32_t>(std::min(Slice, ASize - done)));
+  TDigest digest(plugin::cryptst::Sha1DigestLength);
+  plugin::cryptst::Sha1Finish(digest.data(), &context);
+  return digest;
+}
+
+// One line of the manifest: an entry's name and the digest of its data.
+struct TManifestEntry {
+  std::string Name;  // the container entry's name ("Document.xml", "Parts/Nest2D/Parts")
+  TDigest Digest;
+};
+
+// The bytes whose SHA-1 digest is signed: the header, then per entry its
+// name, a NUL (no entry name holds one) and the 20 digest bytes.
+TDigest ManifestDigest(const std::vector<TManifestEntry>& AEntries) {
+  std::vector<std::uint8_t> text(ManifestHeader.begin(), ManifestHeader.end());
+  for (const TManifestEntry& e : AEntries) {
+    text.insert(text.end(), e.Name.begin(), e.Name.end());
+    text.push_back(0);
+    text.insert(text.end(), e.Digest.begin(), e.Digest.end());
+  }
+  return Sha1(text.data(), text.size());
+}
+
+// The name a message gives an entry: a part by its part name.
+std::string Shown(const host::TDbPackage::TStoredEntry& AEntry) {
+  return AEntry.PartName.empty() ? AEntry.EntryName : AEntry.PartName;
+}
+
+std::string ShownEntry(const std::string& AEntryName) {
+  constexpr std::string_view prefix = "Parts/";
+  if (!AEntryName.starts_with(prefix)) return AEntryName;
+  std::string name = AEntryName.substr(prefix.size());
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// Every entry of APackage but the seal itself, with its digest.
+std::vector<TManifestEntry> CurrentEntries(host::TDbPackage& APackage, std::vector<std::string>* AShown = nullptr) {
+  std::vector<TManifestEntry> entries;
+  for (const host::TDbPackage::TStoredEntry& e : APackage.StoredEntries()) {
+    if (e.PartName == SealPartName) continue;
+    entries.push_back({e.EntryName, Sha1(e.Data->data(), e.Data->size())});
+    if (AShown) AShown->push_back(Shown(e));
+  }
+  return entries;
+}
+
+// `part "A" is` or `parts "A", "B" are`: the names with the verb in its number.
+std::string Parts(const std::vector<std::string>& ANames) {
+  std::string list;
+  for (const std::string& name : ANames) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+  return (ANames.size() == 1 ? "part " : "parts ") + list + (ANames.size() == 1 ? " is" : " are");
+}
+
+// The part's data: the manifest and its signature as XML, in the one
+// serialisation a check compares byte for byte.
+std::vector<std::uint8_t> SealText(const std::vector<TManifestEntry>& AEntries, const std::vector<std::uint8_t>& ASignature) {
+  pugi::xml_document xml;
+  pugi::xml_node root = xml.append_child(SealPartName);
+  root.append_attribute("Version") = 1;
+  root.append_attribute("Digest") = "SHA-1";
+  root.append_attribute("Signature") = host::HexText(ASignature).c_str();
+  for (const TManifestEntry& e : AEntries) {
+    pugi::xml_node node = root.append_child("Entry");
+    node.append_attribute("Name") = e.Name.c_str();
+    node.append_attribute("SHA1") = host::HexText(e.Digest).c_str();
+  }
+  host::TMemoryStream text;
+  host::SaveXmlDocument(xml, text);
+  return std::move(text.Data());
+}
+
+[[noreturn]] void Refuse(const std::string& AText) { throw host::ENrpPackage(AText); }
+
+}  // namespace
+
+bool HasPackageSeal(host::TDbPackage& APackage) { return APackage.FindPart(SealPartName) != nullptr; }
+
+void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert) {
+  const std::vector<TManifestEntry> entries = CurrentEntries(APackage);
+  const TDigest digest = ManifestDigest(entries);
+  const std::vector<std::uint8_t> signature = SignDigestWith(ACert, digest);
+
+  APackage.GetPart(SealPartName)->SetData(SealText(entries, signature));
+}
+
+void CheckPackageSeal(host::TDbPackage& APackage) {
+  const std::shared_ptr<host::IDbPackPart> part = APackage.FindPart(SealPartName);
+  if (!part) Refuse(SSealUnreadable);
+  host::TStream& stream = *part->GetStream();
+  stream.SetPosition(0);
+  const std::vector<std::uint8_t> data = stream.ReadAll();
+  stream.SetPosition(0);
+  pugi::xml_document xml;
+  const pugi::xml_node root = xml.load_buffer(data.data(), data.size()) ? xml.child(SealPartName) : pugi::xml_node();
+  if (!root || root.attribute("Version").as_int() != 1) Refuse(SSealUnreadable);
+  const auto signature = host::FromHexText(root.attribute("Signature").as_string());
+  if (!signature || signature->size() < 16) Refuse(SSealUnreadable);
+
+  std::vector<TManifestEntry> listed;
+  std::map<std::string, TDigest> byName;
+  for (const pugi::xml_node& node : root.children("Entry")) {
+    const std::string name = node.attribute("Name").as_string();
+    const auto digest = host::FromHexText(node.attribute("SHA1").as_string());
+    if (name.empty() || !digest || digest->size() != plugin::cryptst::Sha1DigestLength || byName.count(name) != 0)
+      Refuse(SSealUnreadable);
+    listed.push_back({name, *digest});
+    byName[name] = *digest;
+  }
+  // written by our writer, the part is exactly what its content serialises to
+  if (SealText(listed, *signature) != data) Refuse(SSealUnreadable);
+  const TDigest digest = ManifestDigest(listed);
+  if (VerifyNrpSignature(digest.data(), static_cast<std::int32_t>(digest.size()), signature->data(),
+                         static_cast<std::int32_t>(signature->size())) != 0)
+    Refuse(SSealCheckFailed);
+
+  // The manifest is authentic: now every entry must be what it lists. Every
+  // part that differs is named, so a message shows the whole change.
+  std::vector<std::string> shown;
+  const std::vector<TManifestEntry> current = CurrentEntries(APackage, &shown);
+  std::vector<std::string> changed, added, missing;
+  for (std::size_t i = 0; i < current.size(); ++i) {
+    const auto found = byName.find(current[i].Name);
+    if (found == byName.end()) {
+      added.push_back(shown[i]);
+      continue;
+    }
+    if (found->second != current[i].Digest) changed.push_back(shown[i]);
+    byName.erase(found);
+  }
+  for (const auto& entry : byName) missing.push_back(ShownEntry(entry.first));
+  if (!changed.empty()) Refuse("NRP2: Package " + Parts(changed) + " not what the package signature lists!");
+  if (!missing.empty()) Refuse("NRP2: Package " + Parts(missing) + " missing from the package!");
+  if (!added.empty()) Refuse("NRP2: Package " + Parts(added) + " not covered by the package signature!");
+}
+
+}  // namespace plugin::packages

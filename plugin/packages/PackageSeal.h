@@ -1,0 +1,39 @@
+#pragma once
+// The whole-package signature our writers add beside the drawing's "NRP2"
+// signature: a part "PackageSignature" holding a manifest of every other
+// entry of the package (the document XML, the drawing signature and every
+// part, each by name with its SHA-1 digest) and an RSA signature over the
+// SHA-1 digest of that manifest, made with the same key and checked against
+// "NRP_VERIFY". With it, no part of a package we wrote can be changed,
+// dropped, added or taken from another package unnoticed. Layout in
+// docs/package-format.md.
+
+#include <memory>
+
+#include "host/package/Package.h"
+
+namespace plugin::packages {
+
+inline constexpr const char* SealPartName = "PackageSignature";
+
+// The fixed texts of the seal check; a part that does not match is named in
+// a message of its own.
+inline constexpr const char* SSealUnreadable = "NRP2: The package signature part is damaged!";
+inline constexpr const char* SSealCheckFailed = "NRP2: Package signature check failed!";
+
+// True when APackage carries the whole-package signature part.
+bool HasPackageSeal(host::TDbPackage& APackage);
+
+// Checks the whole-package signature of APackage: the manifest's signature
+// must verify, and every entry must be listed with its digest, with nothing
+// listed that is missing. Raises host::ENrpPackage naming the part that
+// does not match.
+void CheckPackageSeal(host::TDbPackage& APackage);
+
+// Adds (or replaces) the whole-package signature part of APackage, whose
+// XML parts and document must already be stored. Signs through ACert;
+// raises host::EZrApp with the signing-failure text and its cause when it
+// cannot.
+void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert);
+
+}  // namespace plugin::packages

@@ -1,0 +1,127 @@
+// Documents opened and saved on threads of their own, as a host with two
+// windows (or the batch converter) does: every reader on parallel threads,
+// and two documents saved at once as signed packages. Run under the thread
+// sanitizer (make test-thread), a data race in the readers, the model, the
+// package writer or the signing is a finding; in every build the results
+// must equal those of one thread.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fuzz/ReaderFuzz.h"
+#include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "host/package/CertProvider.h"
+#include "tests/support/Files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TInput {
+  const char* Extension;
+  std::string Bytes;
+};
+
+// The examples, and the example session saved as a package, so that each
+// reader kind takes part.
+const std::vector<TInput>& Inputs() {
+  static const std::vector<TInput> inputs = [] {
+    std::vector<TInput> list{{".nsd", tests::ReadFile(NESTIO_SOURCE_DIR "/examples/session.nsd")},
+                             {".qxjob", tests::ReadFile(NESTIO_SOURCE_DIR "/examples/job.qxjob")}};
+    host::TCADNestDocument doc;
+    host::TMemoryStream in(list[0].Bytes.data(), list[0].Bytes.size());
+    host::CADReaders().FindClass(".nsd")->Create(&doc)->LoadFromStream(in, ".nsd");
+    host::TMemoryStream package;
+    host::CADWriters().FindClass(".nsds")->Create(&doc)->SaveToStream(package, ".nsds");
+    list.push_back({".nsds", std::string(package.Data().begin(), package.Data().end())});
+    return list;
+  }();
+  return inputs;
+}
+
+// What a load leaves in the document, in a few numbers.
+std::string Summary(host::TCADNestDocument& ADoc) {
+  return std::to_string(ADoc.NestParts().GetCount()) + " parts, " + std::to_string(ADoc.NestPlates().GetCount()) +
+         " plates, " + std::to_string(ADoc.NestResults().GetCount()) + " results, " +
+         std::to_string(ADoc.MainPortion().GetShapes().GetCount()) + " shapes";
+}
+
+std::string LoadSummary(const TInput& AInput) {
+  host::TCADNestDocument doc;
+  host::TMemoryStream in(AInput.Bytes.data(), AInput.Bytes.size());
+  host::CADReaders().FindClass(AInput.Extension)->Create(&doc)->LoadFromStream(in, AInput.Extension);
+  return Summary(doc);
+}
+
+class ParallelDocuments : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    nestio_fuzz::StartModulesOnce();
+    host::AppSys().SetSetting(host::settings::SigningKey, NESTIO_DEV_SIGNING_KEY);
+    host::OfferFileCertProvider();
+    host::AppSys().SetSetting(host::settings::TemplateDir, NESTIO_SOURCE_DIR "/examples/templates");
+  }
+};
+
+TEST_F(ParallelDocuments, EveryReaderOnParallelThreadsReadsAsOnOne) {
+  std::vector<std::string> alone;
+  for (const TInput& input : Inputs()) alone.push_back(LoadSummary(input));
+  constexpr int Rounds = 4;
+  std::vector<std::string> got(Inputs().size() * Rounds);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    threads.emplace_back([&got, i] { got[i] = LoadSummary(Inputs()[i % Inputs().size()]); });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], alone[i % Inputs().size()]) << i;
+}
+
+// Opens AInput, saves it as a signed package to ATarget and reopens that;
+// what the reopened document holds, or the error.
+std::string OpenSaveReopen(const TInput& AInput, const fs::path& ATarget) {
+  try {
+    {
+      host::TCADNestDocument doc;
+      host::TMemoryStream in(AInput.Bytes.data(), AInput.Bytes.size());
+      host::CADReaders().FindClass(AInput.Extension)->Create(&doc)->LoadFromStream(in, AInput.Extension);
+      host::CADWriters().FindClass(".nsds")->Create(&doc)->SaveToFile(ATarget.string(), ".nsds");
+    }
+    host::TCADNestDocument reopened;
+    host::CADReaders().FindClass(".nsds")->Create(&reopened)->LoadFromFile(ATarget.string());
+    return Summary(reopened);
+  } catch (const host::Exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+// Two documents, each opened, saved as a signed package and reopened on its
+// own thread at the same time: each holds what it holds when one thread
+// does the same (a load gives new identifiers, so the files differ there).
+TEST_F(ParallelDocuments, TwoDocumentsSavedAtOnceAreThoseSavedAlone) {
+  const fs::path folder = fs::temp_directory_path() / ("nestio-parallel-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const TInput* sources[] = {&Inputs()[0], &Inputs()[2]};
+  const auto path = [&](const char* AKind, int AIndex) { return folder / (AKind + std::to_string(AIndex) + ".nsds"); };
+  std::string alone[2], together[2];
+  for (int i = 0; i < 2; ++i) alone[i] = OpenSaveReopen(*sources[i], path("alone", i));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i)
+    threads.emplace_back([&, i] { together[i] = OpenSaveReopen(*sources[i], path("together", i)); });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(alone[i].rfind("error", 0), std::string::npos) << alone[i];
+    EXPECT_EQ(together[i], alone[i]) << i;
+    EXPECT_EQ(alone[i], LoadSummary(*sources[i])) << i;  // and the package holds what the source did
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
