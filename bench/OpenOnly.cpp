@@ -7,13 +7,13 @@
 #include <exception>
 #include <string>
 
-#include "host/App.h"
-#include "host/Document.h"
-#include "host/IO.h"
-#include "host/InputFile.h"
-#include "host/Streams.h"
-#include "uLegacyFile/Registration.h"
-#include "uNestFile/Registration.h"
+#include "host/core/App.h"
+#include "host/core/IO.h"
+#include "host/core/InputFile.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "plugin/legacy/Registration.h"
+#include "plugin/packages/Registration.h"
 
 int main(int argc, char** argv) {
   const bool threads = argc == 4 && std::string(argv[1]) == "--threads";
@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    uNestFile::Initialize();
-    uLegacyFile::Initialize();
+    plugin::packages::Initialize();
+    plugin::legacy::Initialize();
     if (threads) host::AppSys().SetSetting(host::settings::Threads, argv[2]);
     const std::string name = argv[argc - 1];
     const std::string ext = host::FileExtension(name);

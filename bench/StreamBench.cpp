@@ -28,8 +28,8 @@
 #include "bench/BenchSupport.h"
 #include "bench/HeapCount.h"
 #include "bench/XmlWalk.h"
-#include "host/Tables.h"
-#include "host/XmlFree.h"
+#include "host/model/Tables.h"
+#include "host/text/XmlFree.h"
 #include "tools/gen-session/SessionGenerator.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/JsonWriter.h"
+#include "app/views/JsonWriter.h"
 #include "host/core/App.h"
 #include "host/model/Document.h"
 #include "host/model/Figures.h"

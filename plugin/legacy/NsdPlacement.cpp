@@ -11,7 +11,7 @@
 #include "host/model/NestMirrorPart.h"
 #include "host/model/NestedPart.h"
 #include "host/model/PartGroup.h"
-#include "host/Parallel.h"
+#include "host/core/Parallel.h"
 #include "host/shapes/Coedge.h"
 #include "host/text/Xml.h"
 #include "plugin/legacy/NsdReader.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "host/core/Exceptions.h"
-#include "host/Parallel.h"
+#include "host/core/Parallel.h"
 #include "host/text/Xml.h"
 #include "host/text/XmlFree.h"
 #include "plugin/legacy/GuidText.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/JsonWriter.h"
+#include "app/views/JsonWriter.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/App.h"
-#include "host/Parallel.h"
+#include "host/core/Parallel.h"
+#include "host/core/App.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DocumentJson.h"
-#include "app/Documents.h"
-#include "host/App.h"
+#include "app/documents/Documents.h"
+#include "app/views/DocumentJson.h"
+#include "host/core/App.h"
 #include "tests/support/Files.h"
 #include "tools/gen-session/SessionGenerator.h"
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace app {
+namespace app::inline views {
 
 class TJsonWriter {
  public:
@@ -55,4 +55,4 @@ class TJsonWriter {
   bool FAfterKey = false;
 };
 
-}  // namespace app
+}  // namespace app::views

@@ -1,4 +1,4 @@
-#include "host/Parallel.h"
+#include "host/core/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/App.h"
+#include "host/core/App.h"
 
-namespace host {
+namespace host::inline core {
 
 int WorkerThreads() {
   const std::string text = AppSys().GetSetting(settings::Threads);
@@ -57,4 +57,4 @@ void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std:
   if (first) std::rethrow_exception(first);
 }
 
-}  // namespace host
+}  // namespace host::core

@@ -1,8 +1,8 @@
-#include "app/JsonWriter.h"
+#include "app/views/JsonWriter.h"
 
 #include <stdexcept>
 
-namespace app {
+namespace app::inline views {
 
 namespace {
 
@@ -106,4 +106,4 @@ void TJsonWriter::Value(const nlohmann::ordered_json& AValue) {
   Put(indented);
 }
 
-}  // namespace app
+}  // namespace app::views

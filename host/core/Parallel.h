@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace host {
+namespace host::inline core {
 
 // The threads independent work may use: the setting "Threads" when it is a
 // whole number of at least 1, else the processors, at most MaxWorkerThreads.
@@ -18,4 +18,4 @@ inline constexpr int MaxWorkerThreads = 8;
 // has stopped; the pieces not yet started are then skipped.
 void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std::size_t)>& AWork);
 
-}  // namespace host
+}  // namespace host::core
