@@ -8,6 +8,9 @@
 //   import <n>MB                TNsdReader beside parse + walk
 //   import scaling 64MB/4MB     one 64 MB session beside sixteen 4 MB sessions
 //                               (the time per MB; 1.00 is linear)
+//   import threads 64MB         the host's default threads beside one thread
+//                               (the setting "Threads"; the other figures use
+//                               the default)
 // Peak heap, as a multiple of the file size, is a counter of "import peak heap
 // 64MB" (run the executable with --benchmark_filter=peak to see it).
 
@@ -23,6 +26,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/HeapCount.h"
 #include "bench/XmlWalk.h"
+#include "host/core/App.h"
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
 #include "plugin/legacy/NsdReader.h"
@@ -79,6 +83,14 @@ void Ours(benchmark::State& AState, int ASizeMb, int ACopies, double AGoal) {
   if (AGoal > 0) bench::SetGoal(AState, AGoal);
 }
 
+// An import with the setting "Threads" at AThreads ("" for the default), the
+// default restored after.
+void WithThreads(benchmark::State& AState, const char* AThreads) {
+  host::AppSys().SetSetting(host::settings::Threads, AThreads);
+  Ours(AState, 64, 1, 0);
+  host::AppSys().SetSetting(host::settings::Threads, "");
+}
+
 void Peer(benchmark::State& AState, int ASizeMb) {
   const std::string& text = Session(ASizeMb);
   for (auto _ : AState) benchmark::DoNotOptimize(ParseAndWalk(text));
@@ -126,6 +138,8 @@ void RegisterAll() {
   }
   bench::Register("import scaling 64MB/ours", [](benchmark::State& s) { Ours(s, 64, 1, ScalingGoal); })->Unit(ms);
   bench::Register("import scaling 64MB/16x4MB", [](benchmark::State& s) { Ours(s, 4, 16, 0); })->Unit(ms);
+  bench::Register("import threads 64MB/ours", [](benchmark::State& s) { WithThreads(s, ""); })->Unit(ms);
+  bench::Register("import threads 64MB/one thread", [](benchmark::State& s) { WithThreads(s, "1"); })->Unit(ms);
   // a name without "/": a figure of counters, not a pair for the ratio table
   benchmark::RegisterBenchmark("import peak heap 64MB", [](benchmark::State& s) { PeakHeap(s, 64); })
       ->Unit(ms)
