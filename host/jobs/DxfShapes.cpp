@@ -1,6 +1,7 @@
 #include "host/jobs/DxfShapes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
