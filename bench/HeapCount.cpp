@@ -58,4 +58,18 @@ THeapWatch::~THeapWatch() {
 
 std::size_t THeapWatch::Peak() const { return static_cast<std::size_t>(GPeak); }
 
+void* CountedMalloc(std::size_t ASize) { return Allocate(ASize); }
+
+void* CountedRealloc(void* AData, std::size_t ASize) {
+  const long long before = AData ? static_cast<long long>(malloc_usable_size(AData)) : 0;
+  void* p = std::realloc(AData, ASize ? ASize : 1);
+  if (p && GCounting) {
+    GLive += static_cast<long long>(malloc_usable_size(p)) - before;
+    if (GLive > GPeak) GPeak = GLive;
+  }
+  return p;
+}
+
+void CountedFree(void* AData) { Release(AData); }
+
 }  // namespace bench

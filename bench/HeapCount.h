@@ -7,6 +7,12 @@
 
 namespace bench {
 
+// The allocation functions of the count, for C libraries that take their own
+// (expat's memory suite): malloc, realloc and free, counted while a watch is alive.
+void* CountedMalloc(std::size_t ASize);
+void* CountedRealloc(void* AData, std::size_t ASize);
+void CountedFree(void* AData);
+
 class THeapWatch {
  public:
   // Starts counting from zero and routes pugixml's allocations through the count.

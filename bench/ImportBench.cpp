@@ -2,18 +2,20 @@
 // that converts every attribute and text with std::from_chars, in one process
 // and the same state: each side copies the file's bytes into a fresh buffer,
 // parses them in place and frees everything it built before the next
-// iteration. Sessions of 1, 4 and 16 MB come from the session generator.
+// iteration. Sessions of 4, 16 and 64 MB come from the session generator.
 //
 // Figures (bench/ratios.py prints each as a ratio to its peer):
-//   import <n>MB         TNsdReader beside parse + walk
-//   import scaling 16x   one 16 MB session beside sixteen 1 MB sessions (1.00 is linear)
+//   import <n>MB                TNsdReader beside parse + walk
+//   import scaling 64MB/4MB     one 64 MB session beside sixteen 4 MB sessions
+//                               (the time per MB; 1.00 is linear)
+//   import threads 64MB         the host's default threads beside one thread
+//                               (the setting "Threads"; the other figures use
+//                               the default)
 // Peak heap, as a multiple of the file size, is a counter of "import peak heap
-// 16MB" (run the executable with --benchmark_filter=peak to see it).
+// 64MB" (run the executable with --benchmark_filter=peak to see it).
 
 #include <benchmark/benchmark.h>
 
-#include <charconv>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +25,8 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/HeapCount.h"
+#include "bench/XmlWalk.h"
+#include "host/core/App.h"
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
 #include "plugin/legacy/NsdReader.h"
@@ -51,50 +55,47 @@ std::size_t ImportOnce(host::TMemoryStream& AStream) {
   return static_cast<std::size_t>(doc.NestParts().GetCount() + doc.NestResults().GetCount());
 }
 
-double Convert(const char* AText, std::size_t& ATexts) {
-  double value = 0.0;
-  const char* end = AText + std::strlen(AText);
-  if (std::from_chars(AText, end, value).ec == std::errc()) return value;
-  ++ATexts;
-  return 0.0;
-}
-
-// Every attribute and text below ANode, converted as a number where it holds one.
-double Walk(const pugi::xml_node& ANode, std::size_t& ATexts) {
-  double sum = 0.0;
-  for (const pugi::xml_attribute& attribute : ANode.attributes()) sum += Convert(attribute.value(), ATexts);
-  for (const pugi::xml_node& child : ANode.children()) {
-    if (child.type() == pugi::node_element) sum += Walk(child, ATexts);
-    else if (child.type() == pugi::node_pcdata) sum += Convert(child.value(), ATexts);
-  }
-  return sum;
-}
-
 // The peer: the same copy of the bytes the reader makes, an in-place parse, the walk.
 double ParseAndWalk(const std::string& AText) {
   std::vector<std::uint8_t> bytes(AText.begin(), AText.end());
   pugi::xml_document xml;
   if (!xml.load_buffer_inplace(bytes.data(), bytes.size())) return -1.0;
   std::size_t texts = 0;
-  return Walk(xml, texts) + static_cast<double>(texts);
+  return bench::Walk(xml, texts) + static_cast<double>(texts);
 }
 
 void SetBytes(benchmark::State& AState, std::size_t ABytes) {
   AState.counters["Bytes"] = static_cast<double>(ABytes);
 }
 
-void Ours(benchmark::State& AState, int ASizeMb, int ACopies) {
+// The goals: an import at most this multiple of the bare parse and walk, and
+// of sixteen imports a quarter the size.
+constexpr double ImportGoal = 1.3;
+constexpr double ScalingGoal = 1.10;
+
+void Ours(benchmark::State& AState, int ASizeMb, int ACopies, double AGoal) {
   const std::string& text = Session(ASizeMb);
   host::TMemoryStream stream(text.data(), text.size());
   for (auto _ : AState)
     for (int i = 0; i < ACopies; ++i) benchmark::DoNotOptimize(ImportOnce(stream));
   SetBytes(AState, text.size() * static_cast<std::size_t>(ACopies));
+  bench::CountWallTime(AState);  // what a user waits for, however many threads the reader uses
+  if (AGoal > 0) bench::SetGoal(AState, AGoal);
+}
+
+// An import with the setting "Threads" at AThreads ("" for the default), the
+// default restored after.
+void WithThreads(benchmark::State& AState, const char* AThreads) {
+  host::AppSys().SetSetting(host::settings::Threads, AThreads);
+  Ours(AState, 64, 1, 0);
+  host::AppSys().SetSetting(host::settings::Threads, "");
 }
 
 void Peer(benchmark::State& AState, int ASizeMb) {
   const std::string& text = Session(ASizeMb);
   for (auto _ : AState) benchmark::DoNotOptimize(ParseAndWalk(text));
   SetBytes(AState, text.size());
+  bench::CountWallTime(AState);
 }
 
 // Peak heap of one import from a file and of the bare parse of the same file,
@@ -129,18 +130,20 @@ void PeakHeap(benchmark::State& AState, int ASizeMb) {
 }
 
 void RegisterAll() {
-  for (const int mb : {1, 4, 16}) {
+  const auto ms = benchmark::kMillisecond;
+  for (const int mb : {4, 16, 64}) {
     const std::string figure = "import " + std::to_string(mb) + "MB";
-    bench::Register(figure + "/ours", [mb](benchmark::State& s) { Ours(s, mb, 1); })->Unit(benchmark::kMillisecond);
-    bench::Register(figure + "/parse+walk", [mb](benchmark::State& s) { Peer(s, mb); })->Unit(benchmark::kMillisecond);
+    bench::Register(figure + "/ours", [mb](benchmark::State& s) { Ours(s, mb, 1, ImportGoal); })->Unit(ms);
+    bench::Register(figure + "/parse+walk", [mb](benchmark::State& s) { Peer(s, mb); })->Unit(ms);
   }
-  bench::Register("import scaling 16x/ours", [](benchmark::State& s) { Ours(s, 16, 1); })
-      ->Unit(benchmark::kMillisecond);
-  bench::Register("import scaling 16x/16x1MB", [](benchmark::State& s) { Ours(s, 1, 16); })
-      ->Unit(benchmark::kMillisecond);
+  bench::Register("import scaling 64MB/ours", [](benchmark::State& s) { Ours(s, 64, 1, ScalingGoal); })->Unit(ms);
+  bench::Register("import scaling 64MB/16x4MB", [](benchmark::State& s) { Ours(s, 4, 16, 0); })->Unit(ms);
+  bench::Register("import threads 64MB/ours", [](benchmark::State& s) { WithThreads(s, ""); })->Unit(ms);
+  bench::Register("import threads 64MB/one thread", [](benchmark::State& s) { WithThreads(s, "1"); })->Unit(ms);
   // a name without "/": a figure of counters, not a pair for the ratio table
-  benchmark::RegisterBenchmark("import peak heap 16MB", [](benchmark::State& s) { PeakHeap(s, 16); })
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("import peak heap 64MB", [](benchmark::State& s) { PeakHeap(s, 64); })
+      ->Unit(ms)
+      ->Iterations(1);
 }
 
 }  // namespace

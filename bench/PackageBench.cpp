@@ -4,7 +4,7 @@
 //
 //   open+verify <n>x     the registered ".nsds" reader (digests, signature,
 //                        document) beside libzip reading every entry plus the
-//                        MD5 of "Shapes2D"
+//                        MD5 of every entry
 //   save <n>x            the registered writer beside libzip writing the same
 //                        entries at the same deflate level
 //   signature share 4MB  the whole open+verify of a 4 MB package beside its
@@ -47,6 +47,10 @@ namespace {
 constexpr std::size_t MiB = std::size_t{1} << 20;
 constexpr std::uint64_t Seed = 2026;
 constexpr int DrawingCopies = 8;
+// The goals: an open+verify at most this multiple of the raw inflate and
+// digests, a save of the raw deflate.
+constexpr double OpenGoal = 1.5;
+constexpr double SaveGoal = 1.2;
 
 struct TEntry {
   std::string Name;
@@ -168,22 +172,26 @@ std::size_t SaveOnce(const host::TCADNestDocument& ADoc) {
   return out.Data().size();
 }
 
-void OurOpen(benchmark::State& AState, int ASizeMb) {
+void OurOpen(benchmark::State& AState, int ASizeMb, double AGoal) {
   const TPackage& p = Package(ASizeMb);
   host::TMemoryStream stream(p.Bytes.data(), p.Bytes.size());
   for (auto _ : AState) benchmark::DoNotOptimize(OpenOnce(stream));
   SetBytes(AState, p.Bytes.size());
+  bench::CountWallTime(AState);
+  if (AGoal > 0) bench::SetGoal(AState, AGoal);
 }
 
 void ZipOpen(benchmark::State& AState, int ASizeMb) {
   const TPackage& p = Package(ASizeMb);
+  bench::CountWallTime(AState);
   for (auto _ : AState) {
     const std::vector<TEntry> entries = ReadEntries(p.Bytes);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    for (const TEntry& e : entries)
-      if (e.Name == "Parts/Shapes2D") EVP_Digest(e.Data.data(), e.Data.size(), digest, &length, EVP_md5(), nullptr);
-    benchmark::DoNotOptimize(digest);
+    for (const TEntry& e : entries) {
+      EVP_Digest(e.Data.data(), e.Data.size(), digest, &length, EVP_md5(), nullptr);
+      benchmark::DoNotOptimize(digest);
+    }
   }
   SetBytes(AState, p.Bytes.size());
 }
@@ -192,10 +200,13 @@ void OurSave(benchmark::State& AState, int ASizeMb) {
   const TPackage& p = Package(ASizeMb);
   for (auto _ : AState) benchmark::DoNotOptimize(SaveOnce(*p.Doc));
   SetBytes(AState, p.Bytes.size());
+  bench::CountWallTime(AState);
+  bench::SetGoal(AState, SaveGoal);
 }
 
 void ZipSave(benchmark::State& AState, int ASizeMb) {
   const TPackage& p = Package(ASizeMb);
+  bench::CountWallTime(AState);
   for (auto _ : AState) benchmark::DoNotOptimize(WriteEntries(p.Entries, host::PackDeflateLevel).size());
   SetBytes(AState, p.Bytes.size());
 }
@@ -237,13 +248,13 @@ void RegisterAll() {
   const auto ms = benchmark::kMillisecond;
   for (const int mb : {1, 4, 16}) {
     const std::string size = std::to_string(mb) + "x";
-    bench::Register("open+verify " + size + "/ours", [mb](benchmark::State& s) { OurOpen(s, mb); })->Unit(ms);
+    bench::Register("open+verify " + size + "/ours", [mb](benchmark::State& s) { OurOpen(s, mb, OpenGoal); })->Unit(ms);
     bench::Register("open+verify " + size + "/libzip+md5", [mb](benchmark::State& s) { ZipOpen(s, mb); })->Unit(ms);
     bench::Register("save " + size + "/ours", [mb](benchmark::State& s) { OurSave(s, mb); })->Unit(ms);
     bench::Register("save " + size + "/libzip", [mb](benchmark::State& s) { ZipSave(s, mb); })->Unit(ms);
   }
   // a session of 8 MB gives a package of about 4 MB
-  bench::Register("signature share 4MB/ours", [](benchmark::State& s) { OurOpen(s, 8); })->Unit(ms);
+  bench::Register("signature share 4MB/ours", [](benchmark::State& s) { OurOpen(s, 8, 0); })->Unit(ms);
   bench::Register("signature share 4MB/check", [](benchmark::State& s) { SignatureCheck(s, 8); })->Unit(ms);
   bench::Register("signature share 4MB/rsa", [](benchmark::State& s) { RsaCheck(s, 8); })->Unit(ms);
   bench::Register("round trip scaling 16x/ours", [](benchmark::State& s) { RoundTrip(s, 16, 1); })->Unit(ms);

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   libpugixml-dev nlohmann-json3-dev libzip-dev libssl-dev openssl
   libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libexpat1-dev
   python3 zip unzip
 )
 # The hardening stages of the test command: libFuzzer and the sanitizer

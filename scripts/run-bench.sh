@@ -1,12 +1,13 @@
 #!/bin/sh
-# Runs every benchmark executable in BUILD/bench and prints each figure as a ratio to its peer.
+# Runs every benchmark executable in BUILD/bench and prints each figure as a ratio to its peer,
+# then the figures of whole commands (bench/commands.py).
 #
 #   scripts/run-bench.sh BUILD [FILTER]
 #
 # An executable runs once, or once per line of <executable>.variants beside it ("label
 # VAR=value ..."; # starts a comment), each time with that line's environment. FILTER, a regular
 # expression, selects benchmarks by name. BENCH_REPETITIONS (default 5) sets how many times each
-# benchmark runs, interleaved with the others; the fastest repetition counts.
+# benchmark runs, interleaved with the others; the median repetition counts.
 set -eu
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -18,6 +19,7 @@ filter=${2:-.}
 repetitions=${BENCH_REPETITIONS:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 ratios="$here/../bench/ratios.py"
+commands="$here/../bench/commands.py"
 
 if [ ! -d "$build/bench" ]; then
   echo "$0: no folder $build/bench (configure with -DNESTIO_BUILD_BENCH=ON and build first)" >&2
@@ -70,4 +72,5 @@ if [ $found -eq 0 ]; then
   echo "$0: no benchmark executable in $build/bench" >&2
   exit 1
 fi
+python3 "$commands" "$build" "$filter" || status=1
 exit $status

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +44,8 @@ constexpr std::size_t RecordHeader = 5;
 struct TRunning {
   std::size_t Index = 0;
   pid_t Pid = -1;
-  int Fd = -1;  // read end of the child's message pipe, -1 once it is at its end
+  int Fd = -1;     // read end of the child's message pipe, -1 once it is at its end
+  int PidFd = -1;  // readable once the child has ended; -1 where the kernel offers none
   TClock::time_point Deadline;
   std::string Received;                  // bytes of a record not yet complete
   std::string Message;
@@ -137,6 +139,22 @@ void ReadMessage(TRunning& ARun) {
   }
 }
 
+// A descriptor that poll reports readable as soon as the child APid ends, so
+// the batch wakes for it at once; -1 on a kernel without pidfd_open (before
+// Linux 5.3), where the batch looks at its children at a fixed interval.
+int OpenPidFd(pid_t APid) {
+#ifdef SYS_pidfd_open
+  const long fd = ::syscall(SYS_pidfd_open, APid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#else
+  (void)APid;
+#endif
+  return -1;
+}
+
 // Removes the temporary files a child made and did not end (it was killed or
 // crashed in the middle of a save), and nothing else.
 void RemoveTemporaryFiles(const TRunning& ARun) {
@@ -210,6 +228,7 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
     const TRunning run = std::move(running[AAt]);
     running.erase(running.begin() + static_cast<std::ptrdiff_t>(AAt));
     if (run.Fd >= 0) ::close(run.Fd);
+    if (run.PidFd >= 0) ::close(run.PidFd);
     RemoveTemporaryFiles(run);
     outcomes[run.Index] = AOutcome;
     if (ADone) ADone(run.Index, AOutcome);
@@ -228,8 +247,10 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::close(fds[0]);
-        for (const TRunning& r : running)
+        for (const TRunning& r : running) {
           if (r.Fd >= 0) ::close(r.Fd);
+          if (r.PidFd >= 0) ::close(r.PidFd);
+        }
         RunChild(AItems[index], AConvert, fds[1]);
       }
       ::close(fds[1]);
@@ -240,18 +261,23 @@ std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const
         continue;
       }
       ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-      running.push_back({index, pid, fds[0], TClock::now() + limit, {}, {}, {}, {}});
+      running.push_back({index, pid, fds[0], OpenPidFd(pid), TClock::now() + limit, {}, {}, {}, {}});
     }
     if (running.empty()) continue;
 
-    // wait for a message or the next deadline, and look at the children at
-    // least every 100 ms (a child's pipe may stay open after it ended)
+    // wait for a message, a child's end or the next deadline; a child
+    // without a pidfd is looked at every 100 ms (its pipe may stay open after
+    // it ended, and its end wakes nothing)
     std::vector<pollfd> polls;
-    for (const TRunning& r : running)
+    bool blind = false;
+    for (const TRunning& r : running) {
       if (r.Fd >= 0) polls.push_back({r.Fd, POLLIN, 0});
-    auto wait = std::chrono::milliseconds(100);
+      if (r.PidFd >= 0) polls.push_back({r.PidFd, POLLIN, 0});
+      blind = blind || r.PidFd < 0;
+    }
+    auto wait = std::chrono::milliseconds(blind ? 100 : 60 * 60 * 1000);
     for (const TRunning& r : running)
-      wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(r.Deadline - TClock::now()));
+      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(r.Deadline - TClock::now()));
     ::poll(polls.data(), polls.size(), static_cast<int>(std::max<long long>(wait.count(), 0)));
 
     for (std::size_t i = 0; i < running.size();) {

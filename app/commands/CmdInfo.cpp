@@ -33,8 +33,11 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
     if (!*empty) RequireNestData(*opened.Document, *file);
     AContext.Warn(opened.Warnings);
     if (*json) {
-      const TJson out = InfoJson(*file, opened.ReaderClass, *opened.Document, *options);
-      fmt::print("{}\n", out.dump(2, ' ', false, TJson::error_handler_t::replace));
+      std::fflush(stdout);
+      TJsonWriter out(stdout);
+      WriteInfoJson(out, *file, opened.ReaderClass, *opened.Document, *options);
+      out.Flush();
+      fmt::print("\n");
     } else {
       fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), options->Figures));
     }

@@ -43,7 +43,7 @@ void PrintOutcome(const host::TCADNestDocument& ADocument, const nesting::TNestO
 void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("nest", "Lay the parts of a document out on its plates and save the sheet layouts");
   auto args = std::make_shared<TNestArgs>();
-  args->Options.Threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+  args->Options.Threads = 0;  // then the common --threads, then the cores (at most 4)
   cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)")->required();
   cmd->add_option("-o,--output", args->Out, "Document to write (its extension picks the writer)")->required();
   cmd->add_option("--time", args->Options.Seconds, "Time bound of the search in seconds (default: 10)")
@@ -52,7 +52,8 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
                   "Evenly spaced orientations tried per part; 1 = as drawn (default: 4)")
       ->check(CLI::Range(1, 360));
   cmd->add_option("--seed", args->Options.Seed, "Seed of the shaken part orders (default: 1)");
-  cmd->add_option("--threads", args->Options.Threads, "Attempts run side by side (default: cores, at most 4)")
+  cmd->add_option("--threads", args->Options.Threads,
+                  "Attempts run side by side (default: the common --threads, else the cores, at most 4)")
       ->check(CLI::Range(1, 256));
   cmd->add_option("--attempts", args->Options.Attempts,
                   "The most part orders to try (default: as many as the time allows)")
@@ -70,6 +71,9 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     AContext.Warn(opened.Warnings);
     RequireNestData(*opened.Document, args->In);
     nesting::TNestOptions options = args->Options;
+    if (options.Threads == 0)
+      options.Threads = AContext.Threads > 0 ? AContext.Threads
+                                             : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
     options.Objective =
         args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
     options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };

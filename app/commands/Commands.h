@@ -30,6 +30,7 @@ struct TContext {
   std::string PluginPath;  // --plugin
   bool Strict = false;     // --strict: a warning fails the run
   std::string CodePage;    // --code-page of the commands that open documents
+  int Threads = 0;         // --threads a load may use, 0 for the host's default
   std::string SigningKey;  // convert --key
   std::unique_ptr<host::TPluginModule> Plugin;
   int ExitCode = ExitOk;
@@ -47,7 +48,7 @@ struct TContext {
   int Outcome(int AExitCode) const;
 };
 
-// Declares the options every command shares (--plugin, --strict) on AApp.
+// Declares the options every command shares (--plugin, --strict, --threads) on AApp.
 void AddCommonOptions(CLI::App& AApp, TContext& AContext);
 // Declares --density (kg/dm3) on ACommand, for the weights of the figures;
 // without it the density comes from the material's name.

@@ -40,6 +40,9 @@ void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
   AApp.add_option("--plugin", AContext.PluginPath, "The plug-in module to load (default: $NESTIO_PLUGIN, "
                                                    "then nestio.so beside the program)");
   AApp.add_flag("--strict", AContext.Strict, "Fail (exit 1) when anything gives a warning, as CI wants");
+  AApp.add_option("--threads", AContext.Threads,
+                  "Threads a document's load may use (default: one per core, at most 8; 1: one thread)")
+      ->check(CLI::Range(1, 1024));
 }
 
 }  // namespace app::commands

@@ -105,80 +105,98 @@ TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestRe
   return j;
 }
 
-TJson DocumentJson(const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions) {
+void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions) {
   const host::TDocumentFigures figures = host::DocumentFigures(ADocument, AOptions.Figures);
-  TJson doc;
-  doc["guid"] = ADocument.GetGUID().ToString();
-  doc["handleSeed"] = ADocument.GetHandleSeed();
-  doc["defaultChannel"] = ADocument.GetDefaultChannel();
+  AOut.BeginObject();
+  AOut.Member("guid", ADocument.GetGUID().ToString());
+  AOut.Member("handleSeed", ADocument.GetHandleSeed());
+  AOut.Member("defaultChannel", ADocument.GetDefaultChannel());
   const host::TGksDocHeader& h = ADocument.Header();
   TJson flags = TJson::array();
   for (int bit = 0; bit < 32; ++bit)
     if (h.GetFlagBit(bit)) flags.push_back(bit);
-  doc["header"] = TJson{{"flagBits", flags}, {"pipeRadius", h.PipeRadius}, {"partName", h.PartName},
-                        {"docType", h.DocType}};
+  AOut.Member("header", TJson{{"flagBits", flags}, {"pipeRadius", h.PipeRadius}, {"partName", h.PartName},
+                              {"docType", h.DocType}});
   const host::TGksDocPortion& main = ADocument.MainPortion();
-  doc["mainPortion"] = TJson{{"name", main.GetName()},
-                             {"named", main.HasName()},
-                             {"homeRef", HomeRefJson(main)},
-                             {"shapeCount", main.GetShapes().GetCount()},
-                             {"bounds", BoundsJson(main.GetShapes().GetBounds())}};
+  AOut.Member("mainPortion", TJson{{"name", main.GetName()},
+                                   {"named", main.HasName()},
+                                   {"homeRef", HomeRefJson(main)},
+                                   {"shapeCount", main.GetShapes().GetCount()},
+                                   {"bounds", BoundsJson(main.GetShapes().GetBounds())}});
   const host::TGksTechnical& t = ADocument.Technical();
   const auto* session = t.GetInfo<host::TNestSessionInfo>();
-  doc["technical"] = TJson{{"material", t.GetMaterialName()},
-                           {"thickness", t.GetThickness()},
-                           {"taskName", session ? TJson(session->TaskName) : TJson(nullptr)}};
+  AOut.Member("technical", TJson{{"material", t.GetMaterialName()},
+                                 {"thickness", t.GetThickness()},
+                                 {"taskName", session ? TJson(session->TaskName) : TJson(nullptr)}});
 
   TJson layers = TJson::array();
   for (const auto& l : ADocument.Layers())
     layers.push_back(TJson{{"name", l->Name}, {"colorIndex", l->ColorIndex}, {"visible", l->Visible}});
-  doc["layers"] = layers;
+  AOut.Member("layers", layers);
   TJson styles = TJson::array();
   for (const auto& s : ADocument.TextStyles()) styles.push_back(TJson{{"name", s->Name}, {"font", s->FontName}});
-  doc["textStyles"] = styles;
+  AOut.Member("textStyles", styles);
   TJson views = TJson::array();
   for (const auto& v : ADocument.Viewports()) views.push_back(TJson{{"name", v->Name}});
-  doc["viewports"] = views;
-  TJson blocks = TJson::array();
-  for (const auto& b : ADocument.Blocks()) blocks.push_back(BlockJson(*b));
-  doc["blocks"] = blocks;
+  AOut.Member("viewports", views);
 
-  TJson parts = TJson::array();
+  // the large lists are written an element at a time
+  AOut.Key("blocks");
+  AOut.BeginArray();
+  for (const auto& b : ADocument.Blocks()) AOut.Value(BlockJson(*b));
+  AOut.End();
+  AOut.Key("parts");
+  AOut.BeginArray();
   for (int i = 0; i < ADocument.NestParts().GetCount(); ++i) {
     const host::TGksNestPart& part = *ADocument.NestParts().GetPart(i);
     TJson j = PartJson(part, i);
     j["figures"] = PartFiguresJson(figures.Parts[static_cast<std::size_t>(i)]);
     if (AOptions.Geometry) j["geometry"] = GeometryJson(part.GetShapes());
-    parts.push_back(std::move(j));
+    AOut.Value(j);
   }
-  doc["parts"] = parts;
-  TJson plates = TJson::array();
+  AOut.End();
+  AOut.Key("plates");
+  AOut.BeginArray();
   for (int i = 0; i < ADocument.NestPlates().GetCount(); ++i) {
     const host::TGksNestPlate& plate = *ADocument.NestPlates().GetPlate(i);
     TJson j = PlateJson(plate, i);
     if (AOptions.Geometry) j["geometry"] = GeometryJson(plate.GetShapes());
-    plates.push_back(std::move(j));
+    AOut.Value(j);
   }
-  doc["plates"] = plates;
-  TJson results = TJson::array();
+  AOut.End();
+  AOut.Key("results");
+  AOut.BeginArray();
   for (int i = 0; i < ADocument.NestResults().GetCount(); ++i) {
     TJson j = ResultJson(ADocument, *ADocument.NestResults().GetResult(i), i);
     j["figures"] = SheetFiguresJson(figures.Sheets[static_cast<std::size_t>(i)]);
-    results.push_back(std::move(j));
+    AOut.Value(j);
   }
-  doc["results"] = results;
-  doc["figures"] = TotalsJson(figures);
-  return doc;
+  AOut.End();
+  AOut.Member("figures", TotalsJson(figures));
+  AOut.End();
+}
+
+void WriteInfoJson(TJsonWriter& AOut, const std::string& AFile, const std::string& AReaderClass,
+                   const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions) {
+  AOut.BeginObject();
+  AOut.Member("schema", JsonSchema);
+  AOut.Member("file", AFile);
+  AOut.Member("reader", AReaderClass);
+  AOut.Key("document");
+  WriteDocumentJson(AOut, ADocument, AOptions);
+  AOut.Member("messages", MessagesJson(host::AppSys().Messages()));
+  AOut.Member("parameters", ParamsJson(host::AppSys().Params()));
+  AOut.End();
 }
 
 TJson InfoJson(const std::string& AFile, const std::string& AReaderClass, const host::TCADNestDocument& ADocument,
                const TJsonOptions& AOptions) {
-  return TJson{{"schema", JsonSchema},
-               {"file", AFile},
-               {"reader", AReaderClass},
-               {"document", DocumentJson(ADocument, AOptions)},
-               {"messages", MessagesJson(host::AppSys().Messages())},
-               {"parameters", ParamsJson(host::AppSys().Params())}};
+  std::string text;
+  {
+    TJsonWriter out(text);
+    WriteInfoJson(out, AFile, AReaderClass, ADocument, AOptions);
+  }
+  return TJson::parse(text);
 }
 
 TJson MessagesJson(const std::vector<host::TShownMessage>& AMessages) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/views/JsonWriter.h"
 #include "host/core/App.h"
 #include "host/model/Document.h"
 #include "host/model/Figures.h"
@@ -29,11 +30,16 @@ struct TJsonOptions {
 TJson PartJson(const host::TGksNestPart& APart, int AIndex);
 TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex);
 TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex);
-TJson DocumentJson(const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
+// Writes the document as the "document" member of `info --json` holds it.
+void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
 
-// What `nestio info --json` prints for ADocument, read from AFile by the
-// reader class AReaderClass: the document, and the messages shown and
-// parameters set since they were last cleared.
+// Writes what `nestio info --json` prints for ADocument, read from AFile by
+// the reader class AReaderClass: the document, and the messages shown and
+// parameters set since they were last cleared. The document is written while
+// it is walked, a list element at a time.
+void WriteInfoJson(TJsonWriter& AOut, const std::string& AFile, const std::string& AReaderClass,
+                   const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
+// The same as a value (what the tests compare).
 TJson InfoJson(const std::string& AFile, const std::string& AReaderClass, const host::TCADNestDocument& ADocument,
                const TJsonOptions& AOptions = {});
 

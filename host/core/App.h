@@ -22,6 +22,7 @@ inline constexpr const char* NestDocDesc = "NestDocDesc";  // its user-visible d
 inline constexpr const char* JobCodePage = "JobCodePage";  // code page of job tickets not in UTF-8
 inline constexpr const char* SigningKey = "SigningKey";    // private key file of the certificate provider
 inline constexpr const char* TemplateDir = "TemplateDir";  // folder of job part templates
+inline constexpr const char* Threads = "Threads";          // threads a load may use (1: the calling one only)
 // Time stamp of package entries, seconds since 1970 (empty: 1980-01-01, the
 // earliest a ZIP entry can hold); makes saved packages reproducible.
 inline constexpr const char* PackTimestamp = "PackTimestamp";

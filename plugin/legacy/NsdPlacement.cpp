@@ -11,6 +11,7 @@
 #include "host/model/NestMirrorPart.h"
 #include "host/model/NestedPart.h"
 #include "host/model/PartGroup.h"
+#include "host/core/Parallel.h"
 #include "host/shapes/Coedge.h"
 #include "host/text/Xml.h"
 #include "plugin/legacy/NsdReader.h"
@@ -73,23 +74,48 @@ std::unique_ptr<host::TGksNestedPart> AsNestedPart(std::unique_ptr<host::TGksIns
   return std::unique_ptr<host::TGksNestedPart>(static_cast<host::TGksNestedPart*>(AInstance.release()));
 }
 
-// Hands a group of several parts to the result and records the edges its
-// members share; returns the group's node.
-host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, host::TGksNestResult& AResult) {
-  host::TGsPartGroupNode* node = AGroup->CreateNode();
-  host::TGksNestedGroup* group = AResult.AddCoedgeParts(std::move(AGroup));
-  AddCoedgeRelations(*group, AResult);
-  return node;
+// Groups found pending at most, so that their shared edges are found while
+// the results they belong to are still in the cache.
+constexpr std::size_t PendingGroups = 1024;
+
+// The edges the members of AGroup share, each earlier member against all later ones.
+std::vector<host::TCoedgeLineResult> SharedEdges(const host::TGksNestedGroup& AGroup) {
+  std::vector<host::TGksShape*> members;
+  for (int i = 0; i < AGroup.GetCount(); ++i) members.push_back(AGroup.GetItem(i));
+  return host::TCoedgeCollector::AmongGroup(members, 0.0);
+}
+
+void RecordCoedges(const std::vector<host::TCoedgeLineResult>& ALines, host::TGksNestResult& AResult) {
+  for (const host::TCoedgeLineResult& line : ALines)
+    AResult.GetCoedgeRecorder().AddRelation(host::CheckedCast<host::TGksNestedPart>(line.First),
+                                            host::CheckedCast<host::TGksNestedPart>(line.Second));
 }
 
 }  // namespace
 
 void AddCoedgeRelations(host::TGksNestedGroup& AGroup, host::TGksNestResult& AResult) {
-  std::vector<host::TGksShape*> members;
-  for (int i = 0; i < AGroup.GetCount(); ++i) members.push_back(AGroup.GetItem(i));
-  for (const host::TCoedgeLineResult& line : host::TCoedgeCollector::AmongGroup(members, 0.0))
-    AResult.GetCoedgeRecorder().AddRelation(host::CheckedCast<host::TGksNestedPart>(line.First),
-                                            host::CheckedCast<host::TGksNestedPart>(line.Second));
+  RecordCoedges(SharedEdges(AGroup), AResult);
+}
+
+host::TGsPartGroupNode* TNsdReader::AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup,
+                                             host::TGksNestResult& AResult) {
+  host::TGsPartGroupNode* node = AGroup->CreateNode();
+  host::TGksNestedGroup* group = AResult.AddCoedgeParts(std::move(AGroup));
+  if (FThreads <= 1) {
+    AddCoedgeRelations(*group, AResult);
+    return node;
+  }
+  FPendingCoedges.emplace_back(group, &AResult);
+  if (FPendingCoedges.size() >= PendingGroups) RecordPendingCoedges();
+  return node;
+}
+
+void TNsdReader::RecordPendingCoedges() {
+  std::vector<std::vector<host::TCoedgeLineResult>> lines(FPendingCoedges.size());
+  host::ParallelFor(FPendingCoedges.size(), FThreads,
+                    [&](std::size_t AIndex) { lines[AIndex] = SharedEdges(*FPendingCoedges[AIndex].first); });
+  for (std::size_t i = 0; i < lines.size(); ++i) RecordCoedges(lines[i], *FPendingCoedges[i].second);
+  FPendingCoedges.clear();
 }
 
 void TNsdReader::PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult,

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -21,6 +23,7 @@ class TGksInsertClass;
 namespace host::inline model {
 class TGksNestedGroup;
 class TGksNestedPart;
+class TGsPartGroupNode;
 }  // namespace host::model
 
 namespace plugin::legacy {
@@ -73,6 +76,7 @@ class TNsdReader : public host::TCADReader {
   // Nest results ("NestResults") with their placed parts and shared-edge
   // groups (plugin/legacy/NsdResults.cpp).
   void LoadNestResults(const pugi::xml_node& ANode);
+  void LoadNestResultList(const pugi::xml_node& ANode);
   // Places the parts one entity of AResult stands for; AEntityNo is the
   // running number of the entities that use the group table.
   void PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult, const TOwnValueDic& AGroups,
@@ -95,6 +99,13 @@ class TNsdReader : public host::TCADReader {
   // Brings the entity's block geometry onto the sheet: into the group node's
   // path, or into the placed part's own shapes.
   void FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& APlace);
+  // Hands a group of several parts to AResult and finds the edges its
+  // members share, at once or, with several threads, among the pending
+  // groups; returns the group's node.
+  host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, host::TGksNestResult& AResult);
+  // Finds the shared edges of the pending groups on the worker threads and
+  // records them in their results, in the order the groups were placed.
+  void RecordPendingCoedges();
 
   host::TCADNestDocument* FNestDoc;             // the target document, not owned
   host::TGksCADBlockTable* FOldBlocks = nullptr;  // the document's block table, not owned
@@ -104,6 +115,10 @@ class TNsdReader : public host::TCADReader {
   std::unordered_map<std::string, host::TGksBlock*> FBlockIndex;
   THandleDic FHandleDic;
   TBasePointRec FBasePointRec;
+  // Threads the shared-edge search of the results may use, and the groups
+  // placed whose shared edges are still to be found (not owned).
+  int FThreads = 1;
+  std::vector<std::pair<host::TGksNestedGroup*, host::TGksNestResult*>> FPendingCoedges;
 };
 
 // The first non-zero "NestPlate" among the children of AResultNode's

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "host/core/Exceptions.h"
+#include "host/core/Parallel.h"
 #include "host/text/Xml.h"
 #include "host/text/XmlFree.h"
 #include "plugin/legacy/GuidText.h"
@@ -103,6 +104,24 @@ std::int32_t FindEntityPlateHandle(const pugi::xml_node& AResultNode) {
 }
 
 void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
+  FThreads = host::WorkerThreads();
+  FPendingCoedges.clear();
+  try {
+    LoadNestResultList(ANode);
+    RecordPendingCoedges();
+  } catch (...) {
+    // what was placed before a failure or a cancel stays in the document
+    // with its shared edges, as when they are found one group at a time
+    try {
+      RecordPendingCoedges();
+    } catch (...) {
+      FPendingCoedges.clear();
+    }
+    throw;
+  }
+}
+
+void TNsdReader::LoadNestResultList(const pugi::xml_node& ANode) {
   pugi::xml_node section = ANode;
   for (pugi::xml_node node = section.first_child(), next; node; node = next) {
     next = node.next_sibling();

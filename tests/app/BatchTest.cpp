@@ -45,7 +45,8 @@ TEST(Batch, ItemsAreTheFolder_sFilesWithOutputNamesThatNeverCollide) {
 TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
   const std::string dir = tests::MakeTempDir("batch-run");
   // the input names what the conversion does
-  const std::vector<std::string> kinds = {"ok", "throws", "killed", "hangs", "exits", "dies-mid-save", "ok-too"};
+  const std::vector<std::string> kinds = {"ok", "throws", "killed", "hangs", "exits", "dies-mid-save", "ok-too",
+                                           "leaves-its-pipe-open"};
   std::vector<app::TBatchItem> items;
   for (const std::string& k : kinds) items.push_back({k, dir + "/" + k + ".out"});
   const app::TConvertItem convert = [](const app::TBatchItem& AItem) -> std::string {
@@ -55,6 +56,12 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
     if (AItem.Input == "exits") ::_exit(7);
     if (AItem.Input == "dies-mid-save")  // the process ends between writing the temporary file and the rename
       host::WriteFileAtomically(AItem.Output, {'h', 'a', 'l', 'f'}, [](const std::string&) { std::abort(); });
+    if (AItem.Input == "leaves-its-pipe-open" && ::fork() == 0) {
+      // a process the conversion started outlives it, holding the message
+      // pipe open: the batch must still see the conversion end
+      ::sleep(3);
+      ::_exit(0);
+    }
     std::ofstream(AItem.Output) << AItem.Input;
     return "written " + AItem.Input;
   };
@@ -79,6 +86,7 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
       {false, "the conversion ended with exit code 7"},
       {false, "the conversion crashed (signal 6"},
       {true, "written ok-too"},
+      {true, "written leaves-its-pipe-open"},
   };
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     EXPECT_EQ(outcomes[i].Converted, expected[i].Converted) << kinds[i];
@@ -87,7 +95,8 @@ TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
   EXPECT_EQ(std::set<std::size_t>(reported.begin(), reported.end()).size(), kinds.size());
   EXPECT_EQ(reported.size(), kinds.size());
   // the outputs of the good conversions and the user's file; no temporary file is left
-  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out", "dies-mid-save.out.backup"}));
+  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"ok.out", "ok-too.out", "leaves-its-pipe-open.out",
+                                                  "dies-mid-save.out.backup"}));
 }
 
 // What the console printed for AItems ending with AOutcomes, on a terminal or not.

@@ -1,0 +1,42 @@
+// nestio-open-only [--threads N] FILE: opens FILE through the reader registered for its
+// extension, the way the command line does (one read of the file into memory,
+// then the reader), and ends. bench/commands.py times it and takes its peak
+// RSS as the import alone, beside whole commands of the command line.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "host/core/App.h"
+#include "host/core/IO.h"
+#include "host/core/InputFile.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
+#include "plugin/legacy/Registration.h"
+#include "plugin/packages/Registration.h"
+
+int main(int argc, char** argv) {
+  const bool threads = argc == 4 && std::string(argv[1]) == "--threads";
+  if (argc != 2 && !threads) {
+    std::fprintf(stderr, "usage: nestio-open-only [--threads N] FILE\n");
+    return 2;
+  }
+  try {
+    plugin::packages::Initialize();
+    plugin::legacy::Initialize();
+    if (threads) host::AppSys().SetSetting(host::settings::Threads, argv[2]);
+    const std::string name = argv[argc - 1];
+    const std::string ext = host::FileExtension(name);
+    const host::TCADReaderClass* cls = host::CADReaders().FindClass(ext);
+    if (!cls) throw std::runtime_error("no reader for " + name);
+    host::TCADNestDocument doc;
+    auto reader = cls->Create(&doc);
+    host::TMemoryStream bytes(host::ReadInputFile(name));
+    reader->LoadFromStream(bytes, ext);
+    std::printf("%d nest parts, %d sheet layouts\n", doc.NestParts().GetCount(), doc.NestResults().GetCount());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nestio-open-only: %s\n", e.what());
+    return 1;
+  }
+}

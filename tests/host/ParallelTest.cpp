@@ -1,0 +1,73 @@
+// Independent work on a bounded pool of threads.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "host/core/Parallel.h"
+#include "host/core/App.h"
+
+namespace {
+
+TEST(Parallel, EveryIndexRunsOnceOnAtMostTheThreadsGiven) {
+  for (const int threads : {1, 2, 5}) {
+    std::vector<std::atomic<int>> runs(1000);
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    host::ParallelFor(runs.size(), threads, [&](std::size_t i) {
+      ++runs[i];
+      const std::lock_guard<std::mutex> guard(lock);
+      seen.insert(std::this_thread::get_id());
+    });
+    for (const std::atomic<int>& r : runs) ASSERT_EQ(r.load(), 1) << threads << " threads";
+    EXPECT_LE(seen.size(), static_cast<std::size_t>(threads));
+    if (threads == 1) {
+      EXPECT_EQ(*seen.begin(), std::this_thread::get_id());
+    }
+  }
+  host::ParallelFor(0, 4, [](std::size_t) { FAIL() << "no work to do"; });
+}
+
+TEST(Parallel, AFailureIsRaisedAgainOnceEveryThreadHasStopped) {
+  std::atomic<int> running{0}, started{0};
+  EXPECT_THROW(host::ParallelFor(10000, 4,
+                                 [&](std::size_t i) {
+                                   ++running;
+                                   ++started;
+                                   if (i == 3) {
+                                     --running;
+                                     throw std::runtime_error("piece 3");
+                                   }
+                                   --running;
+                                 }),
+               std::runtime_error);
+  EXPECT_EQ(running.load(), 0);
+  EXPECT_LT(started.load(), 10000);  // the pieces after the failure are skipped
+}
+
+TEST(Parallel, TheSettingBoundsTheThreads) {
+  const struct {
+    const char* Setting;
+    bool Default;
+    int Threads;
+  } cases[] = {{"1", false, 1}, {"3", false, 3}, {"64", false, 64}, {"", true, 0},
+               {"0", true, 0},  {"-2", true, 0}, {"4x", true, 0},   {"many", true, 0}};
+  for (const auto& c : cases) {
+    host::AppSys().SetSetting(host::settings::Threads, c.Setting);
+    const int got = host::WorkerThreads();
+    if (c.Default) {
+      EXPECT_GE(got, 1) << c.Setting;
+      EXPECT_LE(got, host::MaxWorkerThreads) << c.Setting;
+    } else {
+      EXPECT_EQ(got, c.Threads) << c.Setting;
+    }
+  }
+  host::AppSys().SetSetting(host::settings::Threads, "");
+}
+
+}  // namespace
