@@ -13,14 +13,6 @@ namespace host::inline core {
 
 namespace {
 
-const char* KindOf(mode_t AMode) {
-  if (S_ISDIR(AMode)) return "a folder";
-  if (S_ISCHR(AMode) || S_ISBLK(AMode)) return "a device";
-  if (S_ISFIFO(AMode)) return "a FIFO";
-  if (S_ISSOCK(AMode)) return "a socket";
-  return "not a regular file";
-}
-
 struct TFd {
   int Fd;
   ~TFd() {
@@ -30,6 +22,14 @@ struct TFd {
 
 }  // namespace
 
+const char* KindOfFile(unsigned AMode) {
+  if (S_ISDIR(AMode)) return "a folder";
+  if (S_ISCHR(AMode) || S_ISBLK(AMode)) return "a device";
+  if (S_ISFIFO(AMode)) return "a FIFO";
+  if (S_ISSOCK(AMode)) return "a socket";
+  return "not a regular file";
+}
+
 int OpenRegularFile(const std::string& AFileName) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
   // cleared again for the reads of a regular file.
@@ -38,7 +38,7 @@ int OpenRegularFile(const std::string& AFileName) {
   struct stat st {};
   if (::fstat(fd.Fd, &st) != 0) throw EFileError("Cannot open file \"" + AFileName + "\": " + std::strerror(errno));
   if (!S_ISREG(st.st_mode))
-    throw EFileError("Cannot open file \"" + AFileName + "\": it is " + KindOf(st.st_mode) +
+    throw EFileError("Cannot open file \"" + AFileName + "\": it is " + KindOfFile(st.st_mode) +
                      ", not a regular file");
   const int flags = ::fcntl(fd.Fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd.Fd, F_SETFL, flags & ~O_NONBLOCK) != 0)

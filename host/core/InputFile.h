@@ -16,6 +16,10 @@ namespace host::inline core {
 // input any reader accepts (a package); each reader refuses less on its own.
 inline constexpr std::uint64_t MaxInputFileSize = MaxPackageFileSize;
 
+// What a file of mode AMode (st_mode) is, for messages: "a folder",
+// "a device", "a FIFO", "a socket".
+const char* KindOfFile(unsigned AMode);
+
 // Opens AFileName for reading and returns the descriptor (close-on-exec).
 // Raises EFileError naming the file when it cannot be opened or is not a
 // regular file (saying what it is: a folder, a device, a FIFO, a socket).
