@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -39,6 +40,13 @@ TEST(Refusal, FilesThatHoldNoNestDataOrAreNoRegularFiles) {
   fs::create_directories(dir + "/folder.nsd");
   fs::create_symlink("/dev/zero", dir + "/zero.nsds");
   ASSERT_EQ(::mkfifo((dir + "/fifo.nsds").c_str(), 0600), 0);
+  // sparse files past the limit of their kind: refused by their size, unread
+  const auto sparse = [&put](const std::string& AName, std::uint64_t ASize) {
+    const std::string file = put(AName, "");
+    EXPECT_EQ(::truncate(file.c_str(), static_cast<off_t>(ASize)), 0);
+    return file;
+  };
+  const std::uint64_t mib = std::uint64_t{1} << 20;
   const struct {
     std::string File;
     const char* Says;
@@ -51,6 +59,10 @@ TEST(Refusal, FilesThatHoldNoNestDataOrAreNoRegularFiles) {
       {dir + "/folder.nsd", "it is a folder, not a regular file"},
       {dir + "/zero.nsds", "it is a device, not a regular file"},
       {dir + "/fifo.nsds", "it is a FIFO, not a regular file"},
+      {sparse("big.nsd", 300 * mib), "big.nsd\" is larger than the limit of 256 MiB"},
+      {sparse("big.qxjob", 65 * mib), "big.qxjob\" is larger than the limit of 64 MiB"},
+      {sparse("big.nsds", 600 * mib), "big.nsds\" is larger than the limit of 512 MiB"},
+      {sparse("zeros.nsd", 200 * mib), "Nest session is not well-formed XML: it does not start with an element"},
   };
   const std::string out = dir + "/out";
   const std::vector<std::string> commands = {"info", "info --json", "render -o " + Quote(out),
