@@ -74,6 +74,7 @@ fuzz-long: fuzz-build
 
 bench: build
 	@scripts/run-bench.sh $(BUILD)
+	@$(BUILD)/bench/nesting/nestio_nesting_report
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

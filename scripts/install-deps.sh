@@ -17,6 +17,9 @@ packages+=(libclang-rt-14-dev strace)
 packages+=(librsvg2-bin libpng-dev)
 # The report test: Debian's chromium renders the HTML report headless.
 packages+=(chromium)
+# Nesting: the engine (header-only), its polygon clipper and optimiser, Boost
+# (the engine's geometry and the independent overlap check of the tests).
+packages+=(libnest2d-dev libpolyclipping-dev libnlopt-cxx-dev libboost-dev)
 # The DXF tests: ezdxf is the independent reader of every DXF drawing we write
 # and the writer of the DXF templates we read.
 packages+=(python3-ezdxf)

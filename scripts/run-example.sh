@@ -33,19 +33,27 @@ step "Both saved as signed packages and verified (nestio convert, nestio verify)
 step "The session read back from its package: parts, plates and the three sheet layouts (nestio info build/out/session.nsds)"
 "$nestio" info "$out/session.nsds"
 
+step "The job nested on its plates (nestio nest), saved as a signed package, verified and read back"
+"$nestio" nest "$examples/job.qxjob" -o "$out/job-nested.nsds" --time 60 --attempts 8
+"$nestio" verify "$out/job-nested.nsds"
+"$nestio" info "$out/job-nested.nsds"
+
 step "Every sheet and every part drawn (nestio render --parts)"
 "$nestio" render --parts "$examples/session.nsd" -o "$out/drawings"
+"$nestio" render "$out/job-nested.nsds" -o "$out/drawings"
 
 step "Every sheet and every part as DXF for the cutting software (nestio export --parts)"
 "$nestio" export --parts "$examples/session.nsd" -o "$out/dxf"
 "$nestio" export --parts "$examples/job.qxjob" -o "$out/dxf"
+"$nestio" export "$out/job-nested.nsds" -o "$out/dxf"
 
 step "HTML reports (nestio report)"
 "$nestio" report "$examples/session.nsd" -o "$out/session-report.html"
 "$nestio" report "$examples/job.qxjob" -o "$out/job-report.html"
+"$nestio" report "$out/job-nested.nsds" -o "$out/job-nested-report.html"
 
 step "Outputs"
-echo "signed packages: $out/session.nsds, $out/job.nsds"
+echo "signed packages: $out/session.nsds, $out/job.nsds, $out/job-nested.nsds"
 echo "drawings:        $out/drawings/"
 echo "DXF for cutting: $out/dxf/"
-echo "reports:         $out/session-report.html, $out/job-report.html (open in a browser)"
+echo "reports:         $out/session-report.html, $out/job-report.html, $out/job-nested-report.html (open in a browser)"

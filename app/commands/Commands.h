@@ -62,5 +62,6 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext);
 void AddConvertCommand(CLI::App& AApp, TContext& AContext);
 void AddVerifyCommand(CLI::App& AApp, TContext& AContext);
 void AddKeygenCommand(CLI::App& AApp, TContext& AContext);
+void AddNestCommand(CLI::App& AApp, TContext& AContext);
 
 }  // namespace app::commands

@@ -68,6 +68,7 @@ int Run(int argc, char** argv) {
   AddConvertCommand(cli, context);
   AddVerifyCommand(cli, context);
   AddKeygenCommand(cli, context);
+  AddNestCommand(cli, context);
 
   const int code = Parse(cli, context, argc, argv);
   if (code != ExitOk || !cli.get_subcommands().empty()) return Finish(context.Outcome(code));

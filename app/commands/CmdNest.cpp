@@ -1,0 +1,94 @@
+// nestio nest: lay the parts of a document out on its plates and save the
+// sheet layouts in OUT's format.
+
+#include <algorithm>
+#include <thread>
+
+#include <fmt/core.h>
+
+#include "app/commands/Commands.h"
+#include "app/documents/Console.h"
+#include "app/documents/Documents.h"
+#include "app/nesting/Nest.h"
+#include "host/model/Figures.h"
+
+namespace app::inline commands {
+
+namespace {
+
+struct TNestArgs {
+  std::string In, Out;
+  nesting::TNestOptions Options;
+  double RemnantPercent = nesting::DefaultRemnantShare * 100.0;
+  std::string Objective = "edge";
+};
+
+void PrintOutcome(const host::TCADNestDocument& ADocument, const nesting::TNestOutcome& AOutcome) {
+  const nesting::TNestPlan& plan = AOutcome.Plan;
+  fmt::print("{} parts placed on {} sheets in {} layouts ({} attempts, {:.1f} s{})\n", plan.PlacedCount(),
+             plan.Sheets.size(), ADocument.NestResults().GetCount(), plan.Attempts, plan.Seconds,
+             plan.TimedOut ? ", time limit reached" : "");
+  const host::TDocumentFigures figures = host::DocumentFigures(ADocument);
+  for (const host::TSheetFigures& s : figures.Sheets) {
+    fmt::print("  sheet {}: {} x{}, {} parts, utilisation {:.1f} %", s.Index + 1, OneLine(s.PlateName), s.Plates,
+               s.PartCount,
+               s.Utilisation() * 100.0);
+    for (const host::TRemnantFigures& r : s.Remnants) fmt::print(", remnant {:g} x {:g}", r.Width, r.Height);
+    fmt::print("\n");
+  }
+}
+
+}  // namespace
+
+void AddNestCommand(CLI::App& AApp, TContext& AContext) {
+  auto* cmd = AApp.add_subcommand("nest", "Lay the parts of a document out on its plates and save the sheet layouts");
+  auto args = std::make_shared<TNestArgs>();
+  args->Options.Threads = 0;  // then the common --threads, then the cores (at most 4)
+  cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)")->required();
+  cmd->add_option("-o,--output", args->Out, "Document to write (its extension picks the writer)")->required();
+  cmd->add_option("--time", args->Options.Seconds, "Time bound of the search in seconds (default: 10)")
+      ->check(CLI::Range(0.0, 86400.0));
+  cmd->add_option("--rotations", args->Options.Rotations,
+                  "Evenly spaced orientations tried per part; 1 = as drawn (default: 4)")
+      ->check(CLI::Range(1, 360));
+  cmd->add_option("--seed", args->Options.Seed, "Seed of the shaken part orders (default: 1)");
+  cmd->add_option("--threads", args->Options.Threads,
+                  "Attempts run side by side (default: the common --threads, else the cores, at most 4)")
+      ->check(CLI::Range(1, 256));
+  cmd->add_option("--attempts", args->Options.Attempts,
+                  "The most part orders to try (default: as many as the time allows)")
+      ->check(CLI::Range(0, 100000));
+  cmd->add_option("--remnant", args->RemnantPercent,
+                  "Keep the unused end of a plate's last sheet when larger than this share of it, in % (default: 20)")
+      ->check(CLI::Range(0.0, 100.0));
+  cmd->add_option("--objective", args->Objective, "Placement objective: edge (toward one edge) or engine "
+                                                  "(the engine's own, around the centre)")
+      ->check(CLI::IsMember({"edge", "engine"}));
+  cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)");
+  cmd->callback([&AContext, args] {
+    AContext.EnsurePlugin();
+    TOpenedDocument opened = OpenDocument(args->In);
+    AContext.Warn(opened.Warnings);
+    RequireNestData(*opened.Document, args->In);
+    nesting::TNestOptions options = args->Options;
+    if (options.Threads == 0)
+      options.Threads = AContext.Threads > 0 ? AContext.Threads
+                                             : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+    options.Objective =
+        args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
+    options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
+    const nesting::TNestOutcome outcome = nesting::NestDocument(*opened.Document, options, args->RemnantPercent / 100.0);
+    // a part left out is a warning: --strict makes the run fail
+    std::vector<std::string> unplaced;
+    for (const nesting::TUnplaced& u : outcome.Plan.Unplaced)
+      unplaced.push_back(fmt::format("{} x \"{}\" not placed: {}", u.Count,
+                                     OneLine(outcome.Job.Parts[static_cast<std::size_t>(u.Part)].Part->GetName()),
+                                     u.Reason));
+    AContext.Warn(unplaced);
+    const std::string writer = SaveDocument(*opened.Document, args->Out);
+    PrintOutcome(*opened.Document, outcome);
+    fmt::print("{} -> {} (written by {})\n", OneLine(args->In), OneLine(args->Out), writer);
+  });
+}
+
+}  // namespace app::commands

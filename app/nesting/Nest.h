@@ -1,0 +1,22 @@
+#pragma once
+// Nesting a document in one call: its parts and plates read, the plan
+// searched, the sheet layouts written.
+
+#include "app/nesting/Job.h"
+#include "app/nesting/Plan.h"
+#include "app/nesting/Planner.h"
+#include "app/nesting/Remnant.h"
+
+namespace app::inline nesting {
+
+struct TNestOutcome {
+  TNestJob Job;  // refers to ADocument's parts and plates
+  TNestPlan Plan;
+};
+
+// Nests every part of ADocument on its plates and replaces its sheet
+// layouts by the result (WriteLayouts).
+TNestOutcome NestDocument(host::TCADNestDocument& ADocument, const TNestOptions& AOptions,
+                          double ARemnantShare = DefaultRemnantShare);
+
+}  // namespace app::nesting

@@ -1,0 +1,226 @@
+#include "app/nesting/Planner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <tuple>
+
+#include <fmt/core.h>
+
+#include "app/nesting/Orderings.h"
+#include "app/nesting/Remnant.h"
+
+namespace app::inline nesting {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A little more than the engine's rounding of rotated integer coordinates.
+constexpr double RoundingAllowance = 0.005;
+
+struct TAttempt {
+  TNestPlan Plan;
+  bool Finished = false;
+  // lower is better, compared in order
+  std::tuple<int, int, double> Score{0, 0, 0.0};
+};
+
+std::vector<double> RotationAngles(int ACount) {
+  const int n = std::max(ACount, 1);
+  std::vector<double> angles;
+  for (int k = 0; k < n; ++k) angles.push_back(host::TwoPi * k / n);
+  return angles;
+}
+
+// True when some orientation of APart fits the empty usable area of APlate.
+bool FitsPlate(const TJobPart& APart, const TJobPlate& APlate, const std::vector<double>& AAngles) {
+  const host::TRect2D usable = UsableArea(APlate);
+  const double grow = 2.0 * CopyClearance(APart, APlate);
+  for (const double a : AAngles) {
+    const host::TRect2D b = CopyBounds(APart, {0, a, {}});
+    if (b.Width() + grow <= usable.Width() && b.Height() + grow <= usable.Height()) return true;
+  }
+  return false;
+}
+
+std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const std::vector<double>& AAngles,
+                           bool ATimedOut) {
+  if (APart.Outline.Empty()) return "its shapes enclose no area";
+  if (AJob.Plates.empty()) return "no plate to nest on";
+  bool fits = false;
+  for (const TJobPlate& plate : AJob.Plates) fits = fits || FitsPlate(APart, plate, AAngles);
+  if (!fits) return "larger than every plate less its margin and gap";
+  if (ATimedOut) return "the time limit ended the nest first";
+  return "no room left on the plates (every sheet of every plate used)";
+}
+
+// One attempt: its copies, in its order, go plate after plate to the
+// engine; what a plate's sheets do not take goes on to the next plate.
+TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<double>& AAngles,
+                    const TNestOptions& AOptions, const std::function<bool()>& AStop) {
+  TAttempt attempt;
+  // part index of each copy still to place, in order
+  std::vector<int> waiting = CopyOrder(AJob, AAttemptNumber, AOptions.Seed);
+
+  bool stopped = false;
+  double lastLengths = 0.0;
+  for (std::size_t pl = 0; pl < AJob.Plates.size() && !waiting.empty() && !stopped; ++pl) {
+    const TJobPlate& plate = AJob.Plates[pl];
+    const host::TRect2D usable = UsableArea(plate);
+    if (usable.Width() <= 0.0 || usable.Height() <= 0.0) continue;
+    std::vector<TEngineItem> items;
+    items.reserve(waiting.size());
+    const int n = static_cast<int>(waiting.size());
+    for (int i = 0; i < n; ++i) {
+      const TJobPart& part = AJob.Parts[static_cast<std::size_t>(waiting[static_cast<std::size_t>(i)])];
+      items.push_back(
+          {part.Outline.Outer, part.Outline.Holes, CopyClearance(part, plate), waiting[static_cast<std::size_t>(i)]});
+    }
+    TEngineRun run;
+    run.Width = usable.Width();
+    run.Height = usable.Height();
+    run.MaxSheets = plate.Amount;
+    run.Rotations = AAngles;
+    run.Objective = AOptions.Objective;
+    run.Edge.TopWeight = AttemptTopWeight(AAttemptNumber);
+    run.Stop = AStop;
+    const std::vector<TEnginePlacement> placed = RunEngine(items, run);
+    stopped = AStop();
+
+    int sheetCount = 0;
+    for (const TEnginePlacement& p : placed) sheetCount = std::max(sheetCount, p.Bin + 1);
+    std::vector<TPlannedSheet> sheets(static_cast<std::size_t>(sheetCount));
+    std::vector<int> left;
+    for (int i = 0; i < n; ++i) {
+      const TEnginePlacement& p = placed[static_cast<std::size_t>(i)];
+      const int part = waiting[static_cast<std::size_t>(i)];
+      if (p.Bin < 0) {
+        left.push_back(part);
+        continue;
+      }
+      sheets[static_cast<std::size_t>(p.Bin)].Copies.push_back({part, p.Rotation, p.Offset + usable.Min});
+    }
+    int used = 0;
+    for (TPlannedSheet& s : sheets) {
+      if (s.Copies.empty()) continue;
+      s.Plate = static_cast<int>(pl);
+      attempt.Plan.Sheets.push_back(std::move(s));
+      ++used;
+    }
+    if (used > 0) {
+      // how far the last sheet of this plate is used along its length
+      double right = usable.Min.X;
+      for (const TPlacedCopy& c : attempt.Plan.Sheets.back().Copies)
+        right = std::max(right, CopyBounds(AJob.Parts[static_cast<std::size_t>(c.Part)], c).Max.X);
+      lastLengths += (right - usable.Min.X) / usable.Width();
+    }
+    waiting = std::move(left);
+  }
+
+  std::vector<int> count(AJob.Parts.size(), 0);
+  for (const int part : waiting) ++count[static_cast<std::size_t>(part)];
+  for (std::size_t i = 0; i < AJob.Parts.size(); ++i)
+    if (AJob.Parts[i].Outline.Empty()) count[i] = AJob.Parts[i].Amount;
+  int unplaced = 0;
+  for (std::size_t i = 0; i < count.size(); ++i)
+    if (count[i] > 0) {
+      attempt.Plan.Unplaced.push_back({static_cast<int>(i), count[i], UnplacedReason(AJob, AJob.Parts[i], AAngles, stopped)});
+      unplaced += count[i];
+    }
+  attempt.Finished = !stopped;
+  attempt.Plan.TimedOut = stopped;
+  attempt.Score = {unplaced, static_cast<int>(attempt.Plan.Sheets.size()), lastLengths};
+  return attempt;
+}
+
+bool Better(const TAttempt& A, const TAttempt& B) {
+  const auto& [ua, sa, la] = A.Score;
+  const auto& [ub, sb, lb] = B.Score;
+  if (ua != ub) return ua < ub;
+  if (sa != sb) return sa < sb;
+  return la < lb - 1e-9;
+}
+
+}  // namespace
+
+int TNestPlan::PlacedCount() const {
+  int n = 0;
+  for (const TPlannedSheet& s : Sheets) n += static_cast<int>(s.Copies.size());
+  return n;
+}
+
+double CopyClearance(const TJobPart& APart, const TJobPlate& APlate) {
+  return std::max(APlate.Gap, APart.Gap) / 2.0 + APart.Grow + APart.Outline.ChordTol + RoundingAllowance;
+}
+
+host::TRect2D UsableArea(const TJobPlate& APlate) {
+  const double inset = APlate.Margin + APlate.Gap / 2.0;
+  host::TRect2D r = APlate.Bounds;
+  r.Min = r.Min + host::TPoint2D{inset, inset};
+  r.Max = r.Max - host::TPoint2D{inset, inset};
+  if (r.Max.X < r.Min.X || r.Max.Y < r.Min.Y) r.Max = r.Min;
+  return r;
+}
+
+TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(AOptions.Seconds, 0.0)));
+  const std::vector<double> angles = RotationAngles(AOptions.Rotations);
+  const int threads = std::max(AOptions.Threads, 1);
+  std::atomic<bool> late{false};
+  const std::function<bool()> stop = [&] {
+    if (!late.load(std::memory_order_relaxed) && Clock::now() >= deadline) late = true;
+    return late.load(std::memory_order_relaxed);
+  };
+
+  TAttempt best;
+  bool haveBest = false;
+  int finished = 0;
+  Clock::duration lastRound{};
+  int count = 1;
+  for (int first = 0; AOptions.Attempts <= 0 || first < AOptions.Attempts; first += count) {
+    // a round that cannot finish in the time left is not begun
+    const Clock::time_point roundStart = Clock::now();
+    if (haveBest && (late || roundStart + lastRound > deadline)) break;
+    // the first attempt runs alone, so the time bound finds it finished as
+    // early as it can be; then as many side by side as there are threads
+    count = first == 0 ? 1 : AOptions.Attempts > 0 ? std::min(threads, AOptions.Attempts - first) : threads;
+    std::vector<TAttempt> round(static_cast<std::size_t>(count));
+    auto work = [&](int k) {
+      round[static_cast<std::size_t>(k)] = RunAttempt(AJob, first + k, angles, AOptions, stop);
+    };
+    if (count == 1) {
+      work(0);
+    } else {
+      std::vector<std::thread> pool;
+      for (int k = 0; k < count; ++k) pool.emplace_back(work, k);
+      for (std::thread& t : pool) t.join();
+    }
+    lastRound = Clock::now() - roundStart;
+    const bool roundFinished =
+        std::all_of(round.begin(), round.end(), [](const TAttempt& a) { return a.Finished; });
+    if (!roundFinished && haveBest) break;  // cut short: the finished rounds decide
+    for (int k = 0; k < count; ++k) {
+      TAttempt& a = round[static_cast<std::size_t>(k)];
+      if (a.Finished) ++finished;
+      if (AOptions.Progress)
+        AOptions.Progress(fmt::format("attempt {}: {} parts placed on {} sheets{}", first + k + 1,
+                                      a.Plan.PlacedCount(), a.Plan.Sheets.size(), a.Finished ? "" : " (cut short)"));
+      if (!haveBest || Better(a, best)) {
+        best = std::move(a);
+        haveBest = true;
+      }
+    }
+    if (!roundFinished) break;
+  }
+  best.Plan.Attempts = finished;
+  best.Plan.TimedOut = best.Plan.TimedOut || late;
+  best.Plan.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return best.Plan;
+}
+
+}  // namespace app::nesting

@@ -1,0 +1,40 @@
+#pragma once
+// Nests a job: several part orders tried within a time bound, each placed
+// plate after plate by the engine, the best kept.
+
+#include <functional>
+#include <string>
+
+#include "app/nesting/Engine.h"
+#include "app/nesting/Job.h"
+#include "app/nesting/Plan.h"
+
+namespace app::inline nesting {
+
+struct TNestOptions {
+  double Seconds = 10.0;  // the time bound of the whole search
+  int Rotations = 4;      // evenly spaced orientations; 1 = as drawn
+  unsigned Seed = 1;      // for the shaken part orders
+  int Threads = 1;        // attempts run side by side
+  int Attempts = 0;       // the most orders to try; 0 = as many as the time allows
+  TPlacementObjective Objective = TPlacementObjective::Edge;
+  std::function<void(const std::string&)> Progress;  // one line per finished attempt
+};
+
+// What every copy of a part keeps free around its outline on a plate: half
+// the larger of the plate's and the part's gap, the compensation, and the
+// chord tolerance of its footprint (when it has curves).
+double CopyClearance(const TJobPart& APart, const TJobPlate& APlate);
+// The area of APlate the engine may fill: the sheet less its margin and half
+// the plate's gap (the other half is each copy's clearance).
+host::TRect2D UsableArea(const TJobPlate& APlate);
+
+// The best plan found: most copies placed, then fewest sheets, then the
+// shortest used length on the last sheet of each plate (the largest
+// remnant); ties go to the earlier attempt. The first attempt runs alone,
+// then rounds of Threads attempts while time is left; a round the time
+// bound cuts short counts only when no round finished before it. The same options give the same plan whenever
+// the same number of rounds finish (always with Attempts set and time to spare).
+TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions);
+
+}  // namespace app::nesting

@@ -1,0 +1,81 @@
+// The bundled example job nested in-process through the built module (its
+// parts come from the example template folder), checked, and drawn; and the
+// nest command as a person runs it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/documents/Documents.h"
+#include "app/drawing/SheetDrawing.h"
+#include "app/drawing/SvgDrawing.h"
+#include "app/nesting/Nest.h"
+#include "host/core/App.h"
+#include "host/core/ModuleVersion.h"
+#include "host/core/PluginModule.h"
+#include "host/jobs/JobTemplateLoader.h"
+#include "host/model/Figures.h"
+#include "tests/app/CliRunner.h"
+#include "tests/nesting/LayoutCheck.h"
+
+namespace {
+
+const std::string Examples = std::string(NESTIO_SOURCE_DIR) + "/examples";
+
+TEST(ExampleJobTest, NestsEveryPartAndDrawsTheSheets) {
+  host::AppSys().SetSetting(host::settings::TemplateDir, Examples + "/templates");
+  host::OfferJobTemplateLoader();
+  host::TPluginModule module(NESTIO_MODULE_PATH);
+  app::TOpenedDocument opened = app::OpenDocument(Examples + "/job.qxjob");
+  host::TCADNestDocument& doc = *opened.Document;
+  app::nesting::TNestOptions options;
+  options.Seconds = 30.0;
+  options.Attempts = 2;
+  const app::nesting::TNestOutcome outcome = app::nesting::NestDocument(doc, options);
+  EXPECT_TRUE(outcome.Plan.Unplaced.empty());
+  const tests::TLayoutCheck check = tests::CheckLayouts(doc);
+  for (const std::string& f : check.Faults) ADD_FAILURE() << f;
+  long long required = 0;
+  for (const auto& p : doc.NestParts()) required += p->GetAmount();
+  EXPECT_EQ(check.Placed, required);
+  ASSERT_EQ(doc.NestResults().GetCount(), 1);
+  const host::TGksNestResult& sheet = *doc.NestResults().GetResult(0);
+  const host::TDocumentFigures figures = host::DocumentFigures(doc);
+  EXPECT_GT(figures.Sheets[0].Utilisation(), 0.10);
+  // a small job on a large sheet: most of it is kept as a remnant
+  ASSERT_EQ(figures.Sheets[0].Remnants.size(), 1u);
+  EXPECT_GT(figures.Sheets[0].Remnants[0].Area, 0.5 * figures.Sheets[0].PlateArea);
+  app::WriteSvgFile(std::string(NESTIO_TEST_BINARY_DIR) + "/example-job-sheet-1.svg", app::SheetSvg(doc, sheet, 0));
+}
+
+TEST(ExampleJobTest, NestCommand) {
+  const std::string dir = tests::MakeTempDir("nest-command");
+  const std::string out = dir + "/example-job-nested.nsds";
+  const tests::TCliResult nested =
+      tests::RunCli("nest " + tests::Quote(Examples + "/job.qxjob") + " -o " + tests::Quote(out) +
+                        " --time 20 --attempts 2 --threads 2",
+                    "NESTIO_TEMPLATE_DIR=" + tests::Quote(Examples + "/templates"));
+  ASSERT_EQ(nested.ExitCode, 0) << nested.Err;
+  EXPECT_NE(nested.Out.find("parts placed on 1 sheets"), std::string::npos) << nested.Out;
+  EXPECT_EQ(nested.Err.find("not placed"), std::string::npos) << nested.Err;
+  EXPECT_NE(nested.Out.find("utilisation"), std::string::npos) << nested.Out;
+  EXPECT_NE(nested.Err.find("attempt 2:"), std::string::npos) << "progress on stderr: " << nested.Err;
+  EXPECT_TRUE(std::filesystem::exists(out));
+
+  // a plate too small for the largest part: reported, and a failure under --strict
+  const std::string tiny = dir + "/tiny-plate.json";
+  tests::WriteFile(tiny, R"({"Parts": {"A": {"Template": "Rect", "Width": 300, "Height": 20, "Amount": 2},
+                                       "B": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 1}},
+                             "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
+  const std::string base = "nest " + tests::Quote(tiny) + " -o " + tests::Quote(dir + "/tiny.nsds") +
+                           " --time 5 --attempts 1";
+  const tests::TCliResult warned = tests::RunCli(base);
+  EXPECT_EQ(warned.ExitCode, 0) << warned.Err;
+  EXPECT_NE(warned.Err.find("2 x \"A\" not placed: larger than every plate"), std::string::npos) << warned.Err;
+  EXPECT_EQ(tests::RunCli("--strict " + base).ExitCode, 1);
+  EXPECT_EQ(tests::RunCli(base + " --rotations 0").ExitCode, 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

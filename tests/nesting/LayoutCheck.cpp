@@ -1,0 +1,147 @@
+#include "tests/nesting/LayoutCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <fmt/core.h>
+
+#include "host/model/NestedPart.h"
+
+namespace tests {
+
+namespace {
+
+namespace bg = boost::geometry;
+using TPoint = bg::model::d2::point_xy<double>;
+using TPolygon = bg::model::polygon<TPoint>;
+using TBox = bg::model::box<TPoint>;
+
+constexpr double FineChordTol = 0.0002;
+
+struct TPlaced {
+  std::string Name;
+  TPolygon Outline;
+  TBox Box;
+  double Keep = 0.0;  // half the gap this part keeps, plus its compensation
+  double Grow = 0.0;
+};
+
+// The material of a part: its largest closed contour, less the closed
+// contours that lie inside it (its holes).
+TPolygon Material(const host::TGksShapes& AShapes, const host::TMatrix2D& AMatrix) {
+  std::vector<TPolygon> rings;
+  std::vector<double> areas;
+  for (const auto& s : AShapes) {
+    if (!s->IsActive() || !s->IsClosed()) continue;
+    TPolygon ring;
+    for (const host::TPoint2D& p : s->Flatten(FineChordTol)) {
+      const host::TPoint2D q = AMatrix.Apply(p);
+      bg::append(ring.outer(), TPoint(q.X, q.Y));
+    }
+    bg::correct(ring);
+    areas.push_back(bg::area(ring));
+    rings.push_back(std::move(ring));
+  }
+  TPolygon material;
+  if (rings.empty()) return material;
+  const std::size_t outer =
+      static_cast<std::size_t>(std::max_element(areas.begin(), areas.end()) - areas.begin());
+  material = rings[outer];
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    if (i == outer || !bg::within(rings[i].outer().front(), rings[outer])) continue;
+    material.inners().emplace_back(rings[i].outer().rbegin(), rings[i].outer().rend());
+  }
+  bg::correct(material);
+  return material;
+}
+
+TPlaced Place(const host::TGksNestedPart& APart, const host::TGksNestPart& AOrigin, double APlateGap) {
+  TPlaced placed;
+  placed.Name = AOrigin.GetName();
+  placed.Outline = Material(AOrigin.GetShapes(), APart.GetBlockTransform());
+  bg::envelope(placed.Outline, placed.Box);
+  const host::TCompensation& c = AOrigin.GetCompensation();
+  placed.Grow = c.Style == 1 ? std::max(c.Outer, 0.0) : 0.0;
+  placed.Keep = std::max(APlateGap, AOrigin.GetNestParam().Gap) / 2.0 + placed.Grow;
+  return placed;
+}
+
+bool BoxesNear(const TBox& A, const TBox& B, double ADistance) {
+  return A.min_corner().x() - ADistance <= B.max_corner().x() && B.min_corner().x() - ADistance <= A.max_corner().x() &&
+         A.min_corner().y() - ADistance <= B.max_corner().y() && B.min_corner().y() - ADistance <= A.max_corner().y();
+}
+
+void CheckSheet(const std::vector<TPlaced>& AParts, const host::TGksNestPlate& APlate, int ASheet, double ATol,
+                std::vector<std::string>& AFaults) {
+  const host::TRect2D plate = APlate.GetShapes().GetBounds();
+  const double gap = std::max(APlate.GetGapDist(), 0.0);
+  for (std::size_t i = 0; i < AParts.size(); ++i) {
+    const TPlaced& a = AParts[i];
+    if (bg::num_points(a.Outline) < 4 || !bg::is_valid(a.Outline)) {
+      AFaults.push_back(fmt::format("sheet {}: part {} \"{}\" has no valid outline", ASheet, i, a.Name));
+      continue;
+    }
+    // to the plate's edge: the margin, half the plate's gap, and the part's own keep
+    const double edge = APlate.GetMargin() + gap / 2.0 + a.Keep - ATol;
+    const TBox& b = a.Box;
+    if (b.min_corner().x() < plate.Min.X + edge || b.min_corner().y() < plate.Min.Y + edge ||
+        b.max_corner().x() > plate.Max.X - edge || b.max_corner().y() > plate.Max.Y - edge)
+      AFaults.push_back(fmt::format("sheet {}: part {} \"{}\" ({:.3f},{:.3f})-({:.3f},{:.3f}) is within {:.3f} of "
+                                    "the plate's edge",
+                                    ASheet, i, a.Name, b.min_corner().x(), b.min_corner().y(), b.max_corner().x(),
+                                    b.max_corner().y(), edge + ATol));
+    for (std::size_t j = i + 1; j < AParts.size(); ++j) {
+      const TPlaced& o = AParts[j];
+      const double need = a.Keep + o.Keep - ATol;
+      if (!BoxesNear(a.Box, o.Box, need)) continue;
+      if (bg::intersects(a.Outline, o.Outline)) {
+        AFaults.push_back(fmt::format("sheet {}: parts {} \"{}\" and {} \"{}\" overlap", ASheet, i, a.Name, j, o.Name));
+        continue;
+      }
+      const double d = bg::distance(a.Outline, o.Outline);
+      if (d < need)
+        AFaults.push_back(fmt::format("sheet {}: parts {} \"{}\" and {} \"{}\" are {:.4f} apart, less than {:.4f}",
+                                      ASheet, i, a.Name, j, o.Name, d, need + ATol));
+    }
+  }
+}
+
+}  // namespace
+
+TLayoutCheck CheckLayouts(const host::TCADNestDocument& ADocument, double ATol) {
+  TLayoutCheck check;
+  std::map<const host::TGksNestPlate*, int> used;
+  int sheet = 0;
+  for (const auto& result : ADocument.NestResults()) {
+    ++sheet;
+    const host::TGksNestPlate* plate = result->GetPlate();
+    if (!plate) {
+      check.Faults.push_back(fmt::format("sheet {}: no plate", sheet));
+      continue;
+    }
+    used[plate] += result->GetPlateAmount();
+    std::vector<TPlaced> parts;
+    for (const auto& s : result->GetShapes()) {
+      const auto* p = dynamic_cast<const host::TGksNestedPart*>(s.get());
+      if (!p) continue;
+      if (!p->GetOriginPart()) {
+        check.Faults.push_back(fmt::format("sheet {}: a placed part without its origin part", sheet));
+        continue;
+      }
+      parts.push_back(Place(*p, *p->GetOriginPart(), plate->GetGapDist()));
+    }
+    check.Placed += static_cast<int>(parts.size()) * result->GetPlateAmount();
+    CheckSheet(parts, *plate, sheet, ATol, check.Faults);
+  }
+  for (const auto& [plate, count] : used)
+    if (count > plate->GetAmount())
+      check.Faults.push_back(fmt::format("plate \"{}\" used {} times, {} exist", plate->GetName(), count,
+                                         plate->GetAmount()));
+  return check;
+}
+
+}  // namespace tests

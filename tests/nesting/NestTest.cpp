@@ -1,0 +1,312 @@
+// Nests made in-process: every one goes through the independent layout
+// check; then what the plan promises beyond that (every copy placed or
+// reported, plate amounts, orientations, compensation, remnants, merged
+// sheets, the same result for the same options).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/nesting/Nest.h"
+#include "host/model/NestedPart.h"
+#include "host/shapes/ShapeTypes.h"
+#include "tests/nesting/LayoutCheck.h"
+#include "tools/gen-job/JobGenerator.h"
+
+namespace {
+
+using app::nesting::TNestOptions;
+using app::nesting::TNestOutcome;
+using host::TPoint2D;
+
+host::TGksNestPart* AddRect(host::TCADNestDocument& ADoc, const std::string& AName, double W, double H, int AAmount) {
+  auto part = std::make_unique<host::TGksNestOriginPart>();
+  part->SetName(AName);
+  part->GetShapes().Add(tools::ClosedPolyline({{{0, 0}, 0}, {{W, 0}, 0}, {{W, H}, 0}, {{0, H}, 0}}));
+  part->SetAmount(AAmount);
+  return ADoc.NestParts().Add(std::move(part));
+}
+
+host::TGksNestPart* AddRing(host::TCADNestDocument& ADoc, double D, double AHole, int AAmount) {
+  auto part = std::make_unique<host::TGksNestOriginPart>();
+  part->SetName("Ring");
+  part->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{D / 2, D / 2}, D / 2));
+  part->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{D / 2, D / 2}, AHole / 2));
+  part->SetAmount(AAmount);
+  return ADoc.NestParts().Add(std::move(part));
+}
+
+// A flange: a disc with a centre hole and four bolt holes.
+host::TGksNestPart* AddFlange(host::TCADNestDocument& ADoc, double D, double AHole, int AAmount) {
+  host::TGksNestPart* part = AddRing(ADoc, D, AHole, AAmount);
+  part->SetName("Flange");
+  for (int i = 0; i < 4; ++i) {
+    const double a = host::Pi / 2 * i, r = (D + AHole) / 4;
+    part->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{D / 2 + r * std::cos(a), D / 2 + r * std::sin(a)}, 9.0));
+  }
+  return part;
+}
+
+host::TGksNestPlate* AddPlate(host::TCADNestDocument& ADoc, double W, double H, int AAmount, double AGap,
+                              double AMargin) {
+  host::TGksNestPlate* plate = ADoc.NestPlates().AddRect(W, H, AAmount, "Sheet " + std::to_string(int(W)), AMargin);
+  plate->SetGapDist(AGap);
+  return plate;
+}
+
+TNestOptions Quick(int ARotations = 4, int AAttempts = 2) {
+  TNestOptions o;
+  o.Seconds = 20.0;  // a bound that small jobs never reach
+  o.Rotations = ARotations;
+  o.Attempts = AAttempts;
+  o.Threads = 1;
+  return o;
+}
+
+// A generated job of AParts copies, at half or a bit more of the full part sizes.
+std::unique_ptr<host::TCADNestDocument> SmallJob(int AParts, unsigned ASeed, double AWidth, double AHeight,
+                                                 double AScale) {
+  tools::TJobSpec spec;
+  spec.Parts = AParts;
+  spec.Seed = ASeed;
+  spec.PlateWidth = AWidth;
+  spec.PlateHeight = AHeight;
+  spec.Scale = AScale;
+  return tools::GenerateJob(spec);
+}
+
+int Required(const host::TCADNestDocument& ADoc) {
+  int n = 0;
+  for (const auto& p : ADoc.NestParts()) n += p->GetAmount();
+  return n;
+}
+
+// Nests ADoc and runs the layout check on the result.
+TNestOutcome NestAndCheck(host::TCADNestDocument& ADoc, const TNestOptions& AOptions) {
+  TNestOutcome outcome = app::nesting::NestDocument(ADoc, AOptions);
+  const tests::TLayoutCheck check = tests::CheckLayouts(ADoc);
+  for (const std::string& f : check.Faults) ADD_FAILURE() << f;
+  int unplaced = 0;
+  for (const auto& u : outcome.Plan.Unplaced) unplaced += u.Count;
+  EXPECT_EQ(check.Placed + unplaced, Required(ADoc)) << "every copy is placed or reported";
+  return outcome;
+}
+
+std::vector<const host::TGksNestedPart*> Placed(const host::TGksNestResult& AResult) {
+  std::vector<const host::TGksNestedPart*> out;
+  for (const auto& s : AResult.GetShapes())
+    if (const auto* p = dynamic_cast<const host::TGksNestedPart*>(s.get())) out.push_back(p);
+  return out;
+}
+
+int ShapesOnLayer(const host::TGksNestResult& AResult, const std::string& ALayer) {
+  int n = 0;
+  for (const auto& s : AResult.GetShapes()) n += s->LayerName == ALayer ? 1 : 0;
+  return n;
+}
+
+// Jobs of every kind of footprint the nester meets, each checked.
+struct TJobCase {
+  const char* Name;
+  std::function<void(host::TCADNestDocument&)> Build;
+  int Rotations;
+};
+
+void PrintTo(const TJobCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class NestJobs : public ::testing::TestWithParam<TJobCase> {};
+
+TEST_P(NestJobs, LayoutsHoldAndEveryCopyIsPlaced) {
+  host::TCADNestDocument doc;
+  GetParam().Build(doc);
+  const TNestOutcome outcome = NestAndCheck(doc, Quick(GetParam().Rotations));
+  EXPECT_TRUE(outcome.Plan.Unplaced.empty()) << outcome.Plan.Unplaced.front().Reason;
+  EXPECT_FALSE(doc.NestResults().Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Footprints, NestJobs,
+    ::testing::Values(
+        TJobCase{"Rectangles",
+                 [](host::TCADNestDocument& d) {
+                   AddRect(d, "A", 120, 40, 6);
+                   AddRect(d, "B", 35, 35, 9);
+                   AddPlate(d, 400, 200, 2, 4.0, 5.0);
+                 },
+                 4},
+        TJobCase{"RingsWithHolesAsDrawn",
+                 [](host::TCADNestDocument& d) {
+                   AddRing(d, 60, 30, 7);
+                   AddPlate(d, 300, 150, 1, 3.0, 0.0);
+                 },
+                 1},
+        TJobCase{"FlangesAndShimsBesideThem",
+                 [](host::TCADNestDocument& d) {
+                   AddFlange(d, 165, 61, 4);
+                   AddRect(d, "Shim", 50, 50, 12);
+                   AddPlate(d, 600, 300, 1, 5.0, 0.0);
+                 },
+                 4},
+        TJobCase{"GeneratedMixOfShapes",
+                 [](host::TCADNestDocument& d) {
+                   tools::TJobSpec spec;
+                   spec.Parts = 24;
+                   spec.Seed = 7;
+                   spec.PlateWidth = 1500;
+                   spec.PlateHeight = 800;
+                   spec.Scale = 0.5;
+                   tools::AddGeneratedJob(d, spec);
+                 },
+                 4},
+        TJobCase{"PartGapLargerThanPlateGap",
+                 [](host::TCADNestDocument& d) {
+                   host::TGksNestPart* p = AddRect(d, "Wide gap", 50, 30, 6);
+                   host::TNestParam param = p->GetNestParam();
+                   param.Gap = 12.0;
+                   p->SetNestParam(param);
+                   AddRect(d, "Narrow", 50, 30, 6);
+                   AddPlate(d, 300, 200, 1, 2.0, 1.0);
+                 },
+                 2},
+        TJobCase{"CompensationGrowsTheFootprint",
+                 [](host::TCADNestDocument& d) {
+                   AddRect(d, "Kerf", 40, 40, 8)->SetCompensationStyle(1.5, 0.5, 1, 1);
+                   AddPlate(d, 200, 100, 1, 2.0, 0.0);
+                 },
+                 1}),
+    [](const ::testing::TestParamInfo<TJobCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+TEST(NestTest, SmallPartsGoIntoTheHolesOfLargeOnes) {
+  host::TCADNestDocument doc;
+  AddRing(doc, 100, 80, 1);
+  AddRect(doc, "Tab", 20, 20, 4);  // no room beside the ring: only its hole holds them
+  AddPlate(doc, 106, 106, 1, 2.0, 0.0);
+  const TNestOutcome outcome = NestAndCheck(doc, Quick(4, 1));
+  EXPECT_TRUE(outcome.Plan.Unplaced.empty());
+  ASSERT_EQ(doc.NestResults().GetCount(), 1);
+  EXPECT_EQ(Placed(*doc.NestResults().GetResult(0)).size(), 5u);
+}
+
+TEST(NestTest, PlatesAreUsedInOrderUpToTheirAmount) {
+  host::TCADNestDocument doc;
+  AddRect(doc, "Block", 90, 90, 10);  // four fit a 200 x 200 sheet
+  host::TGksNestPlate* first = AddPlate(doc, 200, 200, 1, 2.0, 0.0);
+  host::TGksNestPlate* second = AddPlate(doc, 200, 200, 1, 2.0, 0.0);
+  const TNestOutcome outcome = NestAndCheck(doc, Quick(1, 1));
+  ASSERT_EQ(doc.NestResults().GetCount(), 2);
+  EXPECT_EQ(doc.NestResults().GetResult(0)->GetPlate(), first);
+  EXPECT_EQ(doc.NestResults().GetResult(1)->GetPlate(), second);
+  ASSERT_EQ(outcome.Plan.Unplaced.size(), 1u);
+  EXPECT_EQ(outcome.Plan.Unplaced[0].Count, 2);
+  EXPECT_NE(outcome.Plan.Unplaced[0].Reason.find("no room left"), std::string::npos);
+}
+
+TEST(NestTest, WhatFitsNowhereIsReportedWithItsReason) {
+  host::TCADNestDocument doc;
+  AddRect(doc, "Too long", 500, 20, 2);
+  AddRect(doc, "Fits", 50, 20, 1);
+  auto open = std::make_unique<host::TGksNestOriginPart>();
+  open->SetName("Open lines");
+  open->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{0, 0}, TPoint2D{10, 0}));
+  doc.NestParts().Add(std::move(open));
+  AddPlate(doc, 200, 100, 3, 2.0, 0.0);
+  const TNestOutcome outcome = NestAndCheck(doc, Quick(4, 1));
+  ASSERT_EQ(outcome.Plan.Unplaced.size(), 2u);
+  EXPECT_EQ(outcome.Job.Parts[static_cast<std::size_t>(outcome.Plan.Unplaced[0].Part)].Part->GetName(), "Too long");
+  EXPECT_NE(outcome.Plan.Unplaced[0].Reason.find("larger than every plate"), std::string::npos);
+  EXPECT_NE(outcome.Plan.Unplaced[1].Reason.find("enclose no area"), std::string::npos);
+  EXPECT_EQ(outcome.Plan.PlacedCount(), 1);
+}
+
+TEST(NestTest, PartsPackTowardOneEdgeAndTheRestBecomesARemnant) {
+  host::TCADNestDocument doc;
+  AddRect(doc, "Small", 40, 30, 6);
+  AddPlate(doc, 1000, 500, 2, 5.0, 10.0);
+  NestAndCheck(doc, Quick());
+  ASSERT_EQ(doc.NestResults().GetCount(), 1);
+  const host::TGksNestResult& sheet = *doc.NestResults().GetResult(0);
+  double right = 0.0;
+  for (const host::TGksNestedPart* p : Placed(sheet)) right = std::max(right, p->GetBounds().Max.X);
+  EXPECT_LT(right, 200.0) << "six small parts stay near the left edge";
+  ASSERT_EQ(ShapesOnLayer(sheet, "Remnant"), 1);
+  ASSERT_EQ(ShapesOnLayer(sheet, "PlateCutUpLine"), 1);
+  for (const auto& s : sheet.GetShapes())
+    if (s->LayerName == "PlateCutUpLine") {
+      const host::TRect2D b = s->GetBounds();
+      EXPECT_GE(b.Min.X, right + 5.0 - 1e-6) << "the cut keeps the gap from the parts";
+      EXPECT_DOUBLE_EQ(b.Min.Y, 0.0);
+      EXPECT_DOUBLE_EQ(b.Max.Y, 500.0);
+    }
+}
+
+TEST(NestTest, NoRemnantBelowTheShareOrWhenTheSheetIsFull) {
+  host::TCADNestDocument doc;
+  AddRect(doc, "Small", 40, 30, 6);
+  AddPlate(doc, 1000, 500, 1, 5.0, 10.0);
+  app::nesting::NestDocument(doc, Quick(), 0.99);
+  EXPECT_EQ(ShapesOnLayer(*doc.NestResults().GetResult(0), "Remnant"), 0);
+}
+
+TEST(NestTest, IdenticalSheetsAreMergedIntoOneLayout) {
+  host::TCADNestDocument doc;
+  AddRect(doc, "Quarter", 46, 46, 12);  // four to a 100 x 100 sheet, nothing left over
+  AddPlate(doc, 100, 100, 5, 2.0, 0.0);
+  NestAndCheck(doc, Quick(1, 1));
+  ASSERT_EQ(doc.NestResults().GetCount(), 1);
+  EXPECT_EQ(doc.NestResults().GetResult(0)->GetPlateAmount(), 3);
+  EXPECT_EQ(Placed(*doc.NestResults().GetResult(0)).size(), 4u);
+}
+
+TEST(NestTest, RotationsAreEvenlySpaced) {
+  host::TCADNestDocument doc;
+  AddRect(doc, "Bar", 80, 10, 12);
+  AddPlate(doc, 100, 100, 1, 2.0, 0.0);
+  NestAndCheck(doc, Quick(3, 1));
+  for (const host::TGksNestedPart* p : Placed(*doc.NestResults().GetResult(0))) {
+    const double steps = p->Rotation / (host::TwoPi / 3);
+    EXPECT_NEAR(steps, std::round(steps), 1e-9) << p->Rotation;
+  }
+}
+
+TEST(NestTest, TheSameOptionsGiveTheSameLayouts) {
+  auto layouts = [](int AThreads) {
+    auto doc = SmallJob(30, 3, 1200, 600, 0.5);
+    TNestOptions o = Quick(2, 4);
+    o.Threads = AThreads;
+    o.Seed = 9;
+    NestAndCheck(*doc, o);
+    std::vector<std::tuple<int, double, double, double>> out;
+    for (const auto& r : doc->NestResults())
+      for (const host::TGksNestedPart* p : Placed(*r))
+        out.emplace_back(r->GetPlateAmount(), p->Rotation, p->InsertPoint.X, p->InsertPoint.Y);
+    return out;
+  };
+  const auto once = layouts(2);
+  EXPECT_EQ(once, layouts(2));
+  EXPECT_EQ(once, layouts(1)) << "each attempt is single-threaded, so the thread count only changes the speed";
+}
+
+TEST(NestTest, LaterAttemptsNeverMakeItWorse) {
+  auto one = SmallJob(40, 11, 1000, 500, 0.6);
+  auto six = SmallJob(40, 11, 1000, 500, 0.6);
+  const TNestOutcome a = NestAndCheck(*one, Quick(2, 1));
+  const TNestOutcome b = NestAndCheck(*six, Quick(2, 6));
+  EXPECT_LE(b.Plan.Sheets.size(), a.Plan.Sheets.size());
+  EXPECT_EQ(b.Plan.Attempts, 6);
+}
+
+TEST(NestTest, ATimeBoundOfZeroStillEndsWithAReport) {
+  auto doc = SmallJob(40, 1, 3000, 1500, 1.0);
+  TNestOptions o = Quick();
+  o.Seconds = 0.0;
+  o.Attempts = 0;
+  const TNestOutcome outcome = NestAndCheck(*doc, o);
+  EXPECT_TRUE(outcome.Plan.TimedOut);
+  for (const auto& u : outcome.Plan.Unplaced) EXPECT_NE(u.Reason.find("time limit"), std::string::npos);
+}
+
+}  // namespace
