@@ -26,7 +26,7 @@ inline constexpr std::uint64_t MaxPackTotalSize = 512 * MiB;  // uncompressed by
 // or to PackInflationFloor for small packages, and never beyond the
 // container's own limits (host/package/PackContainer.h).
 inline constexpr std::uint64_t MaxPackInflation = 64;
-inline constexpr std::uint64_t PackInflationFloor = 16 * MiB;
+inline constexpr std::uint64_t PackInflationFloor = 64 * MiB;
 
 // The model: every shape, polyline vertex and placed part a load makes, and
 // every part and plate of a ticket, is one item. A load may make one item

@@ -26,11 +26,17 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   if (size > MaxPackageFileSize)
     throw ENrpPackage("Not a valid package: larger than the limit of " + std::to_string(MaxPackageFileSize >> 20) +
                       " MiB");
-  const TModelBudget budget(size);
   const std::vector<std::uint8_t> data = AStream.ReadAll();
   FPackage = CreatePackage();
   if (!FPackage) throw ECADReader("The package reader has no package to read into");
   FPackage->LoadFromBytes(data);
+  // The budget grows with the XML the reader works on, the entries as
+  // inflated (the container already bounds them to a multiple of the file):
+  // a package saved from a document that loaded opens again, however well
+  // its XML compressed.
+  std::uint64_t inflated = 0;
+  for (const TDbPackage::TStoredEntry& entry : FPackage->StoredEntries()) inflated += entry.Data->size();
+  const TModelBudget budget(std::max(size, inflated));
   CheckSignature();
   ReadDrawing();
   ReadExt();

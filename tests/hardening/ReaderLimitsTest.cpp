@@ -24,6 +24,7 @@
 #include "host/core/ModelBudget.h"
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
+#include "host/package/CertProvider.h"
 #include "host/package/PackContainer.h"
 #include "tests/support/Files.h"
 
@@ -250,20 +251,38 @@ TEST(ModelBudget, GrowsWithTheInputBetweenAFloorAndACeiling) {
   EXPECT_THROW(host::TModelBudget::Charge(host::MinModelItems), host::EReadError);
 }
 
-// A small package whose shapes inflate far beyond what its size allows is
+// A small package whose shapes pass the ceiling of the model budget is
 // refused while they are being made, naming the limit.
-TEST(ModelBudget, APackageOfAMillionTinyShapesIsRefusedWhileBuilding) {
-  std::mt19937 random(7);
-  std::string padding(256 * 1024, '\0');
-  for (char& c : padding) c = static_cast<char>(random());
-  host::TPackEntry pad = Entry("Parts/Padding", padding);
-  std::vector<host::TPackEntry> entries{Entry("Document.xml", "<Document><DocVersion Major=\"1\"/></Document>"),
-                                        Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", kMillion) + "</Part>"),
-                                        pad};
+TEST(ModelBudget, APackageOfMoreTinyShapesThanTheCeilingIsRefusedWhileBuilding) {
+  std::vector<host::TPackEntry> entries{
+      Entry("Document.xml", "<Document><DocVersion Major=\"1\"/></Document>"),
+      Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", host::MaxModelItems + 1) + "</Part>")};
   const TOutcome outcome = Load(".nsds", Zip(entries));
   ASSERT_TRUE(outcome.Refused);
   EXPECT_NE(outcome.Message.find("shapes, vertices and placed parts, the limit for an input of"), std::string::npos)
       << outcome.Message;
+}
+
+// The budget of a package grows with its entries as inflated, not with its
+// compressed size: a session of many alike shapes, saved as a package that
+// compresses far better than the session, opens again.
+TEST(ModelBudget, APackageSavedFromALoadedSessionOpensAgain) {
+  constexpr std::size_t lines = 300000;  // above the floor of the budget
+  const std::string session = R"(<NsdDocument><HeadInfo AppName="Nest" ProductVersionStr="5.2"/><DocHeader/>)"
+                              "<Entities>" + Repeat(R"(<Entity Class="Line" LayerName="0"/>)", lines) +
+                              "</Entities></NsdDocument>";
+  nestio_fuzz::StartModulesOnce();
+  host::AppSys().SetSetting(host::settings::SigningKey, NESTIO_DEV_SIGNING_KEY);
+  host::OfferFileCertProvider();
+  host::TCADNestDocument source;
+  host::TMemoryStream input(session.data(), session.size());
+  host::CADReaders().FindClass(".nsd")->Create(&source)->LoadFromStream(input, ".nsd");
+  host::TMemoryStream package;
+  host::CADWriters().FindClass(".nsds")->Create(&source)->SaveToStream(package, ".nsds");
+  ASSERT_LT(static_cast<std::uint64_t>(package.Size()) / host::InputBytesPerModelItem, lines);
+  package.SetPosition(0);
+  const TOutcome outcome = LoadStream(".nsds", package);
+  EXPECT_FALSE(outcome.Refused) << outcome.Message;
 }
 
 // A ticket of many parts reads in one pass: each is found and made once.

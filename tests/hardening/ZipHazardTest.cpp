@@ -281,7 +281,7 @@ const std::vector<THazard>& Hazards() {
        [] { return UnicodePath(2, "Parts/Other", true); }, "names itself \"Parts/Other\" in its Unicode path field"},
       {"two names", "a Unicode path in the central header only",
        [] { return UnicodePath(2, "../../x", false); }, "Not a valid package"},
-      {"zip bomb", "entries inflating past 64 times the package", [] { return Bombs(2, 20, 0); },
+      {"zip bomb", "entries inflating past 64 times the package", [] { return Bombs(4, 20, 0); },
        "64 times the size of the package"},
       // a package large enough that its inflation stays within the ratio
       {"zip bomb", "entries inflating past the total limit", [] { return Bombs(3, 200, 9); }, "in all"},
