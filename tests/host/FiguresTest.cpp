@@ -262,7 +262,12 @@ TEST(FiguresTest, MaterialDensitiesByName) {
                {"1.4301", 7.90},    {"1.4404", 8.00},   {"Stainless steel", 7.90},
                {"AlMg3", 2.66},     {"AlMg3 H22", 2.66}, {"Al99.5", 2.70},  {"aluminium", 2.70},
                {"CuZn37", 8.50},    {"Cu-ETP", 8.94},   {"Titanium gr. 2", 4.51},
-               {"", 0},             {"PMMA", 0},        {"  ", 0}};
+               {"", 0},             {"PMMA", 0},        {"  ", 0},
+               // a symbol or code counts only as a whole word, the most specific one wins
+               {"Alloy steel 42CrMo4", 7.85}, {"Tinplate", 0}, {"Cupro", 0}, {"3042", 0},
+               {"ALLOY", 0},        {"AISI 304L", 7.90}, {"S235-JR", 7.85}, {"DX51D+Z", 7.85},
+               {"AlMg5", 2.70},     {"Stainless 1.4404", 8.00}, {"Aluminium AlMg3", 2.66},
+               {"Mild-Steel", 7.85}, {"Ti Grade 2", 4.51}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::optional<double> d = MaterialDensity(c.Name);
