@@ -222,6 +222,31 @@ TEST(FiguresTest, PlatesBelowOneAndSheetsWithoutAPlate) {
   EXPECT_EQ(d.Utilisation(), 0.0);
 }
 
+TEST(FiguresTest, AnEmptyLayoutUsesNoPlate) {
+  TFixture f;
+  auto empty = std::make_unique<TGksNestResult>();  // a plate the nest put nothing on
+  empty->SetPlate(f.Plate);
+  empty->SetPlateAmount(2);
+  f.Doc.NestResults().Add(std::move(empty));
+  const TDocumentFigures alone = DocumentFigures(f.Doc);
+  ASSERT_EQ(alone.Sheets.size(), 1U);  // still listed, with its plate's size and area
+  EXPECT_EQ(alone.Sheets[0].PlateArea, 500000);
+  EXPECT_EQ(alone.Sheets[0].Plates, 0);
+  EXPECT_EQ(alone.Sheets[0].ScrapArea, 0.0);
+  EXPECT_EQ(alone.PlatesUsed, 0);
+  EXPECT_EQ(alone.PlateArea, 0.0);
+  EXPECT_EQ(alone.ScrapArea, 0.0);
+  EXPECT_EQ(alone.Weight->PlateWeight, 0.0);
+
+  f.AddSheet();  // beside a layout that places parts, only that one's plates count
+  const TDocumentFigures d = DocumentFigures(f.Doc);
+  EXPECT_EQ(d.SheetCount, 2);
+  EXPECT_EQ(d.PlatesUsed, 3);
+  EXPECT_NEAR(d.PlateArea, 1.5e6, 1e-6);
+  EXPECT_NEAR(d.ScrapArea, 3 * (400000 - (4 * SquareArea + 4 * SlotArea + LArea)), 1e-6);
+  EXPECT_NEAR(d.Weight->PlateWeight, 1.5e6 * 2 * 7.85e-6, 1e-9);
+}
+
 TEST(FiguresTest, PlacedQuantitiesCountMirrorsForTheirPartTimesPlateAmounts) {
   TCADNestDocument doc;
   auto* a = dynamic_cast<TGksNestOriginPart*>(doc.NestParts().Add(std::make_unique<TGksNestOriginPart>()));
