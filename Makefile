@@ -26,9 +26,9 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_st
 
 # The thread sanitizer's stage builds only what runs threads: the readers and
 # the package writer on parallel threads, and the digests and signatures.
-TSAN_TESTS = tests/hardening/parallel_documents_tests tests/CryptST/CryptST_DigestTest \
-             tests/CryptST/CryptST_MpTest tests/CryptST/CryptST_RsaBlockTest tests/CryptST/CryptST_RsaPowerTest \
-             tests/CryptST/CryptST_SignatureTest tests/CryptST/CryptST_RsaVectorsTest
+TSAN_TESTS = tests/hardening/parallel_documents_tests tests/plugin/cryptst/CryptST_DigestTest \
+             tests/plugin/cryptst/CryptST_MpTest tests/plugin/cryptst/CryptST_RsaBlockTest tests/plugin/cryptst/CryptST_RsaPowerTest \
+             tests/plugin/cryptst/CryptST_SignatureTest tests/plugin/cryptst/CryptST_RsaVectorsTest
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/support/tsan.supp
 
 .PHONY: all deps build run test test-quick test-sanitize test-thread fuzz-build fuzz-smoke fuzz-long bench clean

@@ -105,7 +105,8 @@ def main():
             ratio = ours[0] / theirs[0]
             goal = goals.get(figure)
             verdict = "" if goal is None else f"<= {goal:.2f} {'met' if ratio <= goal else 'above'}"
-            rows.append((figure, show_side(*ours), f"{peer} {show_side(*theirs)}", f"{ratio:.2f}", verdict))
+            shown = f"{ratio:.2f}" if ratio >= 0.1 else f"{ratio:.2g}"
+            rows.append((figure, show_side(*ours), f"{peer} {show_side(*theirs)}", shown, verdict))
 
     if arguments.title:
         print(arguments.title)

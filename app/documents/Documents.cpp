@@ -22,9 +22,12 @@ TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std:
   host::AppSys().ClearMessages();
   host::AppSys().ClearParams();
   opened.Reader = AClass.Create(opened.Document.get());
-  // One read of the file: what the reader checks is what was read.
-  host::TMemoryStream bytes(host::ReadInputFile(AFileName));
-  opened.Reader->LoadFromStream(bytes, host::FileExtension(AFileName));
+  // One open of the file, refused by its size before it is read, and the
+  // reader reads what it needs of it: a session that is no XML at all is
+  // refused after its first bytes.
+  const std::string ext = host::FileExtension(AFileName);
+  host::TInputFileStream file(AFileName, host::MaxInputFileSizeFor(ext));
+  opened.Reader->LoadFromStream(file, ext);
   for (const host::TShownMessage& m : host::AppSys().Messages()) opened.Warnings.push_back(m.Text);
   return opened;
 }

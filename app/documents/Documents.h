@@ -27,8 +27,9 @@ struct TOpenedDocument {
 const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName);
 
 // Creates a nest document, finds the reader class for AFileName's extension,
-// clears the host's messages and parameters, reads the file once (a regular file of at most host::MaxInputFileSize
-// bytes) and loads those bytes through the reader. Raises ECADReader when no
+// clears the host's messages and parameters, opens the file once (a regular
+// file of at most host::MaxInputFileSizeFor its extension, refused by its
+// size unread) and loads it through the reader. Raises ECADReader when no
 // reader is registered for the extension, EFileError for a file that cannot
 // be read; reader errors pass out. Every message shown during the load is
 // one of the result's warnings.

@@ -89,7 +89,8 @@ TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex) {
   return j;
 }
 
-TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex) {
+TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TOriginPartIndex& AOrigins,
+                 const host::TGksNestResult& AResult, int AIndex) {
   TJson j = TJson{{"index", AIndex},
                   {"guid", AResult.GetGUID().ToString()},
                   {"name", AResult.GetName()},
@@ -101,7 +102,7 @@ TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestRe
   j["plateAmount"] = AResult.GetPlateAmount();
   j["gapDist"] = AResult.GetGapDist();
   j["shapeCount"] = AResult.GetShapes().GetCount();
-  j.update(ResultLayoutJson(ADocument, AResult));
+  j.update(ResultLayoutJson(AOrigins, AResult));
   return j;
 }
 
@@ -166,8 +167,9 @@ void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocumen
   AOut.End();
   AOut.Key("results");
   AOut.BeginArray();
+  const host::TOriginPartIndex origins(ADocument.NestParts());
   for (int i = 0; i < ADocument.NestResults().GetCount(); ++i) {
-    TJson j = ResultJson(ADocument, *ADocument.NestResults().GetResult(i), i);
+    TJson j = ResultJson(ADocument, origins, *ADocument.NestResults().GetResult(i), i);
     j["figures"] = SheetFiguresJson(figures.Sheets[static_cast<std::size_t>(i)]);
     AOut.Value(j);
   }

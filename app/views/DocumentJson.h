@@ -8,6 +8,7 @@
 #include "host/core/App.h"
 #include "host/model/Document.h"
 #include "host/model/Figures.h"
+#include "host/model/PlacedParts.h"
 
 namespace app::inline views {
 
@@ -29,7 +30,9 @@ struct TJsonOptions {
 
 TJson PartJson(const host::TGksNestPart& APart, int AIndex);
 TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex);
-TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex);
+// AOrigins indexes ADocument's nest parts.
+TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TOriginPartIndex& AOrigins,
+                 const host::TGksNestResult& AResult, int AIndex);
 // Writes the document as the "document" member of `info --json` holds it.
 void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
 

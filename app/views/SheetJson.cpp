@@ -45,14 +45,13 @@ TJson PlainShapeJson(const host::TGksShape& AShape) {
 
 }  // namespace
 
-TJson ResultLayoutJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult) {
+TJson ResultLayoutJson(const host::TOriginPartIndex& AOrigins, const host::TGksNestResult& AResult) {
   TJson parts = TJson::array(), groups = TJson::array(), relations = TJson::array(), shapes = TJson::array();
   std::map<const host::TGksNestedPart*, int> indexOf;
-  const host::TOriginPartIndex origins(ADocument.NestParts());
   const auto addPart = [&](const host::TGksNestedPart& APart, int AGroup) {
     const int index = static_cast<int>(parts.size());
     indexOf[&APart] = index;
-    parts.push_back(NestedPartJson(origins, APart, index, AGroup));
+    parts.push_back(NestedPartJson(AOrigins, APart, index, AGroup));
     return index;
   };
 

@@ -7,7 +7,8 @@
 
 namespace app::inline views {
 
-// {"nestedParts": [...], "groups": [...], "coedgeRelations": [...], "shapes": [...]}
-TJson ResultLayoutJson(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult);
+// {"nestedParts": [...], "groups": [...], "coedgeRelations": [...], "shapes": [...]};
+// AOrigins indexes the document's nest parts (made once for all its layouts).
+TJson ResultLayoutJson(const host::TOriginPartIndex& AOrigins, const host::TGksNestResult& AResult);
 
 }  // namespace app::views

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/core/Exceptions.h"
+#include "host/core/InputFile.h"
 
 namespace host::inline core {
 
@@ -100,7 +101,19 @@ void WriteAll(int AFd, const std::vector<std::uint8_t>& AData, const std::string
   }
 }
 
+void RefuseIrregular(const std::string& AFileName, mode_t AMode) {
+  // renaming over a device, a FIFO or a folder would replace it with a file
+  // (or fail only after the whole document was written)
+  if (S_ISREG(AMode)) return;
+  throw EFileError("Will not replace \"" + AFileName + "\": it is " + KindOfFile(AMode) + ", not a regular file");
+}
+
 }  // namespace
+
+void RefuseIrregularTarget(const std::string& AFileName) {
+  struct stat st {};
+  if (::stat(AFileName.c_str(), &st) == 0) RefuseIrregular(AFileName, st.st_mode);
+}
 
 void SetTemporaryFileHook(TTemporaryFileHook AHook) { TemporaryFileHook() = std::move(AHook); }
 
@@ -129,6 +142,7 @@ void WriteFileAtomically(const std::string& AFileName, const std::vector<std::ui
   struct stat old {};
   const bool replacing = ::stat(file.c_str(), &old) == 0;
   if (replacing) {
+    RefuseIrregular(AFileName, old.st_mode);
     mode = old.st_mode & 07777;
   } else if (errno == ENOENT) {
     const mode_t mask = ::umask(0);

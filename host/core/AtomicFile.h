@@ -17,9 +17,16 @@ namespace host::inline core {
 // process may keep them; when its mode cannot be read (for any reason but
 // its absence) nothing is written. When AFileName is a symbolic link, the
 // file it leads to is replaced, in that file's folder, and the link stays.
-// Raises EFileError naming the file and the system's reason.
+// An existing target that is not a regular file (after the links) is
+// refused before anything is written. Raises EFileError naming the file and
+// the system's reason.
 void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
                          const std::function<void(const std::string&)>& ACheck = {});
+
+// Raises EFileError when AFileName exists (after following its links) and is
+// not a regular file: a save must never turn a device, a FIFO or a folder
+// into a file.
+void RefuseIrregularTarget(const std::string& AFileName);
 
 // Told of every temporary file WriteFileAtomically creates (ACreated true)
 // and of its end, renamed into place or removed (ACreated false). A process

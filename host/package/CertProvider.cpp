@@ -1,5 +1,7 @@
 #include "host/package/CertProvider.h"
 
+#include "host/core/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <openssl/rsa.h>
 
 #include "host/core/App.h"
+#include "host/core/AtomicFile.h"
 #include "host/core/Exceptions.h"
 
 namespace host::inline package {
@@ -199,6 +202,9 @@ void GenerateSigningKey(const std::string& APrivateFile, const std::string& APub
   std::error_code ec;
   if (resolved(APrivateFile) == resolved(APublicFile) || std::filesystem::equivalent(APrivateFile, APublicFile, ec))
     throw EParamError("The private and the public key cannot both go to \"" + APrivateFile + "\"");
+  // --force replaces key files, never a device, a FIFO or a folder
+  RefuseIrregularTarget(APrivateFile);
+  RefuseIrregularTarget(APublicFile);
   TKey key(EVP_RSA_gen(static_cast<unsigned int>(ABits)));
   if (!key) throw EZrApp("Cannot generate an RSA key of " + std::to_string(ABits) + " bits");
   TNewKeyFile priv(APrivateFile, 0600);

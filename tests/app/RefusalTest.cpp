@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -39,6 +40,13 @@ TEST(Refusal, FilesThatHoldNoNestDataOrAreNoRegularFiles) {
   fs::create_directories(dir + "/folder.nsd");
   fs::create_symlink("/dev/zero", dir + "/zero.nsds");
   ASSERT_EQ(::mkfifo((dir + "/fifo.nsds").c_str(), 0600), 0);
+  // sparse files past the limit of their kind: refused by their size, unread
+  const auto sparse = [&put](const std::string& AName, std::uint64_t ASize) {
+    const std::string file = put(AName, "");
+    EXPECT_EQ(::truncate(file.c_str(), static_cast<off_t>(ASize)), 0);
+    return file;
+  };
+  const std::uint64_t mib = std::uint64_t{1} << 20;
   const struct {
     std::string File;
     const char* Says;
@@ -51,6 +59,10 @@ TEST(Refusal, FilesThatHoldNoNestDataOrAreNoRegularFiles) {
       {dir + "/folder.nsd", "it is a folder, not a regular file"},
       {dir + "/zero.nsds", "it is a device, not a regular file"},
       {dir + "/fifo.nsds", "it is a FIFO, not a regular file"},
+      {sparse("big.nsd", 300 * mib), "big.nsd\" is larger than the limit of 256 MiB"},
+      {sparse("big.qxjob", 65 * mib), "big.qxjob\" is larger than the limit of 64 MiB"},
+      {sparse("big.nsds", 600 * mib), "big.nsds\" is larger than the limit of 512 MiB"},
+      {sparse("zeros.nsd", 200 * mib), "Nest session is not well-formed XML: it does not start with an element"},
   };
   const std::string out = dir + "/out";
   const std::vector<std::string> commands = {"info", "info --json", "render -o " + Quote(out),
@@ -167,6 +179,44 @@ TEST(Refusal, KeygenNeverOverwritesOrLosesAKey) {
   struct stat st {};
   ASSERT_EQ(::stat(priv.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600U);
+}
+
+// A save never replaces what is not a regular file: a FIFO, a link to one
+// or a folder where the output goes is refused by name before anything is
+// written, and stays what it was.
+TEST(Refusal, ASaveNeverReplacesWhatIsNotARegularFile) {
+  const std::string dir = tests::MakeTempDir("refusal-irregular");
+  const std::string session = Quote(Example("session.nsd"));
+  const struct {
+    std::string Args, Target;  // Target: where the save would write
+  } saves[] = {
+      {"convert " + session + " " + Quote(dir + "/out.nsds"), dir + "/out.nsds"},
+      {"report " + session + " -o " + Quote(dir + "/out.html"), dir + "/out.html"},
+      {"render " + session + " -o " + Quote(dir), dir + "/session-sheet-1.svg"},
+      {"export " + session + " -o " + Quote(dir), dir + "/session-sheet-1.dxf"},
+      {"keygen --force --private " + Quote(dir + "/k.pem") + " --public " + Quote(dir + "/k.pub.pem"), dir + "/k.pem"},
+  };
+  for (const char* kind : {"fifo", "link", "folder"})
+    for (const auto& c : saves) {
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      const std::string said = c.Target;
+      if (std::string(kind) == "folder") {
+        fs::create_directories(c.Target);
+      } else if (std::string(kind) == "fifo") {
+        ASSERT_EQ(::mkfifo(c.Target.c_str(), 0600), 0);
+      } else {
+        ASSERT_EQ(::mkfifo((dir + "/a-fifo").c_str(), 0600), 0);
+        fs::create_symlink("a-fifo", c.Target);
+      }
+      const auto r = RunCli(c.Args, "timeout 20");
+      EXPECT_EQ(r.ExitCode, 1) << kind << ": " << c.Args << "\n" << r.Err;
+      EXPECT_NE(r.Err.find("Will not replace \"" + said + "\": it is a"), std::string::npos) << kind << "\n" << r.Err;
+      const fs::path real = std::string(kind) == "link" ? fs::path(dir + "/a-fifo") : fs::path(c.Target);
+      EXPECT_EQ(fs::status(real).type(), std::string(kind) == "folder" ? fs::file_type::directory : fs::file_type::fifo)
+          << kind << ": " << c.Args;
+      EXPECT_EQ(FileNames(dir).size(), std::string(kind) == "link" ? 2U : 1U) << kind << ": " << c.Args;
+    }
 }
 
 // A batch whose inputs map onto one output is refused before anything
