@@ -24,6 +24,8 @@ TEST(Cli, ExitCodesAndMessages) {
       {"formats", 0, "registry", ""},
       {"info --empty", 0, "parts:     0", ""},
       {"", 2, "", "Usage"},
+      {"--help", 0, "Usage", ""},
+      {"info --help", 0, "Usage", ""},
       {"no-such-command", 2, "", ""},
       {"info", 2, "", "FILE"},
       {"info /no/such/file.nsd", 1, "", "nestio: "},
@@ -34,6 +36,10 @@ TEST(Cli, ExitCodesAndMessages) {
     EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args << "\n" << r.Out << r.Err;
     EXPECT_NE(r.Out.find(c.OutContains), std::string::npos) << c.Args << "\n" << r.Out;
     EXPECT_NE(r.Err.find(c.ErrContains), std::string::npos) << c.Args << "\n" << r.Err;
+    // what was asked for is printed once, where it was asked for
+    if (std::string(c.Args).find("--help") != std::string::npos) {
+      EXPECT_EQ(r.Err, "") << c.Args;
+    }
   }
 }
 
