@@ -353,7 +353,7 @@ TEST(RenderSheet, LabelsStayLevelOnWidePartsAndInsideTheirBox) {
                           &m[3], &m[4], &m[5]),
               6);
     EXPECT_EQ(m[0] == 0, c.Turned);
-    const double size = t.attribute("font-size").as_double(), half = 0.3 * size * std::strlen(c.Text);
+    const double size = t.attribute("font-size").as_double(), half = 0.3 * size * static_cast<double>(std::strlen(c.Text));
     // along the text from the anchor, across it from the base line (turned: the letters' tops point to -x)
     const host::TRect2D ink = c.Turned ? host::TRect2D{{m[4] - 0.8 * size, m[5] - half}, {m[4] + 0.25 * size, m[5] + half}, false}
                                        : host::TRect2D{{m[4] - half, m[5] - 0.25 * size}, {m[4] + half, m[5] + 0.8 * size}, false};
