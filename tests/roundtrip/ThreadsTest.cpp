@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +18,32 @@
 
 namespace {
 
+// AText with every braced GUID in upper-case hexadecimal written as "{GUID}".
+// (A scan rather than std::regex, whose g++ 12 header warns under -O1.)
+std::string MaskGuids(const std::string& AText) {
+  constexpr std::size_t length = 38;  // {8-4-4-4-12}
+  const auto isGuid = [&](std::size_t AAt) {
+    if (AAt + length > AText.size() || AText[AAt] != '{' || AText[AAt + length - 1] != '}') return false;
+    for (std::size_t i = 1; i + 1 < length; ++i) {
+      const char c = AText[AAt + i];
+      const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+      if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+  };
+  std::string out;
+  out.reserve(AText.size());
+  for (std::size_t i = 0; i < AText.size();) {
+    if (isGuid(i)) {
+      out += "{GUID}";
+      i += length;
+    } else {
+      out += AText[i++];
+    }
+  }
+  return out;
+}
+
 // The document of `nestio info --json --geometry` of AFile, with the GUIDs
 // that a load makes anew for objects the file gives none masked.
 std::string DocumentText(const std::string& AFile) {
@@ -30,8 +55,7 @@ std::string DocumentText(const std::string& AFile) {
     app::TJsonWriter out(text);
     app::WriteDocumentJson(out, *opened.Document, options);
   }
-  static const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
-  return std::regex_replace(text, guid, "{GUID}");
+  return MaskGuids(text);
 }
 
 // The same of AFile loaded with AThreads threads.
