@@ -3,6 +3,7 @@
 // open corner of an L, found among a few candidate points of its bounds.
 
 #include <cstddef>
+#include <map>
 
 #include "app/drawing/PartDrawing.h"
 #include "app/drawing/ShapeDrawing.h"
@@ -26,5 +27,25 @@ struct TLabelSpot {
 // such contours, the label stays centred on the bounds at its full size.
 TLabelSpot LabelSpot(const TPlacedShapes& APlaced, const host::TRect2D& ABounds, std::size_t AGlyphs, double AMin,
                      double AMax);
+
+// LabelSpot for the many placements of a sheet: placements of the same
+// shapes under the same turn, mirror and scale share one search, moved to
+// where each lies.
+class TLabelSpots {
+ public:
+  TLabelSpot Find(const TPlacedShapes& APlaced, const host::TRect2D& ABounds, std::size_t AGlyphs, double AMin,
+                  double AMax);
+
+ private:
+  struct TKey {
+    const void* Shapes;
+    double A, B, C, D;
+    std::size_t Glyphs;
+    double Min, Max;
+    bool operator<(const TKey& AOther) const;
+  };
+  // the spot's centre as an offset from the bounds' centre
+  std::map<TKey, TLabelSpot> FFound;
+};
 
 }  // namespace app::drawing

@@ -134,6 +134,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   drawPlain(PlainRemnant);
   pugi::xml_node partsGroup = svg.AddGroup(svg.Content(), "parts");
   pugi::xml_node labels = svg.AddGroup(svg.Content(), "labels");
+  TLabelSpots spots;
   for (const host::TGksNestedPart* p : parts) {
     const int index = ASheets.Origins.IndexOf(*p);
     const host::TGksNestPart* origin = index >= 0 ? ADocument.NestParts().GetPart(index) : p->GetOriginPart();
@@ -148,7 +149,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
     // the name when it reads at the part's size, else the legend's number, else nothing
     const host::TRect2D box = PlacedBounds(placed);
     const auto label = [&](const std::string& AText, const char* AClass) {
-      const TLabelSpot spot = LabelSpot(placed, box, Utf8Length(AText), sizes.Smallest, sizes.Normal);
+      const TLabelSpot spot = spots.Find(placed, box, Utf8Length(AText), sizes.Smallest, sizes.Normal);
       if (!(spot.Fit.Size >= sizes.Smallest)) return false;
       AddTextAt(svg, labels, spot.Centre, spot.Fit, AText, AClass);
       return true;
