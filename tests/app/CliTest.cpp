@@ -30,6 +30,12 @@ TEST(Cli, ExitCodesAndMessages) {
       {"info", 2, "", "FILE"},
       {"info /no/such/file.nsd", 1, "", "nestio: "},
       {"info examples/unknown.xyz", 1, "", "No reader is registered for \".xyz\""},
+      // a density is a finite number of kg/dm3 in a short, stated range
+      {"info --density nan x.nsd", 2, "", "--density: \"nan\" is not a number: give kg/dm3 above 0 and at most 100"},
+      {"info --density abc x.nsd", 2, "", "\"abc\" is not a number"},
+      {"report --density inf x.nsd", 2, "", "\"inf\" is out of range"},
+      {"info --density=-1 x.nsd", 2, "", "\"-1\" is out of range"},
+      {"info --density 7850 x.nsd", 2, "", "\"7850\" is out of range"},
   };
   for (const TCliCase& c : cases) {
     const auto r = RunCli(c.Args);
