@@ -119,6 +119,7 @@ struct TVerdictCase {
   std::function<std::string()> File;  // writes the file, returns its path
   int ExitCode;
   const char* Says;  // on stdout for 0 and 3, on stderr otherwise
+  const char* Warns = nullptr;  // the one warning, if any
 };
 
 TEST_F(Verdict, EveryHostileFileGetsItsVerdict) {
@@ -128,6 +129,18 @@ TEST_F(Verdict, EveryHostileFileGetsItsVerdict) {
       {"ours as .lxds", [] { return Put("ours.lxds", Ours); }, 0, "verified (every part)"},
       {"ours as .qpt", [] { return Put("ours.qpt", Ours); }, 0, "verified (every part)"},
       {"without the package signature", [] { return Put("drawing.nsds", Without(Ours, "Parts/PackageSignature")); },
+       0, "verified (drawing only)",
+       "The package names \"nestio host\" as its producer, which signs every part, but it has no "
+       "\"PackageSignature\" part: only the drawing is verified"},
+      {"another writer's, without a package signature",
+       [] {
+         return Put("theirs.nsds",
+                    tests::ChangeEntry(Without(Ours, "Parts/PackageSignature"), "Document.xml", [](TBytes& AData) {
+                      const std::size_t at = Text(AData).find("Producer=\"nestio host\"");
+                      ASSERT_NE(at, std::string::npos);
+                      AData[at + 10] = 'N';
+                    }));
+       },
        0, "verified (drawing only)"},
       {"version 1", [] { return Put("v1.nsds", tests::CraftPackage("1", std::nullopt)); }, 3,
        "not signed (document version 1)"},
@@ -197,6 +210,8 @@ TEST_F(Verdict, EveryHostileFileGetsItsVerdict) {
     EXPECT_EQ(verdict.at("file"), file);
     EXPECT_NE(verdict.at("message").get<std::string>().find(c.Says), std::string::npos) << c.Name << j.Out;
     EXPECT_TRUE(verdict.at("warnings").is_array());
+    EXPECT_EQ(verdict.at("warnings"), c.Warns ? nlohmann::json::array({c.Warns}) : nlohmann::json::array())
+        << c.Name << j.Out;
   }
 }
 
