@@ -49,7 +49,7 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
       // The provider's failure says nothing of the key; name the key file.
       if (dynamic_cast<const host::EZrApp*>(&e))
         outcome.Message += " (signing key: " + (keyFile.empty() ? "none; give --key or NESTIO_SIGNING_KEY" : keyFile) + ")";
-      PrintError(outcome.Message);
+      PrintError(AboutFile(*in, outcome.Message));
       AContext.ExitCode = ExitRefused;
     }
     if (*json)

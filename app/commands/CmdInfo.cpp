@@ -29,7 +29,7 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
     host::AppSys().ClearParams();
     if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
     TOpenedDocument opened =
-        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenDocument(*file);
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenNamedDocument(*file);
     if (!*empty) RequireNestData(*opened.Document, *file);
     AContext.Warn(opened.Warnings);
     if (*json) {

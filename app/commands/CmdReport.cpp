@@ -26,7 +26,7 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   AddDensityOption(*cmd, *settings);
   cmd->callback([&AContext, file, output, settings] {
     AContext.EnsurePlugin();
-    const TOpenedDocument opened = OpenDocument(*file);
+    const TOpenedDocument opened = OpenNamedDocument(*file);
     RequireNestData(*opened.Document, *file);
     AContext.Warn(opened.Warnings);
     const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);

@@ -1,5 +1,8 @@
 #include "app/commands/Commands.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <fmt/core.h>
 
 #include "app/commands/Plugin.h"
@@ -10,12 +13,32 @@ namespace app::inline commands {
 
 std::string TContext::ResolvedPluginPath() const { return FindPlugin(PluginPath); }
 
+namespace {
+
+// The densest material is about 22.6 kg/dm3; a figure far above that is a
+// slip of the unit (kg/m3), and nan, inf or 0 would make every weight
+// meaningless.
+constexpr double MaxDensity = 100.0;
+
+// Empty when AText is a density; else what is wrong with it, briefly.
+std::string DensityError(const std::string& AText) {
+  double value = 0.0;
+  const char* end = AText.data() + AText.size();
+  const auto [ptr, ec] = std::from_chars(AText.data(), end, value);
+  if (ec == std::errc() && ptr == end && std::isfinite(value) && value > 0.0 && value <= MaxDensity) return {};
+  const bool number = (ec == std::errc() || ec == std::errc::result_out_of_range) && ptr == end && !std::isnan(value);
+  return fmt::format("\"{}\" is {}: give kg/dm3 above 0 and at most {:g}", AText,
+                     number ? "out of range" : "not a number", MaxDensity);
+}
+
+}  // namespace
+
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
   ACommand
       .add_option_function<double>(
           "--density", [&ASettings](double AValue) { ASettings.Density = AValue; },
           "Density of the material in kg/dm3, for weights (default: from the material's name)")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator([](std::string& AText) { return DensityError(AText); }, "DENSITY"));
 }
 
 void TContext::EnsurePlugin() {

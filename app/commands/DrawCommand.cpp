@@ -5,7 +5,7 @@
 namespace app::inline commands {
 
 TOpenedDocument OpenToDraw(const std::string& AFile, const std::string& ADir) {
-  TOpenedDocument opened = OpenDocument(AFile);
+  TOpenedDocument opened = OpenNamedDocument(AFile);
   RequireNestData(*opened.Document, AFile);
   std::filesystem::create_directories(ADir);
   return opened;

@@ -38,11 +38,13 @@ int Finish(int AExitCode) {
   return ExitRefused;
 }
 
-int Parse(CLI::App& ACli, TContext& AContext, int argc, char** argv) {
+// AShown tells that the parser printed what was asked for itself (--help).
+int Parse(CLI::App& ACli, TContext& AContext, int argc, char** argv, bool& AShown) {
   try {
     ACli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = ACli.exit(e);
+    AShown = code == 0;
     return code == 0 ? ExitOk : ExitUsage;
   } catch (const std::exception& e) {
     PrintError(e.what());
@@ -70,7 +72,9 @@ int Run(int argc, char** argv) {
   AddKeygenCommand(cli, context);
   AddNestCommand(cli, context);
 
-  const int code = Parse(cli, context, argc, argv);
+  bool shown = false;
+  const int code = Parse(cli, context, argc, argv, shown);
+  if (shown) return Finish(ExitOk);
   if (code != ExitOk || !cli.get_subcommands().empty()) return Finish(context.Outcome(code));
   if (version) return Finish(PrintVersion(context));
   std::fputs(cli.help().c_str(), stderr);

@@ -80,7 +80,9 @@ void ApplyHostSettings(const TContext& AContext) {
   if (!host::IsKnownCodePage(page)) {
     const bool fromFlag = !AContext.CodePage.empty();
     throw CLI::ValidationError(fromFlag ? "--code-page" : JobCodePageVariable,
-                               "iconv knows no code page \"" + page + "\"");
+                               host::IsCodePageName(page)
+                                   ? "iconv knows no code page \"" + page + "\""
+                                   : "\"" + page + "\" is no code page name (a letter, then letters, digits, '.', '_', '-')");
   }
   host::TAppSystem& app = host::AppSys();
   app.SetSetting(host::settings::JobCodePage, page);

@@ -36,6 +36,19 @@ TOpenedDocument OpenDocument(const std::string& AFileName) {
   return OpenDocumentWith(ReaderClassFor(AFileName), AFileName);
 }
 
+std::string AboutFile(const std::string& AFileName, const std::string& AMessage) {
+  if (AMessage.rfind(AFileName, 0) == 0 || AMessage.find('"' + AFileName + '"') != std::string::npos) return AMessage;
+  return AFileName + ": " + AMessage;
+}
+
+TOpenedDocument OpenNamedDocument(const std::string& AFileName) {
+  try {
+    return OpenDocument(AFileName);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(AboutFile(AFileName, e.what()));
+  }
+}
+
 std::string ShownMessages() {
   std::string shown;
   for (const host::TShownMessage& m : host::AppSys().Messages()) shown += (shown.empty() ? "" : "; ") + m.Text;

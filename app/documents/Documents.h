@@ -34,6 +34,13 @@ const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName);
 // be read; reader errors pass out. Every message shown during the load is
 // one of the result's warnings.
 TOpenedDocument OpenDocument(const std::string& AFileName);
+// As OpenDocument, for a command that opens the one file it was given: a
+// load that fails raises its error with the file named first ("F: NRP2:
+// ..."), as verify and batch lines give it.
+TOpenedDocument OpenNamedDocument(const std::string& AFileName);
+// AMessage about the file AFileName, with the name first unless the message
+// already names it.
+std::string AboutFile(const std::string& AFileName, const std::string& AMessage);
 // As OpenDocument with a reader of class AClass.
 TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName);
 

@@ -41,12 +41,16 @@ pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, co
                              const std::string& AText, double AMin, double AMax, const std::string& AClass) {
   if (ABox.Empty || AText.empty()) return {};
   // a sans-serif glyph is about 0.6 of the font size wide on average; keep a
-  // tenth of the box free on each side and the text below half its height
+  // tenth of the box free on each side and the font size within three
+  // quarters of its height (the letters and their halo take about 0.85 of the
+  // font size, centred)
   const double length = 0.6 * static_cast<double>(Utf8Length(AText));
-  const auto fit = [length](double AAlong, double AAcross) { return std::min(0.8 * AAlong / length, 0.5 * AAcross); };
+  const auto fit = [length](double AAlong, double AAcross) { return std::min(0.8 * AAlong / length, 0.75 * AAcross); };
   const double across = fit(ABox.Width(), ABox.Height()), turned = fit(ABox.Height(), ABox.Width());
-  // upright unless that stays below the largest size and turning helps clearly
-  const bool turn = across < AMax && turned > 1.2 * across;
+  // upright unless the box is taller than wide, upright stays below the
+  // largest size and turning helps clearly: a wide, short part keeps its
+  // label level
+  const bool turn = ABox.Height() > ABox.Width() && across < AMax && turned > 1.2 * across;
   const double size = std::min(turn ? turned : across, AMax);
   if (!(size >= AMin)) return {};
   // the base line lies a third of the size below the middle, so the letters sit centred

@@ -30,10 +30,10 @@ struct TTextSizes {
 };
 TTextSizes DrawingTextSizes(const host::TRect2D& AView);
 
-// Writes AText centred in ABox as large as it fits, at most AMax, turned a
-// quarter when it fits larger so (a tall, narrow box). Writes nothing and
-// returns an empty node when it would be smaller than AMin: a label too
-// small to read is left out, not shrunk to dust.
+// Writes AText centred in ABox as large as it fits inside it, at most AMax,
+// turned a quarter only in a box taller than wide where it fits larger so.
+// Writes nothing and returns an empty node when it would be smaller than
+// AMin: a label too small to read is left out, not shrunk to dust.
 pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, const host::TRect2D& ABox,
                              const std::string& AText, double AMin, double AMax, const std::string& AClass);
 

@@ -160,7 +160,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
 
   DrawSheetBand(svg, figures, sizes, bounds.Min.X, bounds.Min.Y, bounds.Width(),
                 fmt::format("Sheet {}: {}, {} plate{}, {} part{} placed, utilisation {:.1f} %", AIndex + 1,
-                            figures.PlateName, AResult.GetPlateAmount(), AResult.GetPlateAmount() == 1 ? "" : "s",
+                            figures.PlateName, figures.Plates, figures.Plates == 1 ? "" : "s",
                             figures.PartCount, figures.PartCount == 1 ? "" : "s", figures.Utilisation() * 100.0));
   return svg.ToString();
 }

@@ -15,9 +15,11 @@ constexpr double ScaleRow = 2.0;
 constexpr double LegendRow = 1.5;
 constexpr double LegendText = 0.8;  // legend text, in normal sizes
 
-std::string Entry(const host::TPlacedCount& APart) {
-  return APart.PartIndex >= 0 ? fmt::format("{}  {}  \u00d7 {}", APart.PartIndex + 1, APart.Name, APart.PerPlate)
-                              : fmt::format("?  {}  \u00d7 {}", APart.Name, APart.PerPlate);
+// The part's number, name and count; on a layout cut on several plates the
+// count is that of one plate, and says so.
+std::string Entry(const host::TPlacedCount& APart, int APlates) {
+  const std::string number = APart.PartIndex >= 0 ? std::to_string(APart.PartIndex + 1) : std::string("?");
+  return fmt::format("{}  {}  \u00d7 {}{}", number, APart.Name, APart.PerPlate, APlates > 1 ? " per plate" : "");
 }
 
 struct TLegendGrid {
@@ -29,7 +31,7 @@ struct TLegendGrid {
 TLegendGrid LegendGrid(const host::TSheetFigures& ASheet, const TTextSizes& ASizes, double AWidth) {
   TLegendGrid g;
   std::size_t longest = 0;
-  for (const host::TPlacedCount& p : ASheet.Parts) longest = std::max(longest, Utf8Length(Entry(p)));
+  for (const host::TPlacedCount& p : ASheet.Parts) longest = std::max(longest, Utf8Length(Entry(p, ASheet.Plates)));
   const double t = ASizes.Normal;
   g.ColumnWidth = 2.0 * t + 0.6 * LegendText * t * static_cast<double>(longest) + 1.5 * t;
   g.Columns = std::max(1, static_cast<int>(AWidth / g.ColumnWidth));
@@ -89,7 +91,7 @@ void DrawSheetBand(const TSvgDrawing& ASvg, const host::TSheetFigures& ASheet, c
     entry.append_attribute("data-part") = p.PartIndex;
     pugi::xml_node swatch = ASvg.AddPath(entry, Rect(x, base, x + t, base + t), "swatch");
     swatch.append_attribute("style") = ("fill:" + PaletteColour(std::max(p.PartIndex, 0))).c_str();
-    ASvg.AddText(entry, {x + 1.5 * t, base + 0.15 * t}, LegendText * t, 0.0, Entry(p), "legend-text");
+    ASvg.AddText(entry, {x + 1.5 * t, base + 0.15 * t}, LegendText * t, 0.0, Entry(p, ASheet.Plates), "legend-text");
   }
 }
 

@@ -39,9 +39,15 @@ struct TNestJob {
 // 60), which its no-fit polygons pay for more than the material does.
 inline constexpr double FootprintChordTol = 0.1;
 
+// The most copies one nest places.
+inline constexpr long long MaxCopies = 100000;
+
 // The parts and plates of ADocument in table order, skipped ones and those
 // with an amount below 1 left out. A part whose shapes enclose no area is
-// kept with an empty outline (the planner reports it).
+// kept with an empty outline (the planner reports it); one of a thousand
+// vertices or more nests as its convex hull. Gaps, margins and compensation
+// that are negative or no number count as 0. Raises EParamError when the
+// parts ask for more than MaxCopies copies.
 TNestJob ReadJob(host::TCADNestDocument& ADocument);
 
 }  // namespace app::nesting

@@ -18,7 +18,7 @@ host::TRect2D RingBounds(const TRing& ARing) {
 
 std::vector<int> CopyOrder(const TNestJob& AJob, int AAttempt, unsigned ASeed) {
   std::mt19937_64 noise(std::uint64_t{ASeed} * std::uint64_t{0x9E3779B97F4A7C15} + static_cast<std::uint64_t>(AAttempt));
-  std::uniform_real_distribution<double> shake(-0.35, 0.35);
+  std::uniform_real_distribution<double> shake(-0.8, 0.8);
   struct TCopy {
     int Part;
     int Priority;

@@ -15,9 +15,10 @@ std::string Row(const char* ATerm, const std::string& AHtml) {
 
 std::string SheetFigures(const host::TSheetFigures& AFigures) {
   std::string s = "<dl class=\"figures sheet-figures\">\n";
-  s += Row("Plate", fmt::format("{} &times; {} mm, <span class=\"plate-amount\">{}</span> plate{}",
+  s += Row("Plate", fmt::format("{} &times; {} mm, <span class=\"plate-amount\">{}</span> plate{}{}",
                                 fmt::format("{:g}", AFigures.PlateWidth), fmt::format("{:g}", AFigures.PlateHeight),
-                                AFigures.Plates, AFigures.Plates == 1 ? "" : "s"));
+                                AFigures.Plates, AFigures.Plates == 1 ? "" : "s",
+                                AFigures.PartCount == 0 ? " (empty: nothing placed, no plate cut)" : ""));
   s += Row("Parts", fmt::format("{} per plate, {} in all", AFigures.PartCount,
                                 static_cast<long long>(AFigures.PartCount) * AFigures.Plates));
   s += Row("Utilisation", fmt::format("<span class=\"utilisation\">{:.1f} %</span>", AFigures.Utilisation() * 100.0));

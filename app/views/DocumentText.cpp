@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "app/documents/Console.h"
 #include "app/views/SheetText.h"
 #include "host/model/Figures.h"
 #include "host/model/SessionInfo.h"
@@ -9,12 +10,15 @@
 
 namespace app::inline views {
 
+// Every text that comes from the file goes through OneLine: a name or a
+// message can never break or forge a line of the summary.
+
 namespace {
 
 // The user data a job ticket attached, as an indented line, or nothing.
 std::string UserDataLine(const host::TGksObject& AObject) {
   const auto* data = AObject.GetInfo<host::TJsonUserData>();
-  return data ? fmt::format("      user data:    {}\n", data->DescribeJson()) : std::string();
+  return data ? fmt::format("      user data:    {}\n", OneLine(data->DescribeJson())) : std::string();
 }
 
 // A part's cutting compensation, when one was set.
@@ -34,20 +38,20 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
   const host::TCADNestDocument& d = *AOpened.Document;
   const host::TDocumentFigures figures = host::DocumentFigures(d, ASettings);
   std::string s = AFileName.empty() ? std::string("new nest document\n")
-                                    : fmt::format("{} (read by {})\n", AFileName, AOpened.ReaderClass);
+                                    : fmt::format("{} (read by {})\n", OneLine(AFileName), AOpened.ReaderClass);
   const auto* session = d.Technical().GetInfo<host::TNestSessionInfo>();
-  if (session && !session->TaskName.empty()) s += fmt::format("  task:      {}\n", session->TaskName);
+  if (session && !session->TaskName.empty()) s += fmt::format("  task:      {}\n", OneLine(session->TaskName));
   if (!d.Technical().GetMaterialName().empty())
-    s += fmt::format("  material:  {} {} mm\n", d.Technical().GetMaterialName(), d.Technical().GetThickness());
+    s += fmt::format("  material:  {} {} mm\n", OneLine(d.Technical().GetMaterialName()), d.Technical().GetThickness());
   s += fmt::format("  drawing:   {} shapes, {} blocks, {} layers\n", d.MainPortion().GetShapes().GetCount(),
                    d.Blocks().GetCount(), d.Layers().GetCount());
   if (!d.MainPortion().GetName().empty() || !d.Header().DocType.empty())
-    s += fmt::format("  document:  \"{}\" {}, channel {}, handle seed {}\n", d.MainPortion().GetName(),
-                     d.Header().DocType, d.GetDefaultChannel(), d.GetHandleSeed());
+    s += fmt::format("  document:  \"{}\" {}, channel {}, handle seed {}\n", OneLine(d.MainPortion().GetName()),
+                     OneLine(d.Header().DocType), d.GetDefaultChannel(), d.GetHandleSeed());
   s += fmt::format("  parts:     {}\n", d.NestParts().GetCount());
   std::size_t at = 0;
   for (const auto& p : d.NestParts()) {
-    s += fmt::format("    {:<24} x{:<5} {} shapes", p->GetName(), p->GetAmount(), p->GetShapes().GetCount());
+    s += fmt::format("    {:<24} x{:<5} {} shapes", OneLine(p->GetName()), p->GetAmount(), p->GetShapes().GetCount());
     // how many the sheets hold, over every sheet times its plate amount
     s += d.NestResults().Empty() ? std::string("\n") : fmt::format(", {} placed\n", figures.Parts[at].Placed);
     ++at;
@@ -56,7 +60,7 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
   s += fmt::format("  plates:    {}\n", d.NestPlates().GetCount());
   for (const auto& p : d.NestPlates()) {
     const host::TRect2D b = p->GetShapes().GetBounds();
-    s += fmt::format("    {:<24} x{:<5} {:g} x {:g}\n", p->GetName(), p->GetAmount(), b.Width(), b.Height());
+    s += fmt::format("    {:<24} x{:<5} {:g} x {:g}\n", OneLine(p->GetName()), p->GetAmount(), b.Width(), b.Height());
     if (p->GetInfo<host::TJsonUserData>() || p->GetGapDist() != 2.0)
       s += fmt::format("      gap:          {:g}\n", p->GetGapDist());
     s += UserDataLine(*p);
@@ -64,7 +68,7 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
   s += fmt::format("  sheets:    {}\n", d.NestResults().GetCount());
   for (const host::TSheetFigures& f : figures.Sheets) {
     const host::TGksNestResult& r = *d.NestResults().GetResult(f.Index);
-    s += fmt::format("    {:<24} x{:<5} {} placed shapes\n", f.PlateName, r.GetPlateAmount(), r.GetShapes().GetCount());
+    s += fmt::format("    {:<24} x{:<5} {} placed shapes\n", OneLine(f.PlateName), r.GetPlateAmount(), r.GetShapes().GetCount());
     s += SheetLayoutText(r);
     s += fmt::format("      utilisation: {:.1f} % ({:.1f} of {:.1f} plate area; scrap {:.1f})\n",
                      f.Utilisation() * 100.0, f.PartArea, f.PlateArea, f.ScrapArea);
@@ -82,8 +86,8 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
       s += fmt::format("  weight:    {:.1f} kg of parts, {:.1f} kg of plates ({:g} kg/dm3)\n", figures.Weight->PartWeight,
                        figures.Weight->PlateWeight, figures.Weight->Density);
   }
-  for (const auto& m : AMessages) s += fmt::format("  message:   {}\n", m.Text);
-  for (const auto& [name, value] : AParams) s += fmt::format("  parameter: {} = {}\n", name, value);
+  for (const auto& m : AMessages) s += fmt::format("  message:   {}\n", OneLine(m.Text));
+  for (const auto& [name, value] : AParams) s += fmt::format("  parameter: {} = {}\n", OneLine(name), OneLine(value));
   return s;
 }
 

@@ -123,7 +123,10 @@ TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResu
       f.Remnants.push_back(RemnantFigures(*s));
       f.RemnantArea += f.Remnants.back().Area;
     }
-  f.ScrapArea = std::max(f.PlateArea - f.PartArea - f.RemnantArea, 0.0);
+  // a layout that places nothing cuts no plate: it is listed, but neither its
+  // plates nor their area count as used or as scrap
+  if (f.PartCount == 0) f.Plates = 0;
+  f.ScrapArea = f.PartCount == 0 ? 0.0 : std::max(f.PlateArea - f.PartArea - f.RemnantArea, 0.0);
   f.SharedEdges = SharedEdgesOf(AResult);
   for (const TEdge2D& e : f.SharedEdges) f.SharedEdgeLength += e.Length();
   return f;

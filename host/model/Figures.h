@@ -70,13 +70,14 @@ struct TSheetFigures {
   TRect2D PlateBounds;         // the plate's bounds, else the layout's extents
   double PlateWidth = 0.0;     // of PlateBounds
   double PlateHeight = 0.0;
-  int Plates = 0;              // plates cut to this layout: the plate amount, never below 0
+  int Plates = 0;              // plates cut to this layout: the plate amount, never below 0;
+                               // 0 when the layout places no part
   int PartCount = 0;           // placed parts on one plate
   std::vector<TPlacedCount> Parts;  // by part table order, then parts of no table entry
   double PlateArea = 0.0;      // the plate's material area, else the area of the extents
   double PartArea = 0.0;       // enclosed area of the placed parts, holes taken away
   double RemnantArea = 0.0;
-  double ScrapArea = 0.0;      // plate area less parts and remnants, never below 0
+  double ScrapArea = 0.0;      // plate area less parts and remnants, never below 0; 0 when empty
   std::vector<TRemnantFigures> Remnants;
   TCutFigures Cut;             // every placed part's contours, on one plate
   std::vector<TEdge2D> SharedEdges;  // the stretches that parts recorded as sharing edges share

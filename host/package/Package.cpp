@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/Exceptions.h"
+#include "host/core/Limits.h"
 #include "host/package/PackContainer.h"
 #include "host/package/PackagePart.h"
 #include "host/text/XmlText.h"
@@ -105,7 +106,16 @@ void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
 }
 
 void TDbPackage::StoreXmlParts() {
-  for (const auto& part : FParts) HostPart(*part).StoreXml();
+  // what the container could not hold is refused here, before it is
+  // compressed, written and read back
+  std::uint64_t total = 0;
+  for (const auto& part : FParts) {
+    HostPart(*part).StoreXml();
+    total += HostPart(*part).Data().size();
+    if (total > MaxPackTotalSize)
+      throw ENrpPackage("Cannot save the package: its parts are larger than the limit of " +
+                        std::to_string(MaxPackTotalSize / MiB) + " MiB in all");
+  }
 }
 
 std::string SignFailureCause(int AResult) {

@@ -104,7 +104,9 @@ class TDbPackage : public IDbPackage {
   // for a damaged container or a document XML that is missing or not
   // well-formed.
   void LoadFromBytes(const std::vector<std::uint8_t>& AData);
-  // Stores the current text of every part used as XML as its data.
+  // Stores the current text of every part used as XML as its data; raises
+  // ENrpPackage naming the part when one part or all of them are larger
+  // than the container holds (MaxPackEntrySize, MaxPackTotalSize).
   void StoreXmlParts();
   // The package as container bytes (XML parts and the document stored first).
   std::vector<std::uint8_t> SaveToBytes();

@@ -1,19 +1,39 @@
 #include "host/package/PackagePart.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "host/core/Exceptions.h"
+#include "host/core/Limits.h"
 #include "host/text/XmlText.h"
 
 namespace host::inline package {
 
-void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream) {
+namespace {
+
+// Writes AXml to AStream; raises ETooLarge as soon as more than ALimit
+// bytes of its text were made, so a part the container could not hold
+// costs no more than the limit.
+struct ETooLarge {};
+
+void SaveXmlText(const pugi::xml_document& AXml, TStream& AStream, std::uint64_t ALimit) {
   struct TWriter : pugi::xml_writer {
-    explicit TWriter(TStream& AStream) : Stream(AStream) {}
-    void write(const void* AData, std::size_t ASize) override { Stream.Write(AData, ASize); }
+    TWriter(TStream& AStream, std::uint64_t ALimit) : Stream(AStream), Limit(ALimit) {}
+    void write(const void* AData, std::size_t ASize) override {
+      Written += ASize;
+      if (Written > Limit) throw ETooLarge{};
+      Stream.Write(AData, ASize);
+    }
     TStream& Stream;
-  } writer(AStream);
+    std::uint64_t Limit, Written = 0;
+  } writer(AStream, ALimit);
   AXml.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+}
+
+}  // namespace
+
+void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream) {
+  SaveXmlText(AXml, AStream, UINT64_MAX);
 }
 
 void TDbPackPart::SetData(std::vector<std::uint8_t> AData) {
@@ -55,7 +75,14 @@ void TDbPackPart::StoreXml() {
   if (!FXml || FStored) return;
   const std::int64_t position = FData.Position();
   TMemoryStream text;
-  SaveXmlDocument(*FXml, text);
+  try {
+    SaveXmlText(*FXml, text, MaxPackEntrySize);
+  } catch (const ETooLarge&) {
+    std::string name = FName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    throw ENrpPackage("Cannot save the package: part \"" + name + "\" is larger than the limit of " +
+                      std::to_string(MaxPackEntrySize / MiB) + " MiB of one entry");
+  }
   FData.Data() = std::move(text.Data());
   FData.SetPosition(std::min(position, FData.Size()));
   FStored = true;

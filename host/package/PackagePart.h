@@ -27,7 +27,9 @@ class TDbPackPart final : public IDbPackPart {
 
   const std::vector<std::uint8_t>& Data() const { return FData.Data(); }
   // Stores the XML document's text as the part's data (when used as XML and
-  // not stored since the document was last fetched).
+  // not stored since the document was last fetched). A text larger than
+  // one entry of the container may hold (MaxPackEntrySize) raises
+  // ENrpPackage naming the part as soon as it passes the limit.
   void StoreXml();
 
  private:

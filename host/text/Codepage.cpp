@@ -120,7 +120,16 @@ std::string FoldedCodePageName(std::string_view AName) {
   return folded;
 }
 
+bool IsCodePageName(std::string_view AName) {
+  constexpr std::size_t longest = 64;
+  if (AName.empty() || AName.size() > longest || !std::isalpha(static_cast<unsigned char>(AName[0]))) return false;
+  for (char c : AName)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
 bool IsKnownCodePage(const std::string& ACodePage) {
+  if (!IsCodePageName(ACodePage)) return false;
   const iconv_t handle = iconv_open("UTF-8", ACodePage.c_str());
   if (handle == reinterpret_cast<iconv_t>(-1)) return false;
   iconv_close(handle);

@@ -35,7 +35,12 @@ std::size_t DecodeCodePageExactly(std::string_view AData, const std::string& ACo
 // page compare equal: "utf8", "UTF-8" and "utf_8" all give "UTF8".
 std::string FoldedCodePageName(std::string_view AName);
 
-// True when iconv can decode from ACodePage.
+// True when AName has the form of a code page name: a letter, then letters,
+// digits, '.', '_' and '-', at most 64 characters. Nothing else reaches
+// iconv, which would take "//" suffixes ("//IGNORE") as options.
+bool IsCodePageName(std::string_view AName);
+
+// True when ACodePage is a code page name iconv can decode from.
 bool IsKnownCodePage(const std::string& ACodePage);
 
 // The code page job tickets are decoded in when they are not UTF-8: the

@@ -10,22 +10,10 @@ namespace host::inline text {
 namespace {
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-// An encoding name longer than this is no name any converter knows.
-constexpr std::size_t MaxEncodingName = 64;
 
 bool StartsWith(std::string_view AText, std::string_view APrefix) { return AText.substr(0, APrefix.size()) == APrefix; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// An encoding name of XML: a letter, then letters, digits, '.', '_' and '-'.
-// Nothing else reaches iconv, which would take "//" suffixes as options.
-bool IsEncodingName(std::string_view AName) {
-  if (AName.empty() || AName.size() > MaxEncodingName || !std::isalpha(static_cast<unsigned char>(AName[0])))
-    return false;
-  for (char c : AName)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
-  return true;
-}
 
 // The encoding a byte order mark or the first bytes of "<?" name, or "" for
 // an 8-bit text.
@@ -71,7 +59,7 @@ std::string XmlEncodingOf(std::string_view AText) {
   if (const std::string_view wide = WideEncoding(AText); !wide.empty()) return std::string(wide);
   const std::string_view declared = DeclaredEncoding(AText);
   if (declared.empty()) return "UTF-8";
-  if (!IsEncodingName(declared)) Unsupported(declared);
+  if (!IsCodePageName(declared)) Unsupported(declared);
   const std::string folded = FoldedCodePageName(declared);
   if (StartsWith(AText, Utf8Bom) && folded != "UTF8")
     throw EReadError("encoding " + std::string(declared) +

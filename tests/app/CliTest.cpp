@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -23,16 +24,28 @@ TEST(Cli, ExitCodesAndMessages) {
       {"formats", 0, "registry", ""},
       {"info --empty", 0, "parts:     0", ""},
       {"", 2, "", "Usage"},
+      {"--help", 0, "Usage", ""},
+      {"info --help", 0, "Usage", ""},
       {"no-such-command", 2, "", ""},
       {"info", 2, "", "FILE"},
       {"info /no/such/file.nsd", 1, "", "nestio: "},
       {"info examples/unknown.xyz", 1, "", "No reader is registered for \".xyz\""},
+      // a density is a finite number of kg/dm3 in a short, stated range
+      {"info --density nan x.nsd", 2, "", "--density: \"nan\" is not a number: give kg/dm3 above 0 and at most 100"},
+      {"info --density abc x.nsd", 2, "", "\"abc\" is not a number"},
+      {"report --density inf x.nsd", 2, "", "\"inf\" is out of range"},
+      {"info --density=-1 x.nsd", 2, "", "\"-1\" is out of range"},
+      {"info --density 7850 x.nsd", 2, "", "\"7850\" is out of range"},
   };
   for (const TCliCase& c : cases) {
     const auto r = RunCli(c.Args);
     EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args << "\n" << r.Out << r.Err;
     EXPECT_NE(r.Out.find(c.OutContains), std::string::npos) << c.Args << "\n" << r.Out;
     EXPECT_NE(r.Err.find(c.ErrContains), std::string::npos) << c.Args << "\n" << r.Err;
+    // what was asked for is printed once, where it was asked for
+    if (std::string(c.Args).find("--help") != std::string::npos) {
+      EXPECT_EQ(r.Err, "") << c.Args;
+    }
   }
 }
 
@@ -47,6 +60,28 @@ TEST(Cli, InfoJsonOfAnEmptyDocumentHasEverySection) {
   EXPECT_TRUE(j.at("messages").is_array());
   EXPECT_TRUE(j.at("parameters").is_object());
   EXPECT_EQ(doc.at("guid").get<std::string>().size(), 38u);
+}
+
+// Names and messages from a file cannot break or forge a line of the info
+// summary: a part and a plate named with line breaks and escape
+// sequences, and the warning naming the part, come out with their control
+// characters replaced, as the error lines do.
+TEST(Cli, InfoTextKeepsNamesFromTheFileOnOneLine) {
+  const std::string dir = tests::MakeTempDir("cli-one-line");
+  const std::string ticket = dir + "/evil.qxjob";
+  tests::WriteFile(ticket, R"({"Parts": {"P\u001b[2J": {"PartName": "P\u001b[2J\nparts:     99", "Template": "Circle", "Diameter": 9,
+                              "Amount": 1},
+              "Q\u0007": {"PartName": "Q\rgone", "Template": "NoSuchTemplate", "Amount": 1}},
+    "Plates": {"S": {"PlateName": "S\u009b2J", "Width": 100, "Height": 50, "Amount": 1}}})");
+  const auto r = RunCli("info " + tests::Quote(ticket));
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_TRUE(std::none_of(r.Out.begin(), r.Out.end(),
+                           [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }))
+      << r.Out;
+  EXPECT_EQ(r.Out.find("\xc2\x9b"), std::string::npos) << r.Out;
+  for (const char* shown : {"P\\x1b[2J\\x0aparts:     99", "S\\u009b2J",
+                            "message:   Job part \"Q\\x0dgone\""})
+    EXPECT_NE(r.Out.find(shown), std::string::npos) << shown << "\n" << r.Out;
 }
 
 TEST(Cli, MissingPluginIsReported) {

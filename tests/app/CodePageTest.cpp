@@ -79,14 +79,18 @@ TEST(CodePage, EveryCommandThatOpensDocumentsTakesTheFlag) {
   }
 }
 
+// A page iconv does not know, or a name iconv would take options from
+// ("//IGNORE" drops what it cannot decode), is a usage error.
 TEST(CodePage, AnUnknownCodePageIsAUsageError) {
   const std::string dir = tests::MakeTempDir("code-page-unknown");
   const std::string ticket = dir + "/job.qxjob";
   tests::WriteFile(ticket, "{}");
-  const auto flag = tests::RunCli("info --code-page NO-SUCH-PAGE " + tests::Quote(ticket));
-  EXPECT_EQ(flag.ExitCode, 2);
-  EXPECT_NE(flag.Err.find("NO-SUCH-PAGE"), std::string::npos) << flag.Err;
-  const auto variable = tests::RunCli("info " + tests::Quote(ticket), "NESTIO_JOB_CODEPAGE=NO-SUCH-PAGE");
+  for (const std::string page : {"NO-SUCH-PAGE", "UTF-8//IGNORE", "GBK//TRANSLIT", "CP1252 ", "/etc/passwd"}) {
+    const auto flag = tests::RunCli("info --code-page " + tests::Quote(page) + " " + tests::Quote(ticket));
+    EXPECT_EQ(flag.ExitCode, 2) << page;
+    EXPECT_NE(flag.Err.find("\"" + page + "\""), std::string::npos) << flag.Err;
+  }
+  const auto variable = tests::RunCli("info " + tests::Quote(ticket), "NESTIO_JOB_CODEPAGE=UTF-8//IGNORE");
   EXPECT_EQ(variable.ExitCode, 2);
   EXPECT_NE(variable.Err.find("NESTIO_JOB_CODEPAGE"), std::string::npos) << variable.Err;
 }

@@ -47,6 +47,12 @@ TEST(Refusal, FilesThatHoldNoNestDataOrAreNoRegularFiles) {
     return file;
   };
   const std::uint64_t mib = std::uint64_t{1} << 20;
+  // a package we wrote, damaged in its middle
+  const std::string damaged = dir + "/damaged.nsds";
+  EXPECT_EQ(RunCli("convert " + Quote(Example("session.nsd")) + " " + Quote(damaged)).ExitCode, 0);
+  std::string bytes = tests::ReadFile(damaged);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0xff);
+  tests::WriteFile(damaged, bytes);
   const struct {
     std::string File;
     const char* Says;
@@ -59,6 +65,9 @@ TEST(Refusal, FilesThatHoldNoNestDataOrAreNoRegularFiles) {
       {dir + "/folder.nsd", "it is a folder, not a regular file"},
       {dir + "/zero.nsds", "it is a device, not a regular file"},
       {dir + "/fifo.nsds", "it is a FIFO, not a regular file"},
+      // an error of the reader names the file first
+      {damaged, "damaged.nsds: Not a valid package"},
+      {put("entity.nsd", "<a>&undefined;</a>"), "entity.nsd: undefined entity"},
       {sparse("big.nsd", 300 * mib), "big.nsd\" is larger than the limit of 256 MiB"},
       {sparse("big.qxjob", 65 * mib), "big.qxjob\" is larger than the limit of 64 MiB"},
       {sparse("big.nsds", 600 * mib), "big.nsds\" is larger than the limit of 512 MiB"},

@@ -6,7 +6,9 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -318,6 +320,48 @@ TEST(RenderSheet, LabelsReadOrMakeWayForTheLegendAndEveryPartHasHoverText) {
 
   const TPicture picture = Render(WriteTemp("labels", text));
   EXPECT_GE(picture.Colours, 4);
+
+  // cut on three plates, the legend's counts say they are per plate
+  sheet->SetPlateAmount(3);
+  pugi::xml_document three;
+  ASSERT_TRUE(three.load_string(app::SheetSvg(doc, *sheet, 0).c_str()));
+  EXPECT_STREQ(three.select_node("//g[@class='legend']/g[@class='entry']/text").node().text().get(),
+               "1  Big  \u00d7 2 per plate");
+}
+
+TEST(RenderSheet, LabelsStayLevelOnWidePartsAndInsideTheirBox) {
+  // a label is turned a quarter only in a box taller than wide; its letters
+  // (taken as 0.6 of the size wide, from a quarter of the size below the base
+  // line to 0.8 above it) stay inside the box
+  const struct {
+    double W, H;
+    const char* Text;
+    bool Turned;
+  } cases[] = {{400, 40, "4", false},         // a strip: its number, level
+               {60, 40, "2", false},          // an L-bracket's bounds
+               {400, 40, "Strip", false},     {200, 100, "Big", false},
+               {40, 400, "4", false},         // one figure reads level even in a tall part
+               {40, 400, "Slotted strip", true}, {30, 300, "Post 30x300", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " in " + std::to_string(c.W) + " x " + std::to_string(c.H));
+    app::TSvgDrawing svg(host::TRect2D{{0, 0}, {1000, 1000}, false}, 1, "t");
+    const host::TRect2D box{{100, 200}, {100 + c.W, 200 + c.H}, false};
+    const pugi::xml_node t = app::AddFittedText(svg, svg.Content(), box, c.Text, 5, 100, "label");
+    ASSERT_TRUE(t);
+    double m[6] = {};
+    ASSERT_EQ(std::sscanf(t.attribute("transform").value(), "matrix(%lf %lf %lf %lf %lf %lf)", &m[0], &m[1], &m[2],
+                          &m[3], &m[4], &m[5]),
+              6);
+    EXPECT_EQ(m[0] == 0, c.Turned);
+    const double size = t.attribute("font-size").as_double(), half = 0.3 * size * static_cast<double>(std::strlen(c.Text));
+    // along the text from the anchor, across it from the base line (turned: the letters' tops point to -x)
+    const host::TRect2D ink = c.Turned ? host::TRect2D{{m[4] - 0.8 * size, m[5] - half}, {m[4] + 0.25 * size, m[5] + half}, false}
+                                       : host::TRect2D{{m[4] - half, m[5] - 0.25 * size}, {m[4] + half, m[5] + 0.8 * size}, false};
+    EXPECT_GE(ink.Min.X, box.Min.X);
+    EXPECT_LE(ink.Max.X, box.Max.X);
+    EXPECT_GE(ink.Min.Y, box.Min.Y);
+    EXPECT_LE(ink.Max.Y, box.Max.Y);
+  }
 }
 
 TEST(RenderSheet, DegenerateInputStillGivesAValidDrawing) {

@@ -26,6 +26,7 @@
 #include "host/model/Document.h"
 #include "host/package/CertProvider.h"
 #include "host/package/PackContainer.h"
+#include "host/package/Package.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -299,6 +300,25 @@ TEST(ModelBudget, ATicketOfManyPartsLoadsEveryPart) {
   host::TCADNestDocument doc;
   host::CADReaders().FindClass(".qxjob")->Create(&doc)->LoadFromStream(stream, ".qxjob");
   EXPECT_EQ(doc.NestParts().GetCount(), parts);
+}
+
+// ---- save sizes ----
+
+// A part whose text is larger than one entry of the container may hold is
+// refused as its text passes the limit, naming the part, before anything is
+// compressed: its reader would refuse the package. (52 MiB of "&" make 260
+// MiB of "&amp;".)
+TEST(SaveLimits, APartPastTheEntryLimitIsRefusedWhileItIsStored) {
+  host::TDbPackage package;
+  package.GetPart("Nest2D/Parts")->GetXml().document_element().text().set(
+      std::string(static_cast<std::size_t>(host::MaxPackEntrySize / 5 + host::MiB), '&').c_str());
+  try {
+    package.SaveToBytes();
+    ADD_FAILURE() << "a part past the entry limit was saved";
+  } catch (const host::ENrpPackage& e) {
+    EXPECT_STREQ(e.what(),
+                 "Cannot save the package: part \"Nest2D/Parts\" is larger than the limit of 256 MiB of one entry");
+  }
 }
 
 // ---- templates ----

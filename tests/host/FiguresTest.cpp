@@ -222,6 +222,31 @@ TEST(FiguresTest, PlatesBelowOneAndSheetsWithoutAPlate) {
   EXPECT_EQ(d.Utilisation(), 0.0);
 }
 
+TEST(FiguresTest, AnEmptyLayoutUsesNoPlate) {
+  TFixture f;
+  auto empty = std::make_unique<TGksNestResult>();  // a plate the nest put nothing on
+  empty->SetPlate(f.Plate);
+  empty->SetPlateAmount(2);
+  f.Doc.NestResults().Add(std::move(empty));
+  const TDocumentFigures alone = DocumentFigures(f.Doc);
+  ASSERT_EQ(alone.Sheets.size(), 1U);  // still listed, with its plate's size and area
+  EXPECT_EQ(alone.Sheets[0].PlateArea, 500000);
+  EXPECT_EQ(alone.Sheets[0].Plates, 0);
+  EXPECT_EQ(alone.Sheets[0].ScrapArea, 0.0);
+  EXPECT_EQ(alone.PlatesUsed, 0);
+  EXPECT_EQ(alone.PlateArea, 0.0);
+  EXPECT_EQ(alone.ScrapArea, 0.0);
+  EXPECT_EQ(alone.Weight->PlateWeight, 0.0);
+
+  f.AddSheet();  // beside a layout that places parts, only that one's plates count
+  const TDocumentFigures d = DocumentFigures(f.Doc);
+  EXPECT_EQ(d.SheetCount, 2);
+  EXPECT_EQ(d.PlatesUsed, 3);
+  EXPECT_NEAR(d.PlateArea, 1.5e6, 1e-6);
+  EXPECT_NEAR(d.ScrapArea, 3 * (400000 - (4 * SquareArea + 4 * SlotArea + LArea)), 1e-6);
+  EXPECT_NEAR(d.Weight->PlateWeight, 1.5e6 * 2 * 7.85e-6, 1e-9);
+}
+
 TEST(FiguresTest, PlacedQuantitiesCountMirrorsForTheirPartTimesPlateAmounts) {
   TCADNestDocument doc;
   auto* a = dynamic_cast<TGksNestOriginPart*>(doc.NestParts().Add(std::make_unique<TGksNestOriginPart>()));
@@ -262,7 +287,12 @@ TEST(FiguresTest, MaterialDensitiesByName) {
                {"1.4301", 7.90},    {"1.4404", 8.00},   {"Stainless steel", 7.90},
                {"AlMg3", 2.66},     {"AlMg3 H22", 2.66}, {"Al99.5", 2.70},  {"aluminium", 2.70},
                {"CuZn37", 8.50},    {"Cu-ETP", 8.94},   {"Titanium gr. 2", 4.51},
-               {"", 0},             {"PMMA", 0},        {"  ", 0}};
+               {"", 0},             {"PMMA", 0},        {"  ", 0},
+               // a symbol or code counts only as a whole word, the most specific one wins
+               {"Alloy steel 42CrMo4", 7.85}, {"Tinplate", 0}, {"Cupro", 0}, {"3042", 0},
+               {"ALLOY", 0},        {"AISI 304L", 7.90}, {"S235-JR", 7.85}, {"DX51D+Z", 7.85},
+               {"AlMg5", 2.70},     {"Stainless 1.4404", 8.00}, {"Aluminium AlMg3", 2.66},
+               {"Mild-Steel", 7.85}, {"Ti Grade 2", 4.51}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::optional<double> d = MaterialDensity(c.Name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/nesting/Nest.h"
+#include "host/core/Exceptions.h"
 #include "host/model/NestedPart.h"
 #include "host/shapes/ShapeTypes.h"
 #include "tests/nesting/LayoutCheck.h"
@@ -189,6 +190,39 @@ TEST(NestTest, SmallPartsGoIntoTheHolesOfLargeOnes) {
   EXPECT_TRUE(outcome.Plan.Unplaced.empty());
   ASSERT_EQ(doc.NestResults().GetCount(), 1);
   EXPECT_EQ(Placed(*doc.NestResults().GetResult(0)).size(), 5u);
+}
+
+TEST(NestTest, HostileValuesGiveAClearErrorOrASafeNest) {
+  {  // more copies than a nest places
+    host::TCADNestDocument doc;
+    AddRect(doc, "Many", 10, 10, 2'000'000'000);
+    AddPlate(doc, 100, 100, 1, 2.0, 0.0);
+    EXPECT_THROW(app::nesting::NestDocument(doc, Quick()), host::EParamError);
+  }
+  {  // gaps and margins that are no number count as none
+    host::TCADNestDocument doc;
+    AddRect(doc, "Plain", 40, 40, 2)->SetCompensationStyle(std::nan(""), 0.0, 1, 1);
+    AddPlate(doc, 100, 100, 1, std::nan(""), -5.0);
+    const TNestOutcome outcome = NestAndCheck(doc, Quick(1, 1));
+    EXPECT_TRUE(outcome.Plan.Unplaced.empty());
+  }
+  {  // a wavy outline of 4,000 vertices nests as its hull, quickly
+    host::TCADNestDocument doc;
+    std::vector<host::TBulgeVertex> v;
+    for (int i = 0; i < 4000; ++i) {
+      const double a = host::TwoPi * i / 4000, r = 30 + 3 * std::sin(40 * a);
+      v.push_back({{40 + r * std::cos(a), 40 + r * std::sin(a)}, 0.0});
+    }
+    auto part = std::make_unique<host::TGksNestOriginPart>();
+    part->SetName("Wavy");
+    part->GetShapes().Add(tools::ClosedPolyline(std::move(v)));
+    part->SetAmount(3);
+    doc.NestParts().Add(std::move(part));
+    AddPlate(doc, 300, 100, 1, 2.0, 0.0);
+    const TNestOutcome outcome = NestAndCheck(doc, Quick(2, 1));
+    EXPECT_TRUE(outcome.Plan.Unplaced.empty());
+    EXPECT_LT(outcome.Plan.Seconds, 10.0);
+  }
 }
 
 TEST(NestTest, PlatesAreUsedInOrderUpToTheirAmount) {
