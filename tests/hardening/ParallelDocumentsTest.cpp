@@ -160,8 +160,9 @@ TEST_F(ParallelDocuments, APackageOpensOnSeveralThreadsAsOnOne) {
     std::size_t at = text.find(name);
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(text.rfind(header, at), at - 30);
-    const std::size_t extra = zip[at - 2] | (zip[at - 1] << 8);
-    const std::size_t stored = zip[at - 30 + 18] | (zip[at - 30 + 19] << 8) | (zip[at - 30 + 20] << 16);
+    const auto byte = [&zip](std::size_t AAt, int AShift) { return static_cast<std::size_t>(zip[AAt]) << AShift; };
+    const std::size_t extra = byte(at - 2, 0) | byte(at - 1, 8);
+    const std::size_t stored = byte(at - 30 + 18, 0) | byte(at - 30 + 19, 8) | byte(at - 30 + 20, 16);
     const std::size_t data = at + std::strlen(name) + extra;
     for (std::size_t k = data + stored / 3; k < data + stored / 3 + 64; ++k) zip[k] ^= 0x5a;
   }
