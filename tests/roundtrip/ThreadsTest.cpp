@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,6 +19,31 @@
 
 namespace {
 
+// AText with every "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hex)
+// as "{GUID}". (Not std::regex: its inlined internals trip GCC 12's
+// maybe-uninitialized warning in the sanitizer build.)
+std::string MaskedGuids(const std::string& AText) {
+  static constexpr std::string_view Shape = "{hhhhhhhh-hhhh-hhhh-hhhh-hhhhhhhhhhhh}";
+  const auto isGuid = [&AText](std::size_t AAt) {
+    for (std::size_t k = 0; k < Shape.size(); ++k) {
+      const char c = AText[AAt + k];
+      if (Shape[k] == 'h' ? !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) : c != Shape[k]) return false;
+    }
+    return true;
+  };
+  std::string out;
+  std::size_t i = 0;
+  while (i < AText.size()) {
+    if (AText[i] == '{' && i + Shape.size() <= AText.size() && isGuid(i)) {
+      out += "{GUID}";
+      i += Shape.size();
+    } else {
+      out += AText[i++];
+    }
+  }
+  return out;
+}
+
 // The document of `nestio info --json --geometry` of AFile, with the GUIDs
 // that a load makes anew for objects the file gives none masked.
 std::string DocumentText(const std::string& AFile) {
@@ -30,8 +55,7 @@ std::string DocumentText(const std::string& AFile) {
     app::TJsonWriter out(text);
     app::WriteDocumentJson(out, *opened.Document, options);
   }
-  static const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
-  return std::regex_replace(text, guid, "{GUID}");
+  return MaskedGuids(text);
 }
 
 // The same of AFile loaded with AThreads threads.
