@@ -42,7 +42,7 @@ void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
 }
 
 void TContext::EnsurePlugin() {
-  if (!Plugin) Plugin = std::make_unique<host::TPluginModule>(ResolvedPluginPath());
+  if (!Plugin) Plugin = LoadPlugin(ResolvedPluginPath());
   ApplyHostSettings(*this);
 }
 

@@ -37,29 +37,50 @@ TTextSizes DrawingTextSizes(const host::TRect2D& AView) {
   return {side * 10.0 / SvgDisplaySize, side * 18.0 / SvgDisplaySize};
 }
 
-pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, const host::TRect2D& ABox,
-                             const std::string& AText, double AMin, double AMax, const std::string& AClass) {
-  if (ABox.Empty || AText.empty()) return {};
-  // a sans-serif glyph is about 0.6 of the font size wide on average; keep a
-  // tenth of the box free on each side and the font size within three
-  // quarters of its height (the letters and their halo take about 0.85 of the
-  // font size, centred)
-  const double length = 0.6 * static_cast<double>(Utf8Length(AText));
-  const auto fit = [length](double AAlong, double AAcross) { return std::min(0.8 * AAlong / length, 0.75 * AAcross); };
+// A sans-serif glyph is about 0.6 of the font size wide on average; a text
+// keeps a tenth of its box free at each end and its font size within three
+// quarters of the box's height (the letters and their halo take about 0.85
+// of the font size, centred).
+constexpr double GlyphWidth = 0.6;
+constexpr double AlongShare = 0.8;
+constexpr double AcrossShare = 0.75;
+
+TTextFit FitText(const host::TRect2D& ABox, std::size_t AGlyphs, double AMax) {
+  if (ABox.Empty || AGlyphs == 0) return {};
+  const double length = GlyphWidth * static_cast<double>(AGlyphs);
+  const auto fit = [length](double AAlong, double AAcross) {
+    return std::min(AlongShare * AAlong / length, AcrossShare * AAcross);
+  };
   const double across = fit(ABox.Width(), ABox.Height()), turned = fit(ABox.Height(), ABox.Width());
   // upright unless the box is taller than wide, upright stays below the
   // largest size and turning helps clearly: a wide, short part keeps its
   // label level
   const bool turn = ABox.Height() > ABox.Width() && across < AMax && turned > 1.2 * across;
-  const double size = std::min(turn ? turned : across, AMax);
-  if (!(size >= AMin)) return {};
+  return {std::min(turn ? turned : across, AMax), turn};
+}
+
+host::TPoint2D TextBoxSize(std::size_t AGlyphs, const TTextFit& AFit) {
+  const double along = GlyphWidth * static_cast<double>(AGlyphs) * AFit.Size / AlongShare;
+  const double across = AFit.Size / AcrossShare;
+  return AFit.Turned ? host::TPoint2D{across, along} : host::TPoint2D{along, across};
+}
+
+pugi::xml_node AddTextAt(const TSvgDrawing& ASvg, pugi::xml_node AParent, const host::TPoint2D& ACentre,
+                         const TTextFit& AFit, const std::string& AText, const std::string& AClass) {
   // the base line lies a third of the size below the middle, so the letters sit centred
-  const host::TPoint2D centre = (ABox.Min + ABox.Max) * 0.5;
-  const host::TPoint2D at =
-      turn ? host::TPoint2D{centre.X + size / 3.0, centre.Y} : host::TPoint2D{centre.X, centre.Y - size / 3.0};
-  pugi::xml_node t = ASvg.AddText(AParent, at, size, turn ? host::Pi / 2 : 0.0, AText, AClass);
+  const double size = AFit.Size;
+  const host::TPoint2D at = AFit.Turned ? host::TPoint2D{ACentre.X + size / 3.0, ACentre.Y}
+                                        : host::TPoint2D{ACentre.X, ACentre.Y - size / 3.0};
+  pugi::xml_node t = ASvg.AddText(AParent, at, size, AFit.Turned ? host::Pi / 2 : 0.0, AText, AClass);
   t.append_attribute("text-anchor") = "middle";
   return t;
+}
+
+pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, const host::TRect2D& ABox,
+                             const std::string& AText, double AMin, double AMax, const std::string& AClass) {
+  const TTextFit fit = FitText(ABox, Utf8Length(AText), AMax);
+  if (!(fit.Size >= AMin) || fit.Size <= 0.0) return {};
+  return AddTextAt(ASvg, AParent, (ABox.Min + ABox.Max) * 0.5, fit, AText, AClass);
 }
 
 TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor) {

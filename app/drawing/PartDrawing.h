@@ -3,6 +3,7 @@
 // holes open, with its name written across it; and the drawing of one
 // origin part on its own (`nestio render --parts`).
 
+#include <cstddef>
 #include <string>
 
 #include <pugixml.hpp>
@@ -29,6 +30,21 @@ struct TTextSizes {
   double Normal = 2.0;
 };
 TTextSizes DrawingTextSizes(const host::TRect2D& AView);
+
+// The size and turn of a text of AGlyphs characters written as large as it
+// fits inside ABox, at most AMax: turned a quarter only in a box taller than
+// wide where it fits larger so. Size 0 for an empty box or text.
+struct TTextFit {
+  double Size = 0.0;
+  bool Turned = false;
+};
+TTextFit FitText(const host::TRect2D& ABox, std::size_t AGlyphs, double AMax);
+// The width and height of the box a text of AGlyphs characters needs at AFit
+// (the smallest box FitText gives that size in).
+host::TPoint2D TextBoxSize(std::size_t AGlyphs, const TTextFit& AFit);
+// Writes AText centred on ACentre at AFit.
+pugi::xml_node AddTextAt(const TSvgDrawing& ASvg, pugi::xml_node AParent, const host::TPoint2D& ACentre,
+                         const TTextFit& AFit, const std::string& AText, const std::string& AClass);
 
 // Writes AText centred in ABox as large as it fits inside it, at most AMax,
 // turned a quarter only in a box taller than wide where it fits larger so.

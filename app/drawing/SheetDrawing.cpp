@@ -7,6 +7,7 @@
 
 #include <fmt/core.h>
 
+#include "app/drawing/LabelSpot.h"
 #include "app/drawing/PartDrawing.h"
 #include "app/drawing/ShapeDrawing.h"
 #include "app/drawing/SheetLegend.h"
@@ -133,6 +134,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   drawPlain(PlainRemnant);
   pugi::xml_node partsGroup = svg.AddGroup(svg.Content(), "parts");
   pugi::xml_node labels = svg.AddGroup(svg.Content(), "labels");
+  TLabelSpots spots;
   for (const host::TGksNestedPart* p : parts) {
     const int index = ASheets.Origins.IndexOf(*p);
     const host::TGksNestPart* origin = index >= 0 ? ADocument.NestParts().GetPart(index) : p->GetOriginPart();
@@ -146,8 +148,13 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
     g.append_attribute("data-y") = SvgNumber(p->InsertPoint.Y).c_str();
     // the name when it reads at the part's size, else the legend's number, else nothing
     const host::TRect2D box = PlacedBounds(placed);
-    if (!AddFittedText(svg, labels, box, name, sizes.Smallest, sizes.Normal, "label") && index >= 0)
-      AddFittedText(svg, labels, box, std::to_string(index + 1), sizes.Smallest, sizes.Normal, "label number");
+    const auto label = [&](const std::string& AText, const char* AClass) {
+      const TLabelSpot spot = spots.Find(placed, box, Utf8Length(AText), sizes.Smallest, sizes.Normal);
+      if (!(spot.Fit.Size >= sizes.Smallest)) return false;
+      AddTextAt(svg, labels, spot.Centre, spot.Fit, AText, AClass);
+      return true;
+    };
+    if (!label(name, "label") && index >= 0) label(std::to_string(index + 1), "label number");
   }
   drawPlain(PlainCutUp);
   drawPlain(PlainOther);

@@ -42,6 +42,9 @@ inline constexpr const char* NestResults = "NestResults";  // the sheet layouts,
 inline constexpr const char* Infos = "Infos";              // the attached infos, when there are any
 }  // namespace packparts
 
+// The "Producer" of "DocInfo" the host's package writer records.
+inline constexpr const char* PackProducer = "nestio host";
+
 // Writes AXml in the one serialisation packages use for XML parts, so that a
 // digest over it is the digest of what is stored.
 void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream);

@@ -81,7 +81,7 @@ void TPackWriter::SealPackage() {}
 
 void TPackWriter::BuildDocInfo(pugi::xml_node& ANode) {
   ANode.append_attribute("DocType") = DocType().c_str();
-  ANode.append_attribute("Producer") = "nestio host";
+  ANode.append_attribute("Producer") = PackProducer;
   if (const auto* document = dynamic_cast<const TCADNestDocument*>(FDocument))
     if (const auto* task = document->Technical().GetInfo<TNestSessionInfo>()) {
       pugi::xml_node taskNode = ANode.append_child("Task");

@@ -192,10 +192,38 @@ class TExpander {
   std::size_t FAdded = 0;
 };
 
+// Where the document type declaration starts: after a byte order mark,
+// blanks, processing instructions and comments, else npos.
+std::size_t DoctypeStart(std::string_view AText) {
+  std::size_t p = AText.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (p < AText.size()) {
+    const std::string_view rest = AText.substr(p);
+    if (IsBlank(rest[0])) {
+      ++p;
+    } else if (rest.starts_with("<?") || rest.starts_with("<!--")) {
+      const std::string_view end = rest[1] == '?' ? "?>" : "-->";
+      const std::size_t close = AText.find(end, p + 2);
+      if (close == std::string_view::npos) return std::string_view::npos;
+      p = close + end.size();
+    } else {
+      return rest.starts_with("<!DOCTYPE") ? p : std::string_view::npos;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 bool ExpandXmlEntities(std::string_view AText, std::string& AOut) {
-  if (!HasEntityReference(AText)) return false;
+  if (!HasEntityReference(AText)) {
+    // nothing to replace; a declaration that uses parameter entities is
+    // refused all the same, as it is where entities are used
+    if (const std::size_t at = DoctypeStart(AText); at != std::string_view::npos) {
+      TEntities declared;
+      TDoctypeReader(AText, declared).Read(at);
+    }
+    return false;
+  }
   TEntities entities;
   std::string out;
   out.reserve(AText.size());

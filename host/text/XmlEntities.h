@@ -22,7 +22,8 @@ inline constexpr int MaxEntityDepth = 16;
 // - a reference to an entity that is not declared ("undefined entity &x;");
 // - a reference to an external entity, which is never opened;
 // - a value holding markup ('<'), which would become elements;
-// - a parameter entity reference in the declaration, which is not read;
+// - a parameter entity reference in the declaration, which is not read
+//   (refused also when the text has nothing to replace);
 // - an entity that refers to itself, or a chain deeper than MaxEntityDepth;
 // - expansions adding more than MaxEntityExpansion bytes in all.
 // References inside comments, CDATA sections and processing instructions

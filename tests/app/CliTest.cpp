@@ -84,10 +84,16 @@ TEST(Cli, InfoTextKeepsNamesFromTheFileOnOneLine) {
     EXPECT_NE(r.Out.find(shown), std::string::npos) << shown << "\n" << r.Out;
 }
 
+// A plug-in that is missing, or a library that is no nestio plug-in (the
+// host library itself: it carries no nestio version record), is refused.
 TEST(Cli, MissingPluginIsReported) {
-  const auto r = RunCli("--plugin /no/such/plugin.so formats", "", false);
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Err.find("Cannot load plug-in"), std::string::npos) << r.Err;
+  for (const auto& [plugin, says] : {std::pair<std::string, std::string>{"/no/such/plugin.so", "Cannot load plug-in"},
+                                     {NESTIO_HOST_LIBRARY_PATH, "\": not a nestio plug-in (no nestio version record"}}) {
+    const auto r = RunCli("--plugin " + tests::Quote(plugin) + " formats", "", false);
+    EXPECT_EQ(r.ExitCode, 1) << plugin;
+    EXPECT_NE(r.Err.find(says), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "") << plugin;
+  }
 }
 
 }  // namespace

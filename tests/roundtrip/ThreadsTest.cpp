@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,24 +18,25 @@
 
 namespace {
 
-// AText with every "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hex)
-// as "{GUID}". (Not std::regex: its inlined internals trip GCC 12's
-// maybe-uninitialized warning in the sanitizer build.)
-std::string MaskedGuids(const std::string& AText) {
-  static constexpr std::string_view Shape = "{hhhhhhhh-hhhh-hhhh-hhhh-hhhhhhhhhhhh}";
-  const auto isGuid = [&AText](std::size_t AAt) {
-    for (std::size_t k = 0; k < Shape.size(); ++k) {
-      const char c = AText[AAt + k];
-      if (Shape[k] == 'h' ? !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) : c != Shape[k]) return false;
+// AText with every braced GUID in upper-case hexadecimal written as "{GUID}".
+// (A scan rather than std::regex, whose g++ 12 header warns under -O1.)
+std::string MaskGuids(const std::string& AText) {
+  constexpr std::size_t length = 38;  // {8-4-4-4-12}
+  const auto isGuid = [&](std::size_t AAt) {
+    if (AAt + length > AText.size() || AText[AAt] != '{' || AText[AAt + length - 1] != '}') return false;
+    for (std::size_t i = 1; i + 1 < length; ++i) {
+      const char c = AText[AAt + i];
+      const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+      if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
     }
     return true;
   };
   std::string out;
-  std::size_t i = 0;
-  while (i < AText.size()) {
-    if (AText[i] == '{' && i + Shape.size() <= AText.size() && isGuid(i)) {
+  out.reserve(AText.size());
+  for (std::size_t i = 0; i < AText.size();) {
+    if (isGuid(i)) {
       out += "{GUID}";
-      i += Shape.size();
+      i += length;
     } else {
       out += AText[i++];
     }
@@ -55,7 +55,7 @@ std::string DocumentText(const std::string& AFile) {
     app::TJsonWriter out(text);
     app::WriteDocumentJson(out, *opened.Document, options);
   }
-  return MaskedGuids(text);
+  return MaskGuids(text);
 }
 
 // The same of AFile loaded with AThreads threads.

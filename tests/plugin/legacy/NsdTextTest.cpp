@@ -180,6 +180,9 @@ TEST_F(NsdTextTest, EntitiesThatCannotBeReadAreRefused) {
       {"<!ENTITY s \"x&t;\"><!ENTITY t \"&s;\">", "&s;", "entity &s; refers to itself"},
       {laughs, "&a9;", "entity expansion beyond 1048576 bytes"},
       {"<!ENTITY % p \"<!ENTITY co 'C'>\"> %p;", "&co;", "parameter entity reference"},
+      // refused also where the document uses no entity of its own
+      {"<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;", "Plain", "parameter entity reference"},
+      {"<!ENTITY % p \"x\"><!ENTITY q \"%p;\">", "Plain", "parameter entity reference in the value of entity q"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
