@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,6 +19,34 @@
 
 namespace {
 
+// True when AText holds a GUID "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+// (upper-case hex) at AAt.
+bool GuidAt(const std::string& AText, std::size_t AAt) {
+  static constexpr std::string_view form = "{........-....-....-....-............}";
+  if (AText.size() - AAt < form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const char c = AText[AAt + i];
+    if (form[i] != '.' ? c != form[i] : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// AText with every GUID replaced by "{GUID}". (Not std::regex: g++ 12 warns
+// inside <regex> in the sanitizer build.)
+std::string MaskedGuids(const std::string& AText) {
+  std::string out;
+  out.reserve(AText.size());
+  for (std::size_t i = 0; i < AText.size();) {
+    if (AText[i] == '{' && GuidAt(AText, i)) {
+      out += "{GUID}";
+      i += 38;
+    } else {
+      out += AText[i++];
+    }
+  }
+  return out;
+}
+
 // The document of `nestio info --json --geometry` of AFile, with the GUIDs
 // that a load makes anew for objects the file gives none masked.
 std::string DocumentText(const std::string& AFile) {
@@ -30,8 +58,7 @@ std::string DocumentText(const std::string& AFile) {
     app::TJsonWriter out(text);
     app::WriteDocumentJson(out, *opened.Document, options);
   }
-  static const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
-  return std::regex_replace(text, guid, "{GUID}");
+  return MaskedGuids(text);
 }
 
 // The same of AFile loaded with AThreads threads.
