@@ -10,6 +10,17 @@
 
 namespace plugin::packages {
 
+namespace {
+
+// The first part of APackage that only a sealing writer stores, or null.
+const char* SealedOnlyPart(host::TDbPackage& APackage) {
+  for (const char* name : {host::packparts::NestResults, host::packparts::MainPortion, host::packparts::Infos})
+    if (APackage.FindPart(name)) return name;
+  return nullptr;
+}
+
+}  // namespace
+
 void TCertReader::CheckSignature() {
   host::TPackReader::CheckSignature();
   if (!FCertPack) throw host::EInvalidCast("The reader holds no package");
@@ -17,6 +28,12 @@ void TCertReader::CheckSignature() {
   if (version.attribute("Major").as_int(0) > 1) FCertPack->CheckSignature();
   if (HasPackageSeal(*FCertPack)) {
     CheckPackageSeal(*FCertPack);
+  } else if (const char* hostPart = SealedOnlyPart(*FCertPack); hostPart && version.attribute("Major").as_int(0) > 1) {
+    // only our writer stores the sheet layouts, the main portion and the
+    // infos, and it always seals them: without the seal anyone could have
+    // changed them and fixed up their digests
+    throw host::ENrpPackage(std::string("NRP2: Package part \"") + hostPart + "\" is stored only with a \"" +
+                            SealPartName + "\" part, which this package lacks: its parts cannot be trusted");
   } else if (version.attribute("Major").as_int(0) > 1 &&
              std::strcmp(FCertPack->DocXml().document_element().child("DocInfo").attribute("Producer").as_string(),
                          host::PackProducer) == 0) {

@@ -1,11 +1,14 @@
 #include "tests/app/CliRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tests {
 
@@ -15,11 +18,33 @@ std::string Quote(const std::string& AArg) {
   return q + "'";
 }
 
+namespace {
+
+// The folders MakeTempDir made in this process, removed when it ends so that
+// runs of the suite leave nothing behind in the temporary folder; set
+// NESTIO_KEEP_TEST_FILES to keep them for a look after a failure.
+struct TTempDirs {
+  std::vector<std::filesystem::path> Dirs;
+  ~TTempDirs() {
+    if (std::getenv("NESTIO_KEEP_TEST_FILES")) return;
+    std::error_code ignored;
+    for (const auto& dir : Dirs) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+TTempDirs& TempDirs() {
+  static TTempDirs dirs;
+  return dirs;
+}
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& AName) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("nestio-test-" + std::to_string(::getpid()) + "-" + AName);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  TempDirs().Dirs.push_back(dir);
   return dir.string();
 }
 

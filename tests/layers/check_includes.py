@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Fails when a source includes a header across an arrow that arrows.txt does not allow.
 
-  check_includes.py ROOT ARROWS       checks every C++ file under ROOT
-  check_includes.py --self-test ARROWS  adds one include per forbidden arrow to an
-                                        otherwise clean tree and expects each to be caught
+  check_includes.py ROOT ARROWS       checks every C/C++ source and header under ROOT
+                                        (build trees aside)
+  check_includes.py --self-test ARROWS  tries one include per forbidden arrow (and a few
+                                        in every spelling) on an otherwise clean tree and
+                                        expects each to be caught
 """
 import os
 import re
 import sys
 
-INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
-SOURCE_EXT = ('.h', '.hpp', '.cpp', '.cc')
-SKIP_DIRS = {'.git', 'data', 'vectors', 'corpus', 'regressions'}
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
+SOURCE_EXT = ('.h', '.hpp', '.hh', '.inl', '.ipp', '.c', '.cc', '.cpp', '.cxx')
 
 
 PRIVATE = 'private'
@@ -54,6 +55,33 @@ def allowed(source_room, target_room, rooms):
     return False
 
 
+def normal(path):
+    """path with '.', '..' and doubled slashes folded; None when it leaves the tree."""
+    path = os.path.normpath(path).replace(os.sep, '/')
+    if path == '..' or path.startswith('../') or path.startswith('/'):
+        return None
+    return path
+
+
+def resolve(path, quote, inc, files, rooms):
+    """The tree path an include names, found as the compiler finds it: a quoted
+    name next to the including file first, then under the repository root (the
+    one include folder of every target); an angle-bracket name under the root
+    only. Where neither file exists, a spelling that steps with '.' or '..'
+    stays relative to the including file, any other keeps the root reading when
+    that names one of our rooms."""
+    from_root = normal(inc)
+    if quote == '<':
+        return from_root
+    beside = normal(os.path.join(os.path.dirname(path), inc))
+    for candidate in (beside, from_root):
+        if candidate is not None and candidate in files:
+            return candidate
+    if inc.startswith('.') or from_root is None or room_of(from_root, rooms) is None:
+        return beside
+    return from_root
+
+
 def check(files, rooms):
     """files: {path: text}. Returns the list of problems."""
     problems = []
@@ -62,27 +90,41 @@ def check(files, rooms):
         if src is None:
             problems.append('%s: stands in no room of the arrows table' % path)
             continue
-        for inc in INCLUDE_RE.findall(text):
+        for quote, spelled in INCLUDE_RE.findall(text):
+            inc = resolve(path, quote, spelled, files, rooms)
+            if inc is None:
+                continue  # outside the tree
             dst = room_of(inc, rooms)
             if dst is None:
                 continue  # not one of ours (third-party headers in quotes, a generated file)
+            shown = '<%s>' % spelled if quote == '<' else '"%s"' % spelled
             if not allowed(src, dst, rooms):
-                problems.append('%s: includes "%s": %s may not use %s' % (path, inc, src, dst))
+                problems.append('%s: includes %s (%s): %s may not use %s' % (path, shown, inc, src, dst))
             elif inc in rooms[PRIVATE] and not path.startswith('host/') and '*' not in rooms[src]:
-                problems.append('%s: includes "%s", a header the host library keeps to itself' % (path, inc))
+                problems.append('%s: includes %s (%s), a header the host library keeps to itself'
+                                % (path, shown, inc))
     return problems
 
 
+def is_build_tree(root, dirpath, name):
+    """.git, and build folders: build* at the top, or any folder holding a CMake cache."""
+    if name == '.git':
+        return True
+    if name.startswith('build') and os.path.samefile(dirpath, root):
+        return True
+    return os.path.exists(os.path.join(dirpath, name, 'CMakeCache.txt'))
+
+
 def tree_files(root):
+    """Every C and C++ source and header of the tree, build trees aside."""
     files = {}
-    for top in ('host', 'plugin', 'app', 'examples', 'tests', 'bench', 'fuzz', 'tools'):
-        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-            dirnames[:] = [d for d in dirnames if d not in SKIP_DIRS]
-            for name in filenames:
-                if name.endswith(SOURCE_EXT):
-                    full = os.path.join(dirpath, name)
-                    with open(full, encoding='utf-8', errors='replace') as f:
-                        files[os.path.relpath(full, root)] = f.read()
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames[:] = sorted(d for d in dirnames if not is_build_tree(root, dirpath, d))
+        for name in filenames:
+            if name.endswith(SOURCE_EXT):
+                full = os.path.join(dirpath, name)
+                with open(full, encoding='utf-8', errors='replace') as f:
+                    files[os.path.relpath(full, root).replace(os.sep, '/')] = f.read()
     return files
 
 
@@ -114,8 +156,89 @@ def self_test(rooms):
         if check({header.rsplit('/', 1)[0] + '/Probe.cpp': '#include "%s"\n' % header}, rooms):
             print('refused though allowed: %s in its own room' % header)
             failures += 1
-    print('%d forbidden arrows tried, %d failures' % (tried, failures))
-    return 1 if failures or not tried else 0
+    spelled_tried, spelled_failures = self_test_spellings(rooms)
+    tree_failures = self_test_tree(rooms)
+    print('%d forbidden arrows tried, %d other spellings, %d failures'
+          % (tried, spelled_tried, failures + spelled_failures + tree_failures))
+    return 1 if failures or spelled_failures or tree_failures or not tried else 0
+
+
+def spellings(src, dst):
+    """Other ways to write an include of dst/Probe.h from src/Probe.cpp."""
+    up = '../' * src.count('/') + '../'
+    first, _, rest = dst.partition('/')
+    found = [
+        ('relative', '"%s%s/Probe.h"' % (up, dst)),
+        ('angle', '<%s/Probe.h>' % dst),
+        ('doubled slash', '"%s//%s/Probe.h"' % (first, rest) if rest else '".//%s/Probe.h"' % dst),
+        ('dot-dot inside', '"%s/../%s/Probe.h"' % (src.split('/')[0], dst)),
+    ]
+    if dst.startswith(src + '/'):
+        found.append(('beside the file', '"%s/Probe.h"' % dst[len(src) + 1:]))
+    return found
+
+
+def self_test_spellings(rooms):
+    """A handful of forbidden arrows, each in every spelling the compiler accepts."""
+    cases = [(s, d) for s, d in (('host/core', 'host/jobs'), ('plugin/cryptst', 'host/core'),
+                                 ('plugin', 'plugin/cryptst'), ('app/views', 'plugin/packages'))
+             if s in rooms and d in rooms and not allowed(s, d, rooms)]
+    tried = failures = 0
+    for src, dst in cases:
+        for how, spelled in spellings(src, dst):
+            for with_header in (False, True):
+                files = {src + '/Probe.cpp': '#include %s\n' % spelled}
+                if with_header:
+                    files[dst + '/Probe.h'] = ''
+                tried += 1
+                if not check(files, rooms):
+                    print('not caught (%s): %s including %s' % (how, src, spelled))
+                    failures += 1
+    header = rooms[PRIVATE][0] if rooms[PRIVATE] else None
+    if header and 'plugin/packages' in rooms:
+        tried += 1
+        if not check({'plugin/packages/Probe.cpp': '#include "../../%s"\n' % header}, rooms):
+            print('not caught (relative): the private %s' % header)
+            failures += 1
+    # what the compiler finds beside the file wins over the root reading
+    local = {'plugin/cryptst/Probe.cpp': '#include "host/core/Probe.h"\n',
+             'plugin/cryptst/host/core/Probe.h': ''}
+    if 'plugin/cryptst' in rooms and check(local, rooms):
+        print('refused though allowed: a header beside the file named like a host one')
+        failures += 1
+    if check({'host/jobs/Probe.cpp': '#include "Probe.h"\n#include <vector>\n#include "pugixml.hpp"\n',
+              'host/jobs/Probe.h': ''}, rooms):
+        print('refused though allowed: a bare name beside the file, a library header')
+        failures += 1
+    return tried, failures
+
+
+def self_test_tree(rooms):
+    """The walk finds every source suffix and every folder, build trees aside."""
+    import tempfile
+    failures = 0
+    with tempfile.TemporaryDirectory() as root:
+        def put(path, text):
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w') as f:
+                f.write(text)
+        put('.git', '')
+        expect = []
+        for ext in ('.h', '.hpp', '.hh', '.inl', '.ipp', '.c', '.cc', '.cpp', '.cxx'):
+            put('host/core/Probe' + ext, '#include "host/jobs/Probe.h"\n')
+            expect.append('host/core/Probe' + ext)
+        put('newroom/Probe.cpp', '')
+        expect.append('newroom/Probe.cpp')
+        put('build-asan/host/core/Probe.cpp', '#include "host/jobs/Probe.h"\n')
+        put('out/CMakeCache.txt', '')
+        put('out/Probe.cpp', '#include "host/jobs/Probe.h"\n')
+        put('host/core/Probe.txt', '#include "host/jobs/Probe.h"\n')
+        found = sorted({p.split(':', 1)[0] for p in check(tree_files(root), rooms)})
+        if found != sorted(expect):
+            print('tree walk: expected problems in %s, got %s' % (sorted(expect), found))
+            failures += 1
+    return failures
 
 
 def main():

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,27 +18,25 @@
 
 namespace {
 
-// True when AText holds a GUID "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-// (upper-case hex) at AAt.
-bool GuidAt(const std::string& AText, std::size_t AAt) {
-  static constexpr std::string_view form = "{........-....-....-....-............}";
-  if (AText.size() - AAt < form.size()) return false;
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    const char c = AText[AAt + i];
-    if (form[i] != '.' ? c != form[i] : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
-
-// AText with every GUID replaced by "{GUID}". (Not std::regex: g++ 12 warns
-// inside <regex> in the sanitizer build.)
-std::string MaskedGuids(const std::string& AText) {
+// AText with every braced GUID in upper-case hexadecimal written as "{GUID}".
+// (A scan rather than std::regex, whose g++ 12 header warns under -O1.)
+std::string MaskGuids(const std::string& AText) {
+  constexpr std::size_t length = 38;  // {8-4-4-4-12}
+  const auto isGuid = [&](std::size_t AAt) {
+    if (AAt + length > AText.size() || AText[AAt] != '{' || AText[AAt + length - 1] != '}') return false;
+    for (std::size_t i = 1; i + 1 < length; ++i) {
+      const char c = AText[AAt + i];
+      const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+      if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+  };
   std::string out;
   out.reserve(AText.size());
   for (std::size_t i = 0; i < AText.size();) {
-    if (AText[i] == '{' && GuidAt(AText, i)) {
+    if (isGuid(i)) {
       out += "{GUID}";
-      i += 38;
+      i += length;
     } else {
       out += AText[i++];
     }
@@ -58,7 +55,7 @@ std::string DocumentText(const std::string& AFile) {
     app::TJsonWriter out(text);
     app::WriteDocumentJson(out, *opened.Document, options);
   }
-  return MaskedGuids(text);
+  return MaskGuids(text);
 }
 
 // The same of AFile loaded with AThreads threads.

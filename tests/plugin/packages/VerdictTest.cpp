@@ -114,6 +114,15 @@ TBytes DroppedWithDigest(const TBytes& APackage, const std::string& AEntry, cons
   });
 }
 
+// APackage as a writer stores it that signs the drawing alone and writes no
+// host parts: no package signature, no sheet layouts, main portion or infos.
+TBytes AsDrawingOnly(const TBytes& APackage) {
+  TBytes package = Without(APackage, "Parts/PackageSignature");
+  for (const char* part : {"NestResults", "MainPortion", "Infos"})
+    package = DroppedWithDigest(package, std::string("Parts/") + part, part);
+  return package;
+}
+
 struct TVerdictCase {
   const char* Name;
   std::function<std::string()> File;  // writes the file, returns its path
@@ -128,14 +137,16 @@ TEST_F(Verdict, EveryHostileFileGetsItsVerdict) {
       {"ours", [] { return Put("ours.nsds", Ours); }, 0, "verified (every part)"},
       {"ours as .lxds", [] { return Put("ours.lxds", Ours); }, 0, "verified (every part)"},
       {"ours as .qpt", [] { return Put("ours.qpt", Ours); }, 0, "verified (every part)"},
-      {"without the package signature", [] { return Put("drawing.nsds", Without(Ours, "Parts/PackageSignature")); },
-       0, "verified (drawing only)",
+      {"without the package signature, holding sheet layouts",
+       [] { return Put("unsealed.nsds", Without(Ours, "Parts/PackageSignature")); }, 1,
+       "Package part \"NestResults\" is stored only with a \"PackageSignature\" part, which this package lacks"},
+      {"as a writer without host parts stores it", [] { return Put("drawing.nsds", AsDrawingOnly(Ours)); }, 0,
+       "verified (drawing only)",
        "The package names \"nestio host\" as its producer, which signs every part, but it has no "
        "\"PackageSignature\" part: only the drawing is verified"},
       {"another writer's, without a package signature",
        [] {
-         return Put("theirs.nsds",
-                    tests::ChangeEntry(Without(Ours, "Parts/PackageSignature"), "Document.xml", [](TBytes& AData) {
+         return Put("theirs.nsds", tests::ChangeEntry(AsDrawingOnly(Ours), "Document.xml", [](TBytes& AData) {
                       const std::size_t at = Text(AData).find("Producer=\"nestio host\"");
                       ASSERT_NE(at, std::string::npos);
                       AData[at + 10] = 'N';
@@ -229,11 +240,8 @@ TEST_F(Verdict, AnyOneEntryChangedOrDroppedIsRefused) {
 
     const std::string dropped = Put("dropped.nsds", Without(Ours, entry.Name));
     const auto verify = tests::RunCli("verify " + tests::Quote(dropped));
-    if (entry.Name == "Parts/PackageSignature") {
-      EXPECT_NE(verify.Out.find("verified (drawing only)"), std::string::npos) << verify.Out << verify.Err;
-    } else {
-      EXPECT_NE(verify.ExitCode, 0) << entry.Name << "\n" << verify.Out;
-    }
+    // the package signature too: the sheet layouts beside it are stored only with it
+    EXPECT_NE(verify.ExitCode, 0) << entry.Name << "\n" << verify.Out;
   }
 }
 
