@@ -2,6 +2,7 @@
 // sheet layouts in OUT's format.
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include <fmt/core.h>
@@ -23,15 +24,20 @@ struct TNestArgs {
   std::string Objective = "edge";
 };
 
+// "1 sheet", "2 sheets"
+std::string Counted(long long ACount, const char* AWord) {
+  return fmt::format("{} {}{}", ACount, AWord, ACount == 1 ? "" : "s");
+}
+
 void PrintOutcome(const host::TCADNestDocument& ADocument, const nesting::TNestOutcome& AOutcome) {
   const nesting::TNestPlan& plan = AOutcome.Plan;
-  fmt::print("{} parts placed on {} sheets in {} layouts ({} attempts, {:.1f} s{})\n", plan.PlacedCount(),
-             plan.Sheets.size(), ADocument.NestResults().GetCount(), plan.Attempts, plan.Seconds,
-             plan.TimedOut ? ", time limit reached" : "");
+  fmt::print("{} placed on {} in {} ({}, {:.1f} s{})\n", Counted(plan.PlacedCount(), "part"),
+             Counted(static_cast<long long>(plan.Sheets.size()), "sheet"), Counted(ADocument.NestResults().GetCount(), "layout"),
+             Counted(plan.Attempts, "attempt"), plan.Seconds, plan.TimedOut ? ", time limit reached" : "");
   const host::TDocumentFigures figures = host::DocumentFigures(ADocument);
   for (const host::TSheetFigures& s : figures.Sheets) {
-    fmt::print("  sheet {}: {} x{}, {} parts, utilisation {:.1f} %", s.Index + 1, OneLine(s.PlateName), s.Plates,
-               s.PartCount,
+    fmt::print("  sheet {}: {} x{}, {}, utilisation {:.1f} %", s.Index + 1, OneLine(s.PlateName), s.Plates,
+               Counted(s.PartCount, "part"),
                s.Utilisation() * 100.0);
     for (const host::TRemnantFigures& r : s.Remnants) fmt::print(", remnant {:g} x {:g}", r.Width, r.Height);
     fmt::print("\n");
@@ -47,7 +53,8 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)")->required();
   cmd->add_option("-o,--output", args->Out, "Document to write (its extension picks the writer)")->required();
   cmd->add_option("--time", args->Options.Seconds, "Time bound of the search in seconds (default: 10)")
-      ->check(CLI::Range(0.0, 86400.0));
+      ->check(CLI::Validator([](std::string& AText) { return BoundedNumberError(AText, 86400.0, "seconds"); },
+                             "SECONDS"));
   cmd->add_option("--rotations", args->Options.Rotations,
                   "Evenly spaced orientations tried per part; 1 = as drawn (default: 4)")
       ->check(CLI::Range(1, 360));
@@ -78,12 +85,18 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
         args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
     options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
     const nesting::TNestOutcome outcome = nesting::NestDocument(*opened.Document, options, args->RemnantPercent / 100.0);
-    // a part left out is a warning: --strict makes the run fail
     std::vector<std::string> unplaced;
     for (const nesting::TUnplaced& u : outcome.Plan.Unplaced)
       unplaced.push_back(fmt::format("{} x \"{}\" not placed: {}", u.Count,
                                      OneLine(outcome.Job.Parts[static_cast<std::size_t>(u.Part)].Part->GetName()),
                                      u.Reason));
+    // a nest that places nothing of a job with parts has failed: nothing is
+    // written; otherwise a part left out is a warning (--strict fails on it)
+    if (outcome.Plan.PlacedCount() == 0 && !outcome.Job.Parts.empty()) {
+      std::string reasons;
+      for (const std::string& u : unplaced) reasons += (reasons.empty() ? "" : "; ") + u;
+      throw std::runtime_error("no part could be nested: " + reasons);
+    }
     AContext.Warn(unplaced);
     const std::string writer = SaveDocument(*opened.Document, args->Out);
     PrintOutcome(*opened.Document, outcome);

@@ -53,6 +53,9 @@ void AddCommonOptions(CLI::App& AApp, TContext& AContext);
 // Declares --density (kg/dm3) on ACommand, for the weights of the figures;
 // without it the density comes from the material's name.
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings);
+// Empty when AText is a finite number above 0 and at most AMax; else what
+// is wrong with it, briefly, asking for AUnit (for an option's validator).
+std::string BoundedNumberError(const std::string& AText, double AMax, const std::string& AUnit);
 
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);

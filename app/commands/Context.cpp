@@ -20,25 +20,24 @@ namespace {
 // meaningless.
 constexpr double MaxDensity = 100.0;
 
-// Empty when AText is a density; else what is wrong with it, briefly.
-std::string DensityError(const std::string& AText) {
+}  // namespace
+
+std::string BoundedNumberError(const std::string& AText, double AMax, const std::string& AUnit) {
   double value = 0.0;
   const char* end = AText.data() + AText.size();
   const auto [ptr, ec] = std::from_chars(AText.data(), end, value);
-  if (ec == std::errc() && ptr == end && std::isfinite(value) && value > 0.0 && value <= MaxDensity) return {};
+  if (ec == std::errc() && ptr == end && std::isfinite(value) && value > 0.0 && value <= AMax) return {};
   const bool number = (ec == std::errc() || ec == std::errc::result_out_of_range) && ptr == end && !std::isnan(value);
-  return fmt::format("\"{}\" is {}: give kg/dm3 above 0 and at most {:g}", AText,
-                     number ? "out of range" : "not a number", MaxDensity);
+  return fmt::format("\"{}\" is {}: give {} above 0 and at most {:g}", AText, number ? "out of range" : "not a number",
+                     AUnit, AMax);
 }
-
-}  // namespace
 
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
   ACommand
       .add_option_function<double>(
           "--density", [&ASettings](double AValue) { ASettings.Density = AValue; },
           "Density of the material in kg/dm3, for weights (default: from the material's name)")
-      ->check(CLI::Validator([](std::string& AText) { return DensityError(AText); }, "DENSITY"));
+      ->check(CLI::Validator([](std::string& AText) { return BoundedNumberError(AText, MaxDensity, "kg/dm3"); }, "DENSITY"));
 }
 
 void TContext::EnsurePlugin() {

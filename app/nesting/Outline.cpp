@@ -76,6 +76,8 @@ TOutline PartOutline(const host::TGksShapes& AShapes, double AChordTol) {
   for (std::size_t i = 0; oneOuter && i < shapes.size(); ++i)
     if (nesting.Depth[i] < 0 && !outerBounds.ContainsRect(shapes[i]->GetBounds(), AChordTol)) oneOuter = false;
 
+  // open lines alone enclose nothing, however close their ends come
+  if (outerCount == 0) return {};
   TOutline outline;
   if (oneOuter) {
     outline.Outer = CounterClockwise(shapes[static_cast<std::size_t>(outer)]->Flatten(AChordTol));

@@ -22,9 +22,10 @@ struct TOutline {
 
 // The footprint of AShapes with arcs split into chords within AChordTol.
 // With one outer contour holding every other contour, that contour with the
-// contours directly inside it as holes; with several outer contours or
-// none (geometry given as open lines), the convex hull of every point, with
-// no holes. Empty when the shapes enclose no area.
+// contours directly inside it as holes; with several outer contours (or
+// open lines beside the one), the convex hull of every point, with no holes.
+// Empty when the shapes enclose no area: no closed contour at all (open
+// lines only, such as an outline with a gap) or none with an area.
 TOutline PartOutline(const host::TGksShapes& AShapes, double AChordTol);
 
 // The signed area of a ring (positive counter-clockwise).

@@ -177,6 +177,8 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     return late.load(std::memory_order_relaxed);
   };
 
+  // with no copy that has an area, or no plate, one attempt says it all
+  const bool searchable = !AJob.Plates.empty() && !CopyOrder(AJob, 0, AOptions.Seed).empty();
   TAttempt best;
   bool haveBest = false;
   int finished = 0;
@@ -208,14 +210,15 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
       TAttempt& a = round[static_cast<std::size_t>(k)];
       if (a.Finished) ++finished;
       if (AOptions.Progress)
-        AOptions.Progress(fmt::format("attempt {}: {} parts placed on {} sheets{}", first + k + 1,
-                                      a.Plan.PlacedCount(), a.Plan.Sheets.size(), a.Finished ? "" : " (cut short)"));
+        AOptions.Progress(fmt::format("attempt {}: {} part{} placed on {} sheet{}{}", first + k + 1,
+                                      a.Plan.PlacedCount(), a.Plan.PlacedCount() == 1 ? "" : "s", a.Plan.Sheets.size(),
+                                      a.Plan.Sheets.size() == 1 ? "" : "s", a.Finished ? "" : " (cut short)"));
       if (!haveBest || Better(a, best)) {
         best = std::move(a);
         haveBest = true;
       }
     }
-    if (!roundFinished) break;
+    if (!roundFinished || !searchable) break;
   }
   best.Plan.Attempts = finished;
   best.Plan.TimedOut = best.Plan.TimedOut || late;

@@ -157,4 +157,43 @@ void JoinOpenContours(const TGksShapes& AIn, double ATolerance, TGksShapes& AOut
   }
 }
 
+double LargestEndGap(const TGksShapes& AShapes) {
+  struct TEnd {
+    TPoint2D P;
+    std::size_t Piece;
+  };
+  std::vector<TEnd> ends;
+  std::vector<bool> straight;
+  for (const auto& s : AShapes) {
+    if (!s->IsActive()) continue;
+    const TPath p = PieceOf(*s);
+    if (p.size() < 2) continue;
+    ends.push_back({p.front().P, straight.size()});
+    ends.push_back({p.back().P, straight.size()});
+    straight.push_back(p.size() == 2 && p.front().Bulge == 0.0);
+  }
+  // by x, so the search for an end's nearest stops where x alone is farther
+  std::sort(ends.begin(), ends.end(), [](const TEnd& a, const TEnd& b) { return a.P.X < b.P.X; });
+  const std::size_t n = ends.size();
+  auto pairs = [&](std::size_t a, std::size_t b) { return ends[a].Piece != ends[b].Piece || !straight[ends[a].Piece]; };
+  std::vector<std::size_t> nearest(n, n);
+  std::vector<double> distance(n, INFINITY);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n && ends[j].P.X - ends[i].P.X < distance[i]; ++j)
+      if (pairs(i, j) && Distance(ends[i].P, ends[j].P) < distance[i]) {
+        distance[i] = Distance(ends[i].P, ends[j].P);
+        nearest[i] = j;
+      }
+    for (std::size_t j = i; j-- > 0 && ends[i].P.X - ends[j].P.X < distance[i];)
+      if (pairs(i, j) && Distance(ends[i].P, ends[j].P) < distance[i]) {
+        distance[i] = Distance(ends[i].P, ends[j].P);
+        nearest[i] = j;
+      }
+  }
+  double widest = -1.0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (nearest[i] < n && nearest[nearest[i]] == i) widest = std::max(widest, distance[i]);
+  return widest;
+}
+
 }  // namespace host::jobs

@@ -20,4 +20,10 @@ inline constexpr double DxfJoinTolerance = 0.01;
 // chain the place of its first piece.
 void JoinOpenContours(const TGksShapes& AIn, double ATolerance, TGksShapes& AOut);
 
+// The widest gap between two ends of the open pieces of AShapes that lie
+// nearer each other than any other end (what keeps an outline from closing),
+// or -1 with fewer than two such ends. Both ends of one piece pair up too,
+// unless the piece is a single straight line.
+double LargestEndGap(const TGksShapes& AShapes);
+
 }  // namespace host::jobs

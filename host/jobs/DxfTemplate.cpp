@@ -1,5 +1,7 @@
 #include "host/jobs/DxfTemplate.h"
 
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,25 @@ std::string ReadCapped(const std::filesystem::path& AFile) {
   return text;
 }
 
+// AValue to a tenth of a micrometre, in its shortest form.
+std::string Millimetres(double AValue) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, std::round(AValue * 1e4) / 1e4).ptr;
+  return std::string(text, end);
+}
+
+// Shapes drawn that close nowhere (an outline with a gap wider than the
+// join tolerance) give a part without an area, which nothing can nest.
+void WarnWithoutOutline(const std::string& AName, const TGksShapes& AShapes) {
+  for (const auto& s : AShapes)
+    if (s->IsActive() && s->IsClosed()) return;
+  const double gap = LargestEndGap(AShapes);
+  if (gap < 0.0) return;
+  AppSys().ShowMsg("Job template \"" + AName + "\": no closed outline; the largest gap between unjoined ends is " +
+                       Millimetres(gap) + " mm (ends join within " + Millimetres(DxfJoinTolerance) + " mm)",
+                   MsgWarning);
+}
+
 }  // namespace
 
 void LoadDxfTemplate(const std::filesystem::path& AFile, const std::string& AName, TGksShapes& AShapes) {
@@ -38,7 +59,9 @@ void LoadDxfTemplate(const std::filesystem::path& AFile, const std::string& ANam
   } catch (const std::exception& e) {
     throw EZrApp("Job template \"" + AName + "\" cannot be read: " + e.what());
   }
-  JoinOpenContours(drawn, DxfJoinTolerance, AShapes);
+  TGksShapes joined;
+  JoinOpenContours(drawn, DxfJoinTolerance, joined);
+  joined.CopyShapesAndNodesTo(AShapes, false);
   const std::vector<std::string>& problems = made.Problems;
   for (std::size_t i = 0; i < problems.size() && i < MaxDxfWarnings; ++i)
     AppSys().ShowMsg("Job template \"" + AName + "\": DXF " + problems[i], MsgWarning);
@@ -46,6 +69,7 @@ void LoadDxfTemplate(const std::filesystem::path& AFile, const std::string& ANam
     AppSys().ShowMsg("Job template \"" + AName + "\": " + std::to_string(problems.size() - MaxDxfWarnings) +
                          " more DXF entities left out",
                      MsgWarning);
+  WarnWithoutOutline(AName, joined);
 }
 
 }  // namespace host::jobs

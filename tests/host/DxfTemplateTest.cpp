@@ -123,8 +123,26 @@ TEST_F(DxfTemplate, LinesAndArcsMeetingEndToEndBecomeContours) {
   for (const TBulgeVertex& v : s->Vertices) halfTurns += std::fabs(std::fabs(v.Bulge) - 1.0) < 1e-9 ? 1 : 0;
   EXPECT_EQ(halfTurns, 2);
 
-  // 0.05 apart is too far: two lines stay two lines
-  EXPECT_EQ(All<TGksLine>(Load("gap")).size(), 2u);
+  // too far apart to join: what is drawn stays open, and a drawing without
+  // any closed outline is a warning naming the widest gap between its ends
+  const struct {
+    const char* Case;
+    std::size_t Lines, Polylines;
+    const char* Gap;
+  } open[] = {{"gap", 2, 0, "0.05 mm"}, {"open_square", 0, 1, "0.5 mm"}};
+  for (const auto& c : open) {
+    std::vector<TShownMessage> shown;
+    const TGksShapes shapes = Load(c.Case, &shown);
+    EXPECT_EQ(All<TGksLine>(shapes).size(), c.Lines) << c.Case;
+    const auto polylines = All<TGksPolyline>(shapes);
+    ASSERT_EQ(polylines.size(), c.Polylines) << c.Case;
+    for (const TGksPolyline* p : polylines) EXPECT_FALSE(p->IsClosed()) << c.Case;
+    ASSERT_EQ(shown.size(), 1u) << c.Case;
+    EXPECT_EQ(shown[0].Kind, MsgWarning);
+    EXPECT_EQ(shown[0].Text, std::string("Job template \"") + c.Case +
+                                 "\": no closed outline; the largest gap between unjoined ends is " + c.Gap +
+                                 " (ends join within 0.01 mm)");
+  }
 }
 
 TEST_F(DxfTemplate, PolylinesKeepTheirBulges) {

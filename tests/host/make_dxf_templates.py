@@ -132,4 +132,12 @@ msp.add_line((0, 0), (10, 0))
 msp.add_line((10.05, 0), (20, 0))
 save(doc, "gap")
 
+# A square outline of four lines with a gap of 0.5 at one corner: it closes
+# nowhere.
+doc = new()
+msp = doc.modelspace()
+for a, b in [((0.5, 0), (40, 0)), ((40, 0), (40, 40)), ((40, 40), (0, 40)), ((0, 40), (0, 0))]:
+    msp.add_line(a, b)
+save(doc, "open_square")
+
 json.dump(expect, sys.stdout)

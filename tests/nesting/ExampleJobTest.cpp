@@ -57,7 +57,7 @@ TEST(ExampleJobTest, NestCommand) {
                         " --time 20 --attempts 2 --threads 2",
                     "NESTIO_TEMPLATE_DIR=" + tests::Quote(Examples + "/templates"));
   ASSERT_EQ(nested.ExitCode, 0) << nested.Err;
-  EXPECT_NE(nested.Out.find("parts placed on 1 sheets"), std::string::npos) << nested.Out;
+  EXPECT_NE(nested.Out.find("parts placed on 1 sheet in 1 layout ("), std::string::npos) << nested.Out;
   EXPECT_EQ(nested.Err.find("not placed"), std::string::npos) << nested.Err;
   EXPECT_NE(nested.Out.find("utilisation"), std::string::npos) << nested.Out;
   EXPECT_NE(nested.Err.find("attempt 2:"), std::string::npos) << "progress on stderr: " << nested.Err;
@@ -75,6 +75,31 @@ TEST(ExampleJobTest, NestCommand) {
   EXPECT_NE(warned.Err.find("2 x \"A\" not placed: larger than every plate"), std::string::npos) << warned.Err;
   EXPECT_EQ(tests::RunCli("--strict " + base).ExitCode, 1);
   EXPECT_EQ(tests::RunCli(base + " --rotations 0").ExitCode, 2);
+
+  // a time bound is a finite number of seconds above 0; a nest that places
+  // nothing of a job with parts fails and writes nothing
+  const std::string none = dir + "/none-fit.json";
+  tests::WriteFile(none, R"({"Parts": {"A": {"Template": "Rect", "Width": 300, "Height": 20, "Amount": 2}},
+                             "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
+  const std::string noneOut = dir + "/none.nsds";
+  const struct {
+    std::string Args;
+    int ExitCode;
+    const char* ErrContains;
+  } cases[] = {
+      {base + " --time 0", 2, "--time: \"0\" is out of range: give seconds above 0"},
+      {base + " --time nan", 2, "\"nan\" is not a number"},
+      {base + " --time inf", 2, "\"inf\" is out of range"},
+      {base + " --time=-1", 2, "is out of range"},
+      {"nest " + tests::Quote(none) + " -o " + tests::Quote(noneOut) + " --time 5", 1,
+       "no part could be nested: 2 x \"A\" not placed: larger than every plate"},
+  };
+  for (const auto& c : cases) {
+    const tests::TCliResult r = tests::RunCli(c.Args);
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args << "\n" << r.Out << r.Err;
+    EXPECT_NE(r.Err.find(c.ErrContains), std::string::npos) << c.Args << "\n" << r.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(noneOut));
   std::filesystem::remove_all(dir);
 }
 

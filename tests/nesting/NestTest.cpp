@@ -247,13 +247,44 @@ TEST(NestTest, WhatFitsNowhereIsReportedWithItsReason) {
   open->SetName("Open lines");
   open->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{0, 0}, TPoint2D{10, 0}));
   doc.NestParts().Add(std::move(open));
+  // an outline of four lines with a gap at one corner: no closed contour
+  auto gap = std::make_unique<host::TGksNestOriginPart>();
+  gap->SetName("Open square");
+  gap->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{0.5, 0}, TPoint2D{40, 0}));
+  gap->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{40, 0}, TPoint2D{40, 40}));
+  gap->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{40, 40}, TPoint2D{0, 40}));
+  gap->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{0, 40}, TPoint2D{0, 0}));
+  doc.NestParts().Add(std::move(gap));
   AddPlate(doc, 200, 100, 3, 2.0, 0.0);
   const TNestOutcome outcome = NestAndCheck(doc, Quick(4, 1));
-  ASSERT_EQ(outcome.Plan.Unplaced.size(), 2u);
+  ASSERT_EQ(outcome.Plan.Unplaced.size(), 3u);
   EXPECT_EQ(outcome.Job.Parts[static_cast<std::size_t>(outcome.Plan.Unplaced[0].Part)].Part->GetName(), "Too long");
   EXPECT_NE(outcome.Plan.Unplaced[0].Reason.find("larger than every plate"), std::string::npos);
   EXPECT_NE(outcome.Plan.Unplaced[1].Reason.find("enclose no area"), std::string::npos);
+  EXPECT_EQ(outcome.Job.Parts[static_cast<std::size_t>(outcome.Plan.Unplaced[2].Part)].Part->GetName(), "Open square");
+  EXPECT_NE(outcome.Plan.Unplaced[2].Reason.find("enclose no area"), std::string::npos);
   EXPECT_EQ(outcome.Plan.PlacedCount(), 1);
+}
+
+TEST(NestTest, NothingToSearchCostsNoTime) {
+  for (const bool withPlate : {true, false}) {
+    host::TCADNestDocument doc;
+    auto open = std::make_unique<host::TGksNestOriginPart>();
+    open->SetName("Open lines");
+    open->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{0, 0}, TPoint2D{10, 0}));
+    open->GetShapes().Add(std::make_unique<host::TGksLine>(TPoint2D{10, 0}, TPoint2D{10, 10}));
+    doc.NestParts().Add(std::move(open));
+    if (withPlate) AddPlate(doc, 200, 100, 1, 2.0, 0.0);
+    else AddRect(doc, "Block", 10, 10, 1);
+    TNestOptions o = Quick();
+    o.Seconds = 30.0;
+    o.Attempts = 0;
+    const TNestOutcome outcome = app::nesting::NestDocument(doc, o);
+    EXPECT_EQ(outcome.Plan.PlacedCount(), 0) << withPlate;
+    EXPECT_FALSE(outcome.Plan.TimedOut) << withPlate;
+    EXPECT_EQ(outcome.Plan.Attempts, 1) << withPlate;
+    EXPECT_LT(outcome.Plan.Seconds, 5.0) << withPlate;
+  }
 }
 
 TEST(NestTest, PartsPackTowardOneEdgeAndTheRestBecomesARemnant) {
