@@ -7,6 +7,8 @@
 //                        MD5 of every entry
 //   save <n>x            the registered writer beside libzip writing the same
 //                        entries at the same deflate level
+//   open+verify threads  the 16x open with the default threads beside one
+//                        thread ("Threads" = 1)
 //   signature share 4MB  the whole open+verify of a 4 MB package beside its
 //                        signature step ("check": MD5 of "Shapes2D" and RSA)
 //                        and the RSA step alone ("rsa"): each ratio is that
@@ -181,6 +183,14 @@ void OurOpen(benchmark::State& AState, int ASizeMb, double AGoal) {
   if (AGoal > 0) bench::SetGoal(AState, AGoal);
 }
 
+// An open+verify with the setting "Threads" at AThreads ("" for the
+// default), the default restored after.
+void OpenWithThreads(benchmark::State& AState, int ASizeMb, const char* AThreads) {
+  host::AppSys().SetSetting(host::settings::Threads, AThreads);
+  OurOpen(AState, ASizeMb, 0);
+  host::AppSys().SetSetting(host::settings::Threads, "");
+}
+
 void ZipOpen(benchmark::State& AState, int ASizeMb) {
   const TPackage& p = Package(ASizeMb);
   bench::CountWallTime(AState);
@@ -253,6 +263,9 @@ void RegisterAll() {
     bench::Register("save " + size + "/ours", [mb](benchmark::State& s) { OurSave(s, mb); })->Unit(ms);
     bench::Register("save " + size + "/libzip", [mb](benchmark::State& s) { ZipSave(s, mb); })->Unit(ms);
   }
+  bench::Register("open+verify threads 16x/ours", [](benchmark::State& s) { OpenWithThreads(s, 16, ""); })->Unit(ms);
+  bench::Register("open+verify threads 16x/one thread", [](benchmark::State& s) { OpenWithThreads(s, 16, "1"); })
+      ->Unit(ms);
   // a session of 8 MB gives a package of about 4 MB
   bench::Register("signature share 4MB/ours", [](benchmark::State& s) { OurOpen(s, 8, 0); })->Unit(ms);
   bench::Register("signature share 4MB/check", [](benchmark::State& s) { SignatureCheck(s, 8); })->Unit(ms);

@@ -1,6 +1,5 @@
-// The module's version record. It lives in a section of its own so that a
-// host reads it from the module file (host::ReadModuleVersion) without
-// calling into the module: the module exports nothing.
+// The module's version record, read by a host from the module file
+// (host::ReadModuleVersion): the module exports nothing to call.
 
 #include "host/core/ModuleVersion.h"
 
@@ -9,9 +8,6 @@ namespace plugin {
 #define NESTIO_STR2(x) #x
 #define NESTIO_STR(x) NESTIO_STR2(x)
 
-__attribute__((used, section(".nestio_version"))) const char GVersionRecord[] =
-    "name=nestio\n"
-    "description=Nest Package Reader\n"
-    "version=" NESTIO_STR(NESTIO_VERSION) "\n";
+NESTIO_MODULE_VERSION("nestio", "Nest Package Reader", NESTIO_STR(NESTIO_VERSION));
 
 }  // namespace plugin

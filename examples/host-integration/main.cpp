@@ -2,6 +2,10 @@
 // opens a document through the reader registry.
 //
 //   nest-host [PLUGIN [DOCUMENT]]
+//
+// Without PLUGIN it loads NESTIO_PLUGIN, the installed module's path given
+// when it is built (the CMake package passes it; with pkg-config add
+// -DNESTIO_PLUGIN="\"$(pkg-config --variable=plugindir nestio-host)/nestio.so\"").
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <string>
 
 #include "host/core/App.h"
+#include "host/core/Exceptions.h"
 #include "host/core/IO.h"
 #include "host/core/ModuleVersion.h"
 #include "host/core/PluginModule.h"
@@ -28,6 +33,17 @@ void WireHost() {
   if (const char* dir = std::getenv("NESTIO_TEMPLATE_DIR")) host::AppSys().SetSetting(host::settings::TemplateDir, dir);
   host::OfferFileCertProvider();
   host::OfferJobTemplateLoader();
+}
+
+// The module's version record, or a note that it has none: a format module of
+// one's own need not write one, and it still loads.
+void ShowVersion(const std::string& APlugin) {
+  try {
+    const host::TModuleVersion version = host::ReadModuleVersion(APlugin);
+    std::printf("loaded %s %s: %s\n", version.Name.c_str(), version.Version.c_str(), version.Description.c_str());
+  } catch (const host::EResNotFound&) {
+    std::printf("loaded %s (no version record)\n", APlugin.c_str());
+  }
 }
 
 template <class TRegistry>
@@ -51,14 +67,20 @@ std::unique_ptr<host::TCADNestDocument> Open(const std::string& AFileName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef NESTIO_PLUGIN
   const std::string plugin = argc > 1 ? argv[1] : NESTIO_PLUGIN;
+#else
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: nest-host PLUGIN [DOCUMENT]\n");
+    return 2;
+  }
+  const std::string plugin = argv[1];
+#endif
   try {
     WireHost();
     // Loading runs the module's start-up, which fills the two registries.
     host::TPluginModule module(plugin);
-    const host::TModuleVersion version = host::ReadModuleVersion(plugin);
-    std::printf("loaded %s %s: %s\n", version.Name.c_str(), version.Version.c_str(),
-                version.Description.c_str());
+    ShowVersion(plugin);
     std::printf("native nest document: %s\n", host::AppSys().NestDocExt().c_str());
     List("readers", host::CADReaders());
     List("writers", host::CADWriters());

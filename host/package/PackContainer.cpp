@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
+#include "host/core/Parallel.h"
 
 namespace host::inline package {
 
@@ -53,6 +55,27 @@ class TNameGuard {
  private:
   std::set<std::string> FSeen;
 };
+
+// The archive in AData, read only, refused with libzip's reason when it
+// cannot be opened.
+TArchive OpenArchive(const std::vector<std::uint8_t>& AData, int AFlags = 0) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* raw = zip_source_buffer_create(AData.data(), AData.size(), 0, &error);
+  if (!raw) Refuse(ErrorText(error));
+  TArchive archive(zip_open_from_source(raw, ZIP_RDONLY | AFlags, &error));
+  if (!archive) {
+    zip_source_free(raw);
+    // libzip's own word for two entries of one name speaks of writing.
+    if (zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+      zip_error_fini(&error);
+      Refuse("two entries have the same name");
+    }
+    Refuse(ErrorText(error));
+  }
+  zip_error_fini(&error);
+  return archive;
+}
 
 // Reads an entry to its end in chunks, so that a size the archive only
 // claims is never allocated up front; reading on to the end and closing is
@@ -276,21 +299,7 @@ std::string NormalisedEntryName(std::string_view AName) {
 std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData) {
   // libzip takes an empty file for an empty archive; a package is never empty.
   if (AData.empty()) Refuse("the file is empty");
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* raw = zip_source_buffer_create(AData.data(), AData.size(), 0, &error);
-  if (!raw) Refuse(ErrorText(error));
-  TArchive archive(zip_open_from_source(raw, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  if (!archive) {
-    zip_source_free(raw);
-    // libzip's own word for two entries of one name speaks of writing.
-    if (zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
-      zip_error_fini(&error);
-      Refuse("two entries have the same name");
-    }
-    Refuse(ErrorText(error));
-  }
-  zip_error_fini(&error);
+  const TArchive archive = OpenArchive(AData, ZIP_CHECKCONS);
 
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
@@ -331,10 +340,31 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
              " times the size of the package");
     found.push_back({i, std::move(name), st.size});
   }
-  std::vector<TPackEntry> entries;
-  for (TFound& f : found) {
-    std::vector<std::uint8_t> data = ReadEntry(archive.get(), f.Index, f.Name, f.Size);
-    entries.push_back({std::move(f.Name), std::move(data)});
+  std::vector<TPackEntry> entries(found.size());
+  const int threads = WorkerThreads();
+  if (threads <= 1 || found.size() <= 1) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      entries[i].Data = ReadEntry(archive.get(), found[i].Index, found[i].Name, found[i].Size);
+      entries[i].Name = std::move(found[i].Name);
+    }
+    return entries;
+  }
+  // An archive handle reads one entry at a time, so each entry is inflated
+  // through a handle of its own over the same bytes (the checks above
+  // already passed). The refusal is the one of the first damaged entry in
+  // archive order, as when they are read one after the other.
+  std::vector<std::exception_ptr> failures(found.size());
+  ParallelFor(found.size(), threads, [&](std::size_t i) {
+    try {
+      const TArchive own = OpenArchive(AData);
+      entries[i].Data = ReadEntry(own.get(), found[i].Index, found[i].Name, found[i].Size);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  });
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (failures[i]) std::rethrow_exception(failures[i]);
+    entries[i].Name = std::move(found[i].Name);
   }
   return entries;
 }

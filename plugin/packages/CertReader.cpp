@@ -1,10 +1,14 @@
 #include "plugin/packages/CertReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
+#include "host/core/Parallel.h"
 #include "host/package/Package.h"
 #include "plugin/packages/PackageSeal.h"
 
@@ -19,15 +23,61 @@ const char* SealedOnlyPart(host::TDbPackage& APackage) {
   return nullptr;
 }
 
+// The digests the signature checks compare, worked out beforehand.
+struct TOpenDigests {
+  bool HasShapes = false;
+  host::TMd5Digest Shapes{};                     // MD5 of "Shapes2D", for the drawing signature
+  bool HasEntries = false;
+  std::vector<std::vector<std::uint8_t>> Entries;  // SHA-1 of every entry but the seal, for the seal
+};
+
+// The digests only read the parts' bytes, so they are worked out at once on
+// AThreads threads: the drawing signature's MD5 of "Shapes2D" (when
+// ADrawing), the seal's SHA-1 of every entry (when the package has a seal;
+// "Shapes2D" is again the largest) and, beside them, AHostChecks (the host's
+// part digests). The checks then run in their usual order over the results,
+// so a package is refused with the same message as on one thread: only
+// AHostChecks can raise here, and its message comes first either way.
+TOpenDigests DigestsAtOnce(TDbCertPackage& APackage, bool ADrawing, int AThreads,
+                           const std::function<void()>& AHostChecks) {
+  std::vector<host::TDbPackage::TStoredEntry> entries;
+  const std::vector<std::uint8_t>* shapes = nullptr;  // the first part of the name, as FindPart finds it
+  for (const host::TDbPackage::TStoredEntry& e : APackage.StoredEntries()) {
+    if (ADrawing && !shapes && e.PartName == ShapesPartName) shapes = e.Data;
+    if (e.PartName != SealPartName) entries.push_back(e);
+  }
+  TOpenDigests digests;
+  digests.HasShapes = shapes != nullptr;
+  digests.HasEntries = HasPackageSeal(APackage);
+  if (digests.HasEntries) digests.Entries.resize(entries.size());
+  // the largest first, so that the two digests of the drawing start together
+  std::vector<std::size_t> bySize(digests.Entries.size());
+  for (std::size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
+  std::stable_sort(bySize.begin(), bySize.end(), [&entries](std::size_t A, std::size_t B) {
+    return entries[A].Data->size() > entries[B].Data->size();
+  });
+  std::vector<std::function<void()>> pieces;
+  if (shapes) pieces.emplace_back([&] { digests.Shapes = host::Md5OfBytes(shapes->data(), shapes->size()); });
+  for (std::size_t i : bySize) pieces.emplace_back([&, i] { digests.Entries[i] = SealDigest(entries[i]); });
+  pieces.push_back(AHostChecks);
+  host::ParallelFor(pieces.size(), AThreads, [&pieces](std::size_t i) { pieces[i](); });
+  return digests;
+}
+
 }  // namespace
 
 void TCertReader::CheckSignature() {
-  host::TPackReader::CheckSignature();
+  const int threads = host::WorkerThreads();
+  TOpenDigests digests;
+  if (threads <= 1 || !FCertPack)
+    host::TPackReader::CheckSignature();
+  else
+    digests = DigestsAtOnce(*FCertPack, FCertPack->DocMajor() > 1, threads, [this] { host::TPackReader::CheckSignature(); });
   if (!FCertPack) throw host::EInvalidCast("The reader holds no package");
   const pugi::xml_node version = FCertPack->DocXml().document_element().child("DocVersion");
-  if (version.attribute("Major").as_int(0) > 1) FCertPack->CheckSignature();
+  if (version.attribute("Major").as_int(0) > 1) FCertPack->CheckSignature(digests.HasShapes ? &digests.Shapes : nullptr);
   if (HasPackageSeal(*FCertPack)) {
-    CheckPackageSeal(*FCertPack);
+    CheckPackageSeal(*FCertPack, digests.HasEntries ? &digests.Entries : nullptr);
   } else if (const char* hostPart = SealedOnlyPart(*FCertPack); hostPart && version.attribute("Major").as_int(0) > 1) {
     // only our writer stores the sheet layouts, the main portion and the
     // infos, and it always seals them: without the seal anyone could have

@@ -1,7 +1,6 @@
 #include "plugin/packages/DbCertPackage.h"
 
 #include "host/core/Exceptions.h"
-#include "host/package/Md5.h"
 #include "plugin/packages/NrpSignature.h"
 
 namespace plugin::packages {
@@ -10,13 +9,13 @@ namespace {
 constexpr std::int64_t MinSignatureSize = 16;
 }
 
-bool TDbCertPackage::CheckSignature() {
+bool TDbCertPackage::CheckSignature(const host::TMd5Digest* AShapesDigest) {
   const std::shared_ptr<host::IDbPackPart> shapes = FindPart(ShapesPartName);
   if (!shapes) throw host::ENrpPackage(SNoShapesSection);
   host::TStream* stream = shapes->GetStream();
   if (!stream || stream->Size() == 0) throw host::ENrpPackage(SShapesSectionEmpty);
   stream->SetPosition(0);
-  const host::TMd5Digest digest = host::Md5OfStream(*stream);
+  const host::TMd5Digest digest = AShapesDigest ? *AShapesDigest : host::Md5OfStream(*stream);
   stream->SetPosition(0);
 
   const std::vector<std::uint8_t>& signature = SignatureData().Data();

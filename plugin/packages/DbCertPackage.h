@@ -2,6 +2,7 @@
 // The package the nest readers read into: the host's package with the check
 // of its "NRP2" signature.
 
+#include "host/package/Md5.h"
 #include "host/package/Package.h"
 
 namespace plugin::packages {
@@ -19,8 +20,9 @@ class TDbCertPackage : public host::TDbPackage {
  public:
   // Verifies the package signature over "Shapes2D"; returns true or raises
   // host::ENrpPackage with the text of the first step that fails. The part's
-  // stream is left at position 0.
-  bool CheckSignature();
+  // stream is left at position 0. AShapesDigest, when given, is the MD5 of
+  // the part's data, worked out beforehand (beside other digests of an open).
+  bool CheckSignature(const host::TMd5Digest* AShapesDigest = nullptr);
 };
 
 }  // namespace plugin::packages

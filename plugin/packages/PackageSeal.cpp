@@ -67,12 +67,15 @@ std::string ShownEntry(const std::string& AEntryName) {
   return name;
 }
 
-// Every entry of APackage but the seal itself, with its digest.
-std::vector<TManifestEntry> CurrentEntries(host::TDbPackage& APackage, std::vector<std::string>* AShown = nullptr) {
+// Every entry of APackage but the seal itself, with its digest (from
+// ADigests, in the same order, when given).
+std::vector<TManifestEntry> CurrentEntries(host::TDbPackage& APackage, std::vector<std::string>* AShown = nullptr,
+                                           const std::vector<TDigest>* ADigests = nullptr) {
   std::vector<TManifestEntry> entries;
   for (const host::TDbPackage::TStoredEntry& e : APackage.StoredEntries()) {
     if (e.PartName == SealPartName) continue;
-    entries.push_back({e.EntryName, Sha1(e.Data->data(), e.Data->size())});
+    if (ADigests && entries.size() >= ADigests->size()) throw host::EParamError("Fewer entry digests than entries");
+    entries.push_back({e.EntryName, ADigests ? (*ADigests)[entries.size()] : SealDigest(e)});
     if (AShown) AShown->push_back(Shown(e));
   }
   return entries;
@@ -107,6 +110,8 @@ std::vector<std::uint8_t> SealText(const std::vector<TManifestEntry>& AEntries, 
 
 }  // namespace
 
+TDigest SealDigest(const host::TDbPackage::TStoredEntry& AEntry) { return Sha1(AEntry.Data->data(), AEntry.Data->size()); }
+
 bool HasPackageSeal(host::TDbPackage& APackage) { return APackage.FindPart(SealPartName) != nullptr; }
 
 void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert) {
@@ -117,7 +122,7 @@ void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert) {
   APackage.GetPart(SealPartName)->SetData(SealText(entries, signature));
 }
 
-void CheckPackageSeal(host::TDbPackage& APackage) {
+void CheckPackageSeal(host::TDbPackage& APackage, const std::vector<TDigest>* AEntryDigests) {
   const std::shared_ptr<host::IDbPackPart> part = APackage.FindPart(SealPartName);
   if (!part) Refuse(SSealUnreadable);
   host::TStream& stream = *part->GetStream();
@@ -150,7 +155,7 @@ void CheckPackageSeal(host::TDbPackage& APackage) {
   // The manifest is authentic: now every entry must be what it lists. Every
   // part that differs is named, so a message shows the whole change.
   std::vector<std::string> shown;
-  const std::vector<TManifestEntry> current = CurrentEntries(APackage, &shown);
+  const std::vector<TManifestEntry> current = CurrentEntries(APackage, &shown, AEntryDigests);
   std::vector<std::string> changed, added, missing;
   for (std::size_t i = 0; i < current.size(); ++i) {
     const auto found = byName.find(current[i].Name);

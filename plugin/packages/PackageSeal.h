@@ -8,7 +8,9 @@
 // dropped, added or taken from another package unnoticed. Layout in
 // docs/package-format.md.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/package/Package.h"
 
@@ -24,11 +26,16 @@ inline constexpr const char* SSealCheckFailed = "NRP2: Package signature check f
 // True when APackage carries the whole-package signature part.
 bool HasPackageSeal(host::TDbPackage& APackage);
 
+// The SHA-1 digest the seal lists for the data of AEntry.
+std::vector<std::uint8_t> SealDigest(const host::TDbPackage::TStoredEntry& AEntry);
+
 // Checks the whole-package signature of APackage: the manifest's signature
 // must verify, and every entry must be listed with its digest, with nothing
 // listed that is missing. Raises host::ENrpPackage naming the part that
-// does not match.
-void CheckPackageSeal(host::TDbPackage& APackage);
+// does not match. AEntryDigests, when given, holds SealDigest of every entry
+// of APackage.StoredEntries() but the seal, in that order, worked out
+// beforehand.
+void CheckPackageSeal(host::TDbPackage& APackage, const std::vector<std::vector<std::uint8_t>>* AEntryDigests = nullptr);
 
 // Adds (or replaces) the whole-package signature part of APackage, whose
 // XML parts and document must already be stored. Signs through ACert;

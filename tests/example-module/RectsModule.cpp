@@ -13,6 +13,7 @@
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
+#include "host/core/ModuleVersion.h"
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
 #include "host/shapes/ShapePolyline.h"
@@ -70,6 +71,9 @@ class TRectsWriter : public host::TCADWriter {
     AStream.Write(text.data(), text.size());
   }
 };
+
+// What a host reads from the module file before or without calling into it.
+NESTIO_MODULE_VERSION("rects", "Rectangular parts", "1.0.0");
 
 // The module's one static initialiser: it registers while the module loads.
 // An exception must not leave it (the host process would end), so a failure

@@ -9,6 +9,7 @@
 
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
+#include "host/core/ModuleVersion.h"
 #include "host/core/PluginModule.h"
 #include "host/model/Document.h"
 #include "tests/support/Files.h"
@@ -42,6 +43,13 @@ TEST_F(RectsModuleTest, LoadingRegistersAReaderAndAWriter) {
   ASSERT_NE(writer, nullptr);
   EXPECT_EQ(reader->ClassName(), "TRectsReader");
   EXPECT_EQ(writer->ClassName(), "TRectsWriter");
+}
+
+TEST_F(RectsModuleTest, ItsVersionRecordIsReadFromTheModuleFile) {
+  const host::TModuleVersion version = host::ReadModuleVersion(RECTS_MODULE_PATH);
+  EXPECT_EQ(version.Name, "rects");
+  EXPECT_EQ(version.Description, "Rectangular parts");
+  EXPECT_EQ(version.Version, "1.0.0");
 }
 
 TEST_F(RectsModuleTest, WhatIsSavedOpensAgain) {

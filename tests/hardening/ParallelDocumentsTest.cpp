@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 #include <string>
@@ -20,6 +21,7 @@
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
 #include "host/package/CertProvider.h"
+#include "host/package/PackContainer.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -122,6 +124,59 @@ TEST_F(ParallelDocuments, TwoDocumentsSavedAtOnceAreThoseSavedAlone) {
     EXPECT_EQ(alone[i], LoadSummary(*sources[i])) << i;  // and the package holds what the source did
   }
   fs::remove_all(folder);
+}
+
+// Runs AWork with the setting "Threads" at AThreads, then restores it.
+template <class TWork>
+auto WithThreads(const char* AThreads, TWork AWork) {
+  const std::string before = host::AppSys().GetSetting(host::settings::Threads);
+  host::AppSys().SetSetting(host::settings::Threads, AThreads);
+  struct TRestore {
+    std::string Value;
+    ~TRestore() { host::AppSys().SetSetting(host::settings::Threads, Value); }
+  } restore{before};
+  return AWork();
+}
+
+// A package's entries are inflated and its digests worked out on several
+// threads: the document, and the refusal of a package whose entries are
+// damaged, are those of one thread (the first damaged entry in archive
+// order is named).
+TEST_F(ParallelDocuments, APackageOpensOnSeveralThreadsAsOnOne) {
+  const TInput& package = Inputs()[2];
+  const std::string one = WithThreads("1", [&] { return LoadSummary(package); });
+  for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, [&] { return LoadSummary(package); }), one);
+
+  std::vector<host::TPackEntry> entries;
+  for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
+    entries.push_back({name, std::vector<std::uint8_t>(200000, static_cast<std::uint8_t>(name[0]))});
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    for (std::size_t k = 0; k < entries[i].Data.size(); k += 7) entries[i].Data[k] = static_cast<std::uint8_t>(k * 31 + i);
+  std::vector<std::uint8_t> zip = host::WritePackContainer(entries);
+  // damage the deflated data of "b.xml" and "d.xml" in the middle
+  for (const char* name : {"b.xml", "d.xml"}) {
+    const std::string header = std::string("PK\x03\x04");
+    const std::string text(zip.begin(), zip.end());
+    std::size_t at = text.find(name);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(text.rfind(header, at), at - 30);
+    const auto byte = [&zip](std::size_t AAt, int AShift) { return static_cast<std::size_t>(zip[AAt]) << AShift; };
+    const std::size_t extra = byte(at - 2, 0) | byte(at - 1, 8);
+    const std::size_t stored = byte(at - 30 + 18, 0) | byte(at - 30 + 19, 8) | byte(at - 30 + 20, 16);
+    const std::size_t data = at + std::strlen(name) + extra;
+    for (std::size_t k = data + stored / 3; k < data + stored / 3 + 64; ++k) zip[k] ^= 0x5a;
+  }
+  const auto refusal = [&] {
+    try {
+      host::ReadPackContainer(zip);
+      return std::string("read");
+    } catch (const host::ENrpPackage& e) {
+      return std::string(e.what());
+    }
+  };
+  const std::string alone = WithThreads("1", refusal);
+  EXPECT_NE(alone.find("\"b.xml\""), std::string::npos) << alone;
+  for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, refusal), alone);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
+#include "host/core/InputFile.h"
 #include "host/core/Limits.h"
 #include "host/core/ModelBudget.h"
 #include "host/core/Streams.h"
@@ -231,6 +233,34 @@ TEST(InputLimits, ALargeSessionThatIsNoXmlIsRefusedAtOnce) {
     TSparseStream stream(head, 64);
     EXPECT_EQ(LoadStream(".nsd", stream).Message.find("does not start with an element"), std::string::npos);
   }
+}
+
+// A document file is refused by its size before it is read, by the limit of
+// its kind, and read as it was when opened: what is appended afterwards
+// (a file still growing) is never read.
+TEST(InputLimits, AnInputFileIsTakenAsLargeAsItWasWhenOpened) {
+  EXPECT_EQ(host::MaxInputFileSizeFor(".NSD"), host::MaxNsdFileSize);
+  EXPECT_EQ(host::MaxInputFileSizeFor(".json"), host::MaxJobTicketSize);
+  EXPECT_EQ(host::MaxInputFileSizeFor(".lxds"), host::MaxPackageFileSize);
+  const std::string file = std::filesystem::temp_directory_path() / ("nestio-input-" + std::to_string(::getpid()));
+  tests::WriteFile(file, "0123456789");
+  try {
+    host::TInputFileStream tooLarge(file, 9);
+    ADD_FAILURE() << "a file past its limit was opened";
+  } catch (const host::EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("is larger than the limit of 9 bytes"), std::string::npos) << e.what();
+  }
+  host::TInputFileStream stream(file, 10);
+  {
+    std::FILE* grow = std::fopen(file.c_str(), "ab");
+    ASSERT_NE(grow, nullptr);
+    std::fputs("appended", grow);
+    std::fclose(grow);
+  }
+  EXPECT_EQ(stream.Size(), 10);
+  const std::vector<std::uint8_t> bytes = stream.ReadAll();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+  std::filesystem::remove(file);
 }
 
 // ---- model budgets ----

@@ -3,6 +3,9 @@
 #   cli                 the installed application finds the installed plug-in on its own
 #   consumer_cmake      builds examples/host-integration with find_package(nestio) and runs it
 #   consumer_pkgconfig  builds the same program with the flags of nestio-host.pc and runs it
+#   own_module          builds the example format module as docs/host-integration.md says,
+#                       with and without its version record, and loads it with the program
+#                       built from the pkg-config flags alone
 #   cleanup             removes WORK_DIR
 set(prefix ${WORK_DIR}/prefix)
 set(example ${SOURCE_DIR}/examples/host-integration)
@@ -45,6 +48,18 @@ function(check_consumer OUTPUT)
                  "consumer output")
   endif()
   message(STATUS "${OUTPUT}")
+endfunction()
+
+# The compiler and linker flags of the installed nestio-host.pc, as a list.
+function(pkgconfig_flags OUT)
+  find_program(PKG_CONFIG pkg-config REQUIRED)
+  file(GLOB_RECURSE pc ${prefix}/lib*/nestio-host.pc)
+  get_filename_component(pcdir ${pc} DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} ${pcdir})
+  run(flags ${PKG_CONFIG} --cflags --libs nestio-host)
+  string(STRIP "${flags}" flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(${OUT} ${flags} PARENT_SCOPE)
 endfunction()
 
 if(STEP STREQUAL "tree")
@@ -107,13 +122,7 @@ elseif(STEP STREQUAL "consumer_cmake")
   check_consumer("${out}")
 
 elseif(STEP STREQUAL "consumer_pkgconfig")
-  find_program(PKG_CONFIG pkg-config REQUIRED)
-  file(GLOB_RECURSE pc ${prefix}/lib*/nestio-host.pc)
-  get_filename_component(pcdir ${pc} DIRECTORY)
-  set(ENV{PKG_CONFIG_PATH} ${pcdir})
-  run(flags ${PKG_CONFIG} --cflags --libs nestio-host)
-  string(STRIP "${flags}" flags)
-  separate_arguments(flags UNIX_COMMAND "${flags}")
+  pkgconfig_flags(flags)
   set(exe ${WORK_DIR}/nest-host-pc)
   # no run path of our own: the flags of the .pc file must let the program start
   run(out ${CXX} ${example}/main.cpp -o ${exe} "-DNESTIO_PLUGIN=\"${prefix}/lib/nestio/plugins/nestio.so\""
@@ -121,6 +130,29 @@ elseif(STEP STREQUAL "consumer_pkgconfig")
   consumer_args(args)
   run(out ${exe} ${args})
   check_consumer("${out}")
+
+elseif(STEP STREQUAL "own_module")
+  pkgconfig_flags(flags)
+  set(dir ${WORK_DIR}/own-module)
+  file(MAKE_DIRECTORY ${dir})
+  run(out ${CXX} ${example}/main.cpp -o ${dir}/nest-host ${flags})
+  set(module_source ${SOURCE_DIR}/tests/example-module/RectsModule.cpp)
+  file(READ ${module_source} text)
+  string(REGEX REPLACE "\nNESTIO_MODULE_VERSION[^\n]*" "" text "${text}")
+  file(WRITE ${dir}/NoVersion.cpp "${text}")
+  file(WRITE ${dir}/parts.rects "bracket 4 120 40\n")
+  foreach(source ${module_source} ${dir}/NoVersion.cpp)
+    get_filename_component(name ${source} NAME_WE)
+    run(out ${CXX} -shared -fPIC -fvisibility=hidden -O2 ${source} -o ${dir}/${name}.so
+        -Wl,--no-undefined ${flags})
+    run(out ${dir}/nest-host ${dir}/${name}.so ${dir}/parts.rects)
+    expect_match("${out}" "opened [^\n]*parts.rects: 1 parts" "${name}.so")
+    message(STATUS "${out}")
+  endforeach()
+  run(out ${dir}/nest-host ${dir}/RectsModule.so)
+  expect_match("${out}" "loaded rects 1.0.0: Rectangular parts" "the module's version record")
+  run(out ${dir}/nest-host ${dir}/NoVersion.so)
+  expect_match("${out}" "loaded [^\n]*NoVersion.so \\(no version record\\)" "a module without one")
 
 elseif(STEP STREQUAL "cleanup")
   file(REMOVE_RECURSE ${WORK_DIR})

@@ -215,8 +215,12 @@ TEST_F(Verdict, EveryHostileFileGetsItsVerdict) {
       EXPECT_EQ(r.Out.find("verified"), std::string::npos) << c.Name;
     }
 
-    const auto j = tests::RunCli("verify --json " + tests::Quote(file));
+    const auto j = tests::RunCli("--threads 4 verify --json " + tests::Quote(file));
     EXPECT_EQ(j.ExitCode, c.ExitCode) << c.Name;
+    // the digests worked out on several threads give the one-thread verdict
+    const auto one = tests::RunCli("--threads 1 verify --json " + tests::Quote(file));
+    EXPECT_EQ(one.ExitCode, j.ExitCode) << c.Name;
+    EXPECT_EQ(one.Out, j.Out) << c.Name;
     const auto verdict = nlohmann::json::parse(j.Out);
     EXPECT_EQ(verdict.at("file"), file);
     EXPECT_NE(verdict.at("message").get<std::string>().find(c.Says), std::string::npos) << c.Name << j.Out;
