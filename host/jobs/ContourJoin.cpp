@@ -172,6 +172,7 @@ double LargestEndGap(const TGksShapes& AShapes) {
     ends.push_back({p.back().P, straight.size()});
     straight.push_back(p.size() == 2 && p.front().Bulge == 0.0);
   }
+  if (ends.size() > MaxGapEnds) return -1.0;
   // by x, so the search for an end's nearest stops where x alone is farther
   std::sort(ends.begin(), ends.end(), [](const TEnd& a, const TEnd& b) { return a.P.X < b.P.X; });
   const std::size_t n = ends.size();

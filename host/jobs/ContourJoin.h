@@ -3,6 +3,8 @@
 // and arcs that merely meet end to end. Joined, they become the closed
 // contours that the job reader marks outer or inner and the nester places.
 
+#include <cstddef>
+
 #include "host/shapes/Shapes.h"
 
 namespace host::inline jobs {
@@ -22,8 +24,10 @@ void JoinOpenContours(const TGksShapes& AIn, double ATolerance, TGksShapes& AOut
 
 // The widest gap between two ends of the open pieces of AShapes that lie
 // nearer each other than any other end (what keeps an outline from closing),
-// or -1 with fewer than two such ends. Both ends of one piece pair up too,
-// unless the piece is a single straight line.
+// or -1 with fewer than two such ends or more than MaxGapEnds ends (the
+// search takes time in the square of their number). Both ends of one piece
+// pair up too, unless the piece is a single straight line.
 double LargestEndGap(const TGksShapes& AShapes);
+inline constexpr std::size_t MaxGapEnds = 4096;
 
 }  // namespace host::jobs

@@ -41,8 +41,13 @@ std::string Millimetres(double AValue) {
 void WarnWithoutOutline(const std::string& AName, const TGksShapes& AShapes) {
   for (const auto& s : AShapes)
     if (s->IsActive() && s->IsClosed()) return;
+  const int drawn = AShapes.GetCountActive();
+  if (drawn == 0) return;
   const double gap = LargestEndGap(AShapes);
-  if (gap < 0.0) return;
+  if (gap < 0.0)
+    return AppSys().ShowMsg("Job template \"" + AName + "\": no closed outline among its " + std::to_string(drawn) +
+                                (drawn == 1 ? " shape" : " shapes"),
+                            MsgWarning);
   AppSys().ShowMsg("Job template \"" + AName + "\": no closed outline; the largest gap between unjoined ends is " +
                        Millimetres(gap) + " mm (ends join within " + Millimetres(DxfJoinTolerance) + " mm)",
                    MsgWarning);

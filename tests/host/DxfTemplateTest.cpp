@@ -128,8 +128,12 @@ TEST_F(DxfTemplate, LinesAndArcsMeetingEndToEndBecomeContours) {
   const struct {
     const char* Case;
     std::size_t Lines, Polylines;
-    const char* Gap;
-  } open[] = {{"gap", 2, 0, "0.05 mm"}, {"open_square", 0, 1, "0.5 mm"}};
+    const char* Said;
+  } open[] = {
+      {"gap", 2, 0, "; the largest gap between unjoined ends is 0.05 mm (ends join within 0.01 mm)"},
+      {"open_square", 0, 1, "; the largest gap between unjoined ends is 0.5 mm (ends join within 0.01 mm)"},
+      {"many_lines", 2100, 0, " among its 2100 shapes"},
+  };
   for (const auto& c : open) {
     std::vector<TShownMessage> shown;
     const TGksShapes shapes = Load(c.Case, &shown);
@@ -139,9 +143,7 @@ TEST_F(DxfTemplate, LinesAndArcsMeetingEndToEndBecomeContours) {
     for (const TGksPolyline* p : polylines) EXPECT_FALSE(p->IsClosed()) << c.Case;
     ASSERT_EQ(shown.size(), 1u) << c.Case;
     EXPECT_EQ(shown[0].Kind, MsgWarning);
-    EXPECT_EQ(shown[0].Text, std::string("Job template \"") + c.Case +
-                                 "\": no closed outline; the largest gap between unjoined ends is " + c.Gap +
-                                 " (ends join within 0.01 mm)");
+    EXPECT_EQ(shown[0].Text, std::string("Job template \"") + c.Case + "\": no closed outline" + c.Said);
   }
 }
 

@@ -160,4 +160,11 @@ for a, b in [((0.5, 0), (40, 0)), ((40, 0), (40, 40)), ((40, 40), (0, 40)), ((0,
     msp.add_line(a, b)
 save(doc, "open_square")
 
+# 2,100 short lines side by side, none closing: too many ends to measure.
+doc = new()
+msp = doc.modelspace()
+for i in range(2100):
+    msp.add_line((i, 0), (i, 0.5))
+save(doc, "many_lines")
+
 json.dump(expect, sys.stdout)
