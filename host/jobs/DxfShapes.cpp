@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "host/core/Exceptions.h"
+#include "host/jobs/DxfBlockCycles.h"
 #include "host/jobs/DxfCurves.h"
 #include "host/shapes/ShapeTypes.h"
 #include "host/text/Codepage.h"
@@ -63,7 +65,7 @@ std::string DecodeText(const std::string& AValue) {
 class TConverter {
  public:
   TConverter(const TDxfFile& AFile, TGksShapes& AOut, std::vector<std::string>& AProblems)
-      : FFile(AFile), FOut(AOut), FProblems(AProblems) {}
+      : FFile(AFile), FOut(AOut), FProblems(AProblems), FCyclic(BlocksInCycles(AFile)) {}
 
   void Entities(const std::vector<TDxfEntity>& AEntities, const TMatrix2D& AMatrix, const std::string& AInsertLayer,
                 int ADepth) {
@@ -125,6 +127,7 @@ class TConverter {
   const TDxfFile& FFile;
   TGksShapes& FOut;
   std::vector<std::string>& FProblems;
+  const std::set<std::string> FCyclic;  // blocks that insert themselves
   long FMade = 0;
   long FVisited = 0;
   std::size_t FPointsLeft = MaxDxfPoints;
@@ -196,6 +199,8 @@ void TConverter::Insert(const TDxfEntity& AEntity, const TMatrix2D& AMatrix, con
   const std::string name = AEntity.Text(2);
   const auto block = FFile.Blocks.find(name);
   if (block == FFile.Blocks.end()) return Problem(AEntity, ALayer, "block \"" + name + "\" is not defined; left out");
+  if (FCyclic.count(name) > 0)
+    return Problem(AEntity, ALayer, "block \"" + name + "\" inserts itself (directly or through other blocks); left out");
   if (ADepth >= MaxDxfInsertDepth)
     return Problem(AEntity, ALayer, "blocks nest deeper than " + std::to_string(MaxDxfInsertDepth) + "; left out");
   if (AEntity.Attributes > 0)

@@ -211,6 +211,29 @@ TEST_F(DxfTemplate, BlocksArePlacedWithTheirInsertsLayer) {
   }));
 }
 
+TEST_F(DxfTemplate, ABlockThatInsertsItselfIsLeftOutWithOneWarning) {
+  std::vector<TShownMessage> shown;
+  const TGksShapes shapes = Load("recursive", &shown);
+  // the outline, and the circle of the block that only inserts a cyclic one
+  EXPECT_EQ(All<TGksPolyline>(shapes).size(), 1u);
+  const auto circles = All<TGksCircle>(shapes);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_TRUE(Near(circles[0]->Center, 60, 25));
+  EXPECT_EQ(shapes.GetCount(), 2);
+  // one warning per insert refused: SELF and A in the drawing, SELF in GOOD
+  ASSERT_EQ(shown.size(), 3u);
+  for (const char* name : {"\"SELF\"", "\"A\""}) {
+    const auto found = std::find_if(shown.begin(), shown.end(), [&](const TShownMessage& m) {
+      return m.Text.find("block " + std::string(name) + " inserts itself") != std::string::npos;
+    });
+    EXPECT_NE(found, shown.end()) << name;
+  }
+  for (const TShownMessage& m : shown) {
+    EXPECT_EQ(m.Kind, MsgWarning);
+    EXPECT_EQ(m.Text.rfind("Job template \"recursive\": DXF INSERT at line ", 0), 0u) << m.Text;
+  }
+}
+
 TEST_F(DxfTemplate, InchesBecomeMillimetres) {
   const TGksShapes shapes = Load("inches");
   const TRect2D b = All<TGksPolyline>(shapes).at(0)->GetBounds();
@@ -277,10 +300,15 @@ TEST(DxfTemplateFile, WhatIsNoDrawingIsRefusedWithItsLine) {
       {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "binary DXF files are not supported"},
       {"  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n3\n  0\nENDSEC\n  0\nEOF\n", "no unit a part is drawn in"},
   };
-  // a block that places itself ten times: ten to the sixteenth entities to visit
-  std::string bomb = "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n";
-  for (int i = 0; i < 10; ++i) bomb += "  0\nINSERT\n  2\nB\n";
-  bomb += "  0\nENDBLK\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nINSERT\n  2\nB\n  0\nENDSEC\n  0\nEOF\n";
+  // blocks that each place the next ten times, eight deep: ten to the eighth entities to visit
+  std::string bomb = "  0\nSECTION\n  2\nBLOCKS\n";
+  for (int level = 0; level < 8; ++level) {
+    bomb += "  0\nBLOCK\n  2\nB" + std::to_string(level) + "\n";
+    for (int i = 0; i < 10; ++i) bomb += "  0\nINSERT\n  2\nB" + std::to_string(level + 1) + "\n";
+    bomb += "  0\nENDBLK\n";
+  }
+  bomb += "  0\nBLOCK\n  2\nB8\n  0\nCIRCLE\n 40\n1\n  0\nENDBLK\n";
+  bomb += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nINSERT\n  2\nB0\n  0\nENDSEC\n  0\nEOF\n";
   std::vector<TCase> all(std::begin(cases), std::end(cases));
   all.push_back({bomb, "blocks place more than 1000000 entities"});
   for (const TCase& c : all) {

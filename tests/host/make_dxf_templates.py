@@ -103,6 +103,26 @@ msp.add_blockref("HOLE", (0, 100), dxfattribs={"column_count": 2, "row_count": 2
                                                 "row_spacing": 30})
 save(doc, "blocks")
 
+# Blocks that insert themselves: SELF directly, A and B each other; GOOD
+# holds a circle and an insert of SELF. Beside an outline of its own.
+doc = new()
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (100, 0), (100, 50), (0, 50)], close=True)
+own = doc.blocks.new("SELF")
+own.add_circle((0, 0), 3)
+own.add_blockref("SELF", (1, 1))
+a = doc.blocks.new("A")
+b = doc.blocks.new("B")
+a.add_circle((0, 0), 4)
+a.add_blockref("B", (0, 0))
+b.add_blockref("A", (2, 0))
+good = doc.blocks.new("GOOD")
+good.add_circle((0, 0), 5)
+good.add_blockref("SELF", (0, 0))
+for name, at in [("SELF", (10, 10)), ("A", (30, 10)), ("GOOD", (60, 25))]:
+    msp.add_blockref(name, at)
+save(doc, "recursive")
+
 # A drawing in inches: a 4 x 2 plate with a hole of 0.5 in diameter and a text.
 doc = new(units=1)
 msp = doc.modelspace()
