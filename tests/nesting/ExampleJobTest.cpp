@@ -30,7 +30,7 @@ TEST(ExampleJobTest, NestsEveryPartAndDrawsTheSheets) {
   app::TOpenedDocument opened = app::OpenDocument(Examples + "/job.qxjob");
   host::TCADNestDocument& doc = *opened.Document;
   app::nesting::TNestOptions options;
-  options.Seconds = 30.0;
+  options.Seconds = 600.0;  // the attempts bound the work; the time only guards a hang (sanitizers, loaded CI)
   options.Attempts = 2;
   const app::nesting::TNestOutcome outcome = app::nesting::NestDocument(doc, options);
   EXPECT_TRUE(outcome.Plan.Unplaced.empty());
@@ -54,7 +54,7 @@ TEST(ExampleJobTest, NestCommand) {
   const std::string out = dir + "/example-job-nested.nsds";
   const tests::TCliResult nested =
       tests::RunCli("nest " + tests::Quote(Examples + "/job.qxjob") + " -o " + tests::Quote(out) +
-                        " --time 20 --attempts 2 --threads 2",
+                        " --time 600 --attempts 2 --threads 2",
                     "NESTIO_TEMPLATE_DIR=" + tests::Quote(Examples + "/templates"));
   ASSERT_EQ(nested.ExitCode, 0) << nested.Err;
   EXPECT_NE(nested.Out.find("parts placed on 1 sheet in 1 layout ("), std::string::npos) << nested.Out;

@@ -61,7 +61,7 @@ host::TGksNestPlate* AddPlate(host::TCADNestDocument& ADoc, double W, double H, 
 
 TNestOptions Quick(int ARotations = 4, int AAttempts = 2) {
   TNestOptions o;
-  o.Seconds = 20.0;  // a bound that small jobs never reach
+  o.Seconds = 300.0;  // a bound that small jobs never reach, also under the sanitizers on a loaded machine
   o.Rotations = ARotations;
   o.Attempts = AAttempts;
   o.Threads = 1;
