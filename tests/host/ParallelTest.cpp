@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -35,13 +36,22 @@ TEST(Parallel, EveryIndexRunsOnceOnAtMostTheThreadsGiven) {
 
 TEST(Parallel, AFailureIsRaisedAgainOnceEveryThreadHasStopped) {
   std::atomic<int> running{0}, started{0};
+  std::atomic<bool> thrown{false};
   EXPECT_THROW(host::ParallelFor(10000, 4,
                                  [&](std::size_t i) {
                                    ++running;
                                    ++started;
                                    if (i == 3) {
                                      --running;
+                                     thrown = true;
                                      throw std::runtime_error("piece 3");
+                                   }
+                                   // the pieces after the failing one start only once it
+                                   // failed, and take a little time, so that skipping the
+                                   // rest does not depend on how the threads are scheduled
+                                   if (i > 3) {
+                                     while (!thrown) std::this_thread::yield();
+                                     std::this_thread::sleep_for(std::chrono::microseconds(50));
                                    }
                                    --running;
                                  }),
