@@ -241,8 +241,7 @@ void TransformEdges(std::vector<TEdge2D>& AEdges, const TMatrix2D& AMatrix, doub
     return;
   }
   // chords in the source space, fine enough that their image keeps the tolerance
-  const double stretch = AMatrix.MaxStretch();
-  const double tol = stretch > 0.0 ? AChordTol / stretch : AChordTol;
+  const double tol = AMatrix.SourceTolerance(AChordTol);
   std::vector<TEdge2D> out;
   out.reserve(AEdges.size());
   std::vector<TPoint2D> inner;

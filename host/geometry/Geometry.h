@@ -83,6 +83,12 @@ class TMatrix2D {
   double LengthScale() const { return std::sqrt(std::fabs(Determinant())); }
   // The largest factor by which the transform stretches any length.
   double MaxStretch() const;
+  // The chord tolerance to flatten with before the transform so that the
+  // image keeps ATol: ATol shrunk by the largest stretch.
+  double SourceTolerance(double ATol) const {
+    const double stretch = MaxStretch();
+    return stretch > 0.0 ? ATol / stretch : ATol;
+  }
   // The direction angle AAngle takes after the transform (translation aside).
   double MapAngle(double AAngle) const;
 };

@@ -120,8 +120,7 @@ class TConverter {
 
   // The chord tolerance in the entity's own units under AMatrix.
   static double Tolerance(const TMatrix2D& AMatrix) {
-    const double stretch = AMatrix.MaxStretch();
-    return stretch > 0.0 ? DxfChordTolerance / stretch : DxfChordTolerance;
+    return AMatrix.SourceTolerance(DxfChordTolerance);
   }
 
   const TDxfFile& FFile;

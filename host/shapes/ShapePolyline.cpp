@@ -9,9 +9,8 @@ std::unique_ptr<TGksPolyline> TGksPolyline::ImageOfArc(const TGksShape& ASource,
   auto poly = std::make_unique<TGksPolyline>();
   static_cast<TGksShape&>(*poly) = ASource;
   const bool fullTurn = std::fabs(AArc.Sweep) >= TwoPi - 1e-12;
-  const double stretch = AMatrix.MaxStretch();
   std::vector<TPoint2D> points{AArc.StartPoint()};
-  AArc.AppendInnerPoints(stretch > 0.0 ? DefChordTol / stretch : DefChordTol, points);
+  AArc.AppendInnerPoints(AMatrix.SourceTolerance(DefChordTol), points);
   if (!fullTurn) points.push_back(AArc.EndPoint());
   poly->Closed = fullTurn;
   poly->Vertices.reserve(points.size());
@@ -32,8 +31,7 @@ void TGksPolyline::Transform(const TMatrix2D& AMatrix) {
     }
     return;
   }
-  const double stretch = AMatrix.MaxStretch();
-  const double tol = stretch > 0.0 ? DefChordTol / stretch : DefChordTol;
+  const double tol = AMatrix.SourceTolerance(DefChordTol);
   std::vector<TBulgeVertex> image;
   for (const TPoint2D& p : PathFlatten(Vertices, Closed, tol)) image.push_back({AMatrix.Apply(p), 0.0});
   Vertices = std::move(image);
