@@ -60,7 +60,7 @@ std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const st
 // One attempt: its copies, in its order, go plate after plate to the
 // engine; what a plate's sheets do not take goes on to the next plate.
 TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<double>& AAngles,
-                    const TNestOptions& AOptions, const std::function<bool()>& AStop) {
+                    const TNestOptions& AOptions, int AThreads, const std::function<bool()>& AStop) {
   TAttempt attempt;
   // part index of each copy still to place, in order
   std::vector<int> waiting = CopyOrder(AJob, AAttemptNumber, AOptions.Seed);
@@ -86,6 +86,8 @@ TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<
     run.Rotations = AAngles;
     run.Objective = AOptions.Objective;
     run.Edge.TopWeight = AttemptTopWeight(AAttemptNumber);
+    run.WindowItems = AOptions.WindowItems;
+    run.Threads = AThreads;
     run.Stop = AStop;
     const std::vector<TEnginePlacement> placed = RunEngine(items, run);
     stopped = AStop();
@@ -188,12 +190,13 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     // a round that cannot finish in the time left is not begun
     const Clock::time_point roundStart = Clock::now();
     if (haveBest && (late || roundStart + lastRound > deadline)) break;
-    // the first attempt runs alone, so the time bound finds it finished as
-    // early as it can be; then as many side by side as there are threads
+    // the first attempt runs alone (its no-fit polygons on every thread), so
+    // the time bound finds it finished as early as it can be; then as many
+    // side by side as there are threads
     count = first == 0 ? 1 : AOptions.Attempts > 0 ? std::min(threads, AOptions.Attempts - first) : threads;
     std::vector<TAttempt> round(static_cast<std::size_t>(count));
     auto work = [&](int k) {
-      round[static_cast<std::size_t>(k)] = RunAttempt(AJob, first + k, angles, AOptions, stop);
+      round[static_cast<std::size_t>(k)] = RunAttempt(AJob, first + k, angles, AOptions, std::max(threads / count, 1), stop);
     };
     if (count == 1) {
       work(0);
