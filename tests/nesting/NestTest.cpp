@@ -364,7 +364,7 @@ TEST(NestTest, RotationsAreEvenlySpaced) {
 TEST(NestTest, TheSameOptionsGiveTheSameLayouts) {
   auto layouts = [](int AThreads) {
     auto doc = SmallJob(30, 3, 1200, 600, 0.5);
-    TNestOptions o = Quick(2, 4);
+    TNestOptions o = Quick(2, 13);  // past the fixed orders, into the search from the best
     o.Threads = AThreads;
     o.Seed = 9;
     NestAndCheck(*doc, o);
@@ -376,7 +376,8 @@ TEST(NestTest, TheSameOptionsGiveTheSameLayouts) {
   };
   const auto once = layouts(2);
   EXPECT_EQ(once, layouts(2));
-  EXPECT_EQ(once, layouts(1)) << "each attempt is single-threaded, so the thread count only changes the speed";
+  EXPECT_EQ(once, layouts(1)) << "rounds of a fixed size: the thread count only changes the speed";
+  EXPECT_EQ(once, layouts(3));
 }
 
 TEST(NestTest, LaterAttemptsNeverMakeItWorse) {
