@@ -1,15 +1,21 @@
 // The nest results of a session ("NestResults"): one sheet layout per child
 // element, with its plate, its group table and the walk over its entities.
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/core/Exceptions.h"
+#include "host/core/ModelBudget.h"
 #include "host/core/Parallel.h"
 #include "host/text/Xml.h"
 #include "host/text/XmlFree.h"
 #include "plugin/legacy/GuidText.h"
+#include "plugin/legacy/NsdLayoutBuild.h"
 #include "plugin/legacy/NsdReader.h"
 
 namespace plugin::legacy {
@@ -86,6 +92,10 @@ void ReadGroupTable(const pugi::xml_node& AResultNode, int AGroupCount, TOwnValu
   }
 }
 
+// Sheet layouts built at a time per worker thread: enough to share them out
+// evenly, few enough that the parsed layouts are freed soon after.
+constexpr std::size_t LayoutsPerThread = 16;
+
 // The plate the file names by AHandle, or nullptr.
 host::TGksNestPlate* PlateByHandle(const THandleDic& AHandles, std::int32_t AHandle) {
   const auto it = AHandles.find(AHandle);
@@ -105,64 +115,113 @@ std::int32_t FindEntityPlateHandle(const pugi::xml_node& AResultNode) {
 
 void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
   FThreads = host::WorkerThreads();
-  FPendingCoedges.clear();
-  try {
-    LoadNestResultList(ANode);
-    RecordPendingCoedges();
-  } catch (...) {
-    // what was placed before a failure or a cancel stays in the document
-    // with its shared edges, as when they are found one group at a time
-    try {
-      RecordPendingCoedges();
-    } catch (...) {
-      FPendingCoedges.clear();
+  std::vector<pugi::xml_node> layouts;
+  for (const pugi::xml_node& node : ANode.children())
+    if (node.type() == pugi::node_element) layouts.push_back(node);
+  const bool shared = FThreads > 1 && layouts.size() > 1;
+  if (shared) {
+    // what the table's blocks insert (see FInsertedBlocks)
+    FInsertedBlocks.clear();
+    const auto addNames = [this](const host::TGksShapes& AShapes) {
+      for (const auto& shape : AShapes) shape->AddBlockNames(FInsertedBlocks);
+    };
+    for (const auto& block : FNestDoc->Blocks()) addNames(block->GetShapes());
+    for (int i = 0; i < FNestDoc->NestParts().GetCount(); ++i) addNames(FNestDoc->NestParts().GetPart(i)->GetShapes());
+    for (int i = 0; i < FNestDoc->NestPlates().GetCount(); ++i)
+      addNames(FNestDoc->NestPlates().GetPlate(i)->GetShapes());
+  }
+  const std::size_t batch = shared ? LayoutsPerThread * static_cast<std::size_t>(FThreads) : 1;
+  for (std::size_t first = 0; first < layouts.size(); first += batch) {
+    const std::size_t count = std::min(batch, layouts.size() - first);
+    std::vector<TBuiltLayout> built = count > 1 ? BuildOnWorkers(&layouts[first], count) : std::vector<TBuiltLayout>();
+    FInsertedMovesAtBatch = FInsertedMoves;
+    for (std::size_t i = 0; i < count; ++i) {
+      AddLayout(layouts[first + i], built.empty() ? nullptr : &built[i]);
+      // the element is not looked at again: freeing it keeps the parsed
+      // results and the layouts made from them from peaking together
+      host::RemoveXmlChild(ANode, layouts[first + i]);
     }
-    throw;
   }
 }
 
-void TNsdReader::LoadNestResultList(const pugi::xml_node& ANode) {
-  pugi::xml_node section = ANode;
-  for (pugi::xml_node node = section.first_child(), next; node; node = next) {
-    next = node.next_sibling();
-    if (node.type() != pugi::node_element) continue;
-    auto result = std::make_unique<host::TGksNestResult>();
-    result->SetDocument(FNestDoc);
-    result->SetGUID(GuidFromText(TXmlNodeHelper::ReadString(node, "ID", ""), TZeroGuid::Keep));
-    result->SetExtents(TXmlNodeHelper::ReadPoint2D(node, "ExtMin"), TXmlNodeHelper::ReadPoint2D(node, "ExtMax"));
-    if (const pugi::xml_node home = node.child("HomeRef")) {
-      result->SetHomeRefEnabled(true);
-      result->SetHomeRefType(TXmlNodeHelper::ReadInt(home, "RefType", result->GetHomeRefType()));
-      if (result->GetHomeRefType() == OldHomeRefType) result->SetHomeRefType(HomeRefType);
-      result->SetHomeRef(host::Point2D(TXmlNodeHelper::ReadDouble(home, "X", 0.0),
-                                       TXmlNodeHelper::ReadDouble(home, "Y", 0.0)));
+std::vector<TNsdReader::TBuiltLayout> TNsdReader::BuildOnWorkers(const pugi::xml_node* ALayouts, std::size_t ACount) {
+  std::vector<TBuiltLayout> built(ACount);
+  // the layouts together may make what is left of the load's budget, no more
+  const host::TModelBudget* owner = host::TModelBudget::Current();
+  const std::uint64_t left = owner ? owner->Limit() - std::min(owner->Used(), owner->Limit()) : 0;
+  std::atomic<std::uint64_t> made{0};
+  host::ParallelFor(ACount, FThreads, [&](std::size_t AIndex) {
+    TBuiltLayout& layout = built[AIndex];
+    layout.Layout.OnWorker = true;
+    std::optional<host::TModelBudget> share;
+    if (owner) share.emplace(*owner, made, left);
+    try {
+      layout.Result = BuildLayout(ALayouts[AIndex], layout.Layout);
+    } catch (...) {
+      // built again on the calling thread, in file order, where it fails
+      // (or not) as a single-threaded read does
+      layout.Result.reset();
     }
-    host::TGksNestPlate* plate = PlateByHandle(FHandleDic, TXmlNodeHelper::ReadInt(node, "PlateHandle", 0));
-    if (!plate) plate = PlateByHandle(FHandleDic, FindEntityPlateHandle(node));
-    result->SetPlate(plate);
-    result->SetPlateAmount(TXmlNodeHelper::ReadInt(node, "PlateAmount", 0));
-    result->SetGapDist(TXmlNodeHelper::ReadDouble(node, "PlateGap", 2.0));
+    if (share) layout.Charged = share->Used();
+  });
+  return built;
+}
 
-    TOwnValueDic groups;
-    int entityNo = 0;
-    const int groupCount = TXmlNodeHelper::ReadInt(node, "NestedCount", 0);
-    if (groupCount > 0) ReadGroupTable(node, groupCount, groups);
-
-    for (const pugi::xml_node& entity : node.child("Entities").children()) {
-      if (entity.type() != pugi::node_element) continue;
-      if (TXmlNodeHelper::ReadInt(entity, "NestPlate", 0) != 0) continue;  // the plate itself
-      if (IsPlainShapeLayer(TXmlNodeHelper::ReadString(entity, "LayerName", ""))) {
-        if (std::unique_ptr<host::TGksShape> shape = host::TGksShape::FromXmlNode(entity))
-          result->GetShapes().Add(std::move(shape));
-        continue;
-      }
-      PlaceEntity(entity, *result, groups, groupCount, entityNo);
-    }
-    FNestDoc->NestResults().Add(std::move(result));
-    // the element is not looked at again: freeing it keeps the parsed
-    // results and the layouts made from them from peaking together
-    host::RemoveXmlChild(section, node);
+void TNsdReader::AddLayout(const pugi::xml_node& ANode, TBuiltLayout* ABuilt) {
+  const auto stands = [this](const TBuiltLayout& ALayout) {
+    if (!ALayout.Result || FInsertedMoves != FInsertedMovesAtBatch) return false;
+    const host::TModelBudget* budget = host::TModelBudget::Current();
+    if (budget && budget->Used() + ALayout.Charged > budget->Limit()) return false;
+    for (const host::TGksBlock* block : ALayout.Layout.ReadAway)
+      if (TLayoutBuild::AtOrigin(*block)) return false;  // an earlier layout moved it
+    return true;
+  };
+  if (ABuilt && stands(*ABuilt)) {
+    host::TModelBudget::Charge(ABuilt->Charged);
+    for (host::TGksBlock* block : ABuilt->Layout.MovesLeft) BlockToOrigin(*block);
+    FNestDoc->NestResults().Add(std::move(ABuilt->Result));
+    return;
   }
+  if (ABuilt) *ABuilt = TBuiltLayout();
+  TLayoutBuild layout;
+  FNestDoc->NestResults().Add(BuildLayout(ANode, layout));
+}
+
+std::unique_ptr<host::TGksNestResult> TNsdReader::BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout) {
+  auto result = std::make_unique<host::TGksNestResult>();
+  result->SetDocument(FNestDoc);
+  result->SetGUID(GuidFromText(TXmlNodeHelper::ReadString(ANode, "ID", ""), TZeroGuid::Keep));
+  result->SetExtents(TXmlNodeHelper::ReadPoint2D(ANode, "ExtMin"), TXmlNodeHelper::ReadPoint2D(ANode, "ExtMax"));
+  if (const pugi::xml_node home = ANode.child("HomeRef")) {
+    result->SetHomeRefEnabled(true);
+    result->SetHomeRefType(TXmlNodeHelper::ReadInt(home, "RefType", result->GetHomeRefType()));
+    if (result->GetHomeRefType() == OldHomeRefType) result->SetHomeRefType(HomeRefType);
+    result->SetHomeRef(host::Point2D(TXmlNodeHelper::ReadDouble(home, "X", 0.0),
+                                     TXmlNodeHelper::ReadDouble(home, "Y", 0.0)));
+  }
+  host::TGksNestPlate* plate = PlateByHandle(FHandleDic, TXmlNodeHelper::ReadInt(ANode, "PlateHandle", 0));
+  if (!plate) plate = PlateByHandle(FHandleDic, FindEntityPlateHandle(ANode));
+  result->SetPlate(plate);
+  result->SetPlateAmount(TXmlNodeHelper::ReadInt(ANode, "PlateAmount", 0));
+  result->SetGapDist(TXmlNodeHelper::ReadDouble(ANode, "PlateGap", 2.0));
+
+  TOwnValueDic groups;
+  int entityNo = 0;
+  const int groupCount = TXmlNodeHelper::ReadInt(ANode, "NestedCount", 0);
+  if (groupCount > 0) ReadGroupTable(ANode, groupCount, groups);
+
+  for (const pugi::xml_node& entity : ANode.child("Entities").children()) {
+    if (entity.type() != pugi::node_element) continue;
+    if (TXmlNodeHelper::ReadInt(entity, "NestPlate", 0) != 0) continue;  // the plate itself
+    if (IsPlainShapeLayer(TXmlNodeHelper::ReadString(entity, "LayerName", ""))) {
+      if (std::unique_ptr<host::TGksShape> shape = host::TGksShape::FromXmlNode(entity))
+        result->GetShapes().Add(std::move(shape));
+      continue;
+    }
+    PlaceEntity(entity, *result, groups, groupCount, entityNo, ALayout);
+  }
+  RecordPendingCoedges(ALayout);
+  return result;
 }
 
 }  // namespace plugin::legacy
