@@ -51,8 +51,8 @@ struct TNsdReader::TLayoutBuild {
 
 struct TNsdReader::TBuiltLayout {
   TLayoutBuild Layout;
-  std::unique_ptr<host::TGksNestResult> Result;  // nullptr when the build failed
-  std::uint64_t Charged = 0;                      // model items the build made
+  std::unique_ptr<host::TGksNestResult> Result;
+  std::uint64_t InsertedMovesSeen = 0;  // FInsertedMoves when the layout was built
 };
 
 }  // namespace plugin::legacy

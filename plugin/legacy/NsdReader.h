@@ -86,11 +86,6 @@ class TNsdReader : public host::TCADReader {
   struct TLayoutBuild;
   // A layout built on a worker thread, waiting to be added.
   struct TBuiltLayout;
-  // The layouts ALayouts[0 .. ACount) built on the worker threads.
-  std::vector<TBuiltLayout> BuildOnWorkers(const pugi::xml_node* ALayouts, std::size_t ACount);
-  // Adds the layout of ANode to the document: ABuilt when it stands as
-  // built (or is nullptr), else built again here.
-  void AddLayout(const pugi::xml_node& ANode, TBuiltLayout* ABuilt);
   // One sheet layout read from ANode, with its placed parts and their shared edges.
   std::unique_ptr<host::TGksNestResult> BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout);
   // Places the parts one entity of AResult stands for; AEntityNo is the
@@ -143,7 +138,7 @@ class TNsdReader : public host::TCADReader {
   // may read, so a layout that moves one is built on the calling thread, and
   // layouts built beside it are built again. How many times one was moved.
   std::set<std::string> FInsertedBlocks;
-  std::uint64_t FInsertedMoves = 0, FInsertedMovesAtBatch = 0;
+  std::uint64_t FInsertedMoves = 0;
 };
 
 // The first non-zero "NestPlate" among the children of AResultNode's

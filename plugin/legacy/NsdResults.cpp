@@ -2,15 +2,13 @@
 // element, with its plate, its group table and the walk over its entities.
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "host/core/Exceptions.h"
-#include "host/core/ModelBudget.h"
+#include "host/core/OrderedBuild.h"
 #include "host/core/Parallel.h"
 #include "host/text/Xml.h"
 #include "host/text/XmlFree.h"
@@ -130,61 +128,28 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
     for (int i = 0; i < FNestDoc->NestPlates().GetCount(); ++i)
       addNames(FNestDoc->NestPlates().GetPlate(i)->GetShapes());
   }
-  const std::size_t batch = shared ? LayoutsPerThread * static_cast<std::size_t>(FThreads) : 1;
-  for (std::size_t first = 0; first < layouts.size(); first += batch) {
-    const std::size_t count = std::min(batch, layouts.size() - first);
-    std::vector<TBuiltLayout> built = count > 1 ? BuildOnWorkers(&layouts[first], count) : std::vector<TBuiltLayout>();
-    FInsertedMovesAtBatch = FInsertedMoves;
-    for (std::size_t i = 0; i < count; ++i) {
-      AddLayout(layouts[first + i], built.empty() ? nullptr : &built[i]);
-      // the element is not looked at again: freeing it keeps the parsed
-      // results and the layouts made from them from peaking together
-      host::RemoveXmlChild(ANode, layouts[first + i]);
-    }
-  }
-}
-
-std::vector<TNsdReader::TBuiltLayout> TNsdReader::BuildOnWorkers(const pugi::xml_node* ALayouts, std::size_t ACount) {
-  std::vector<TBuiltLayout> built(ACount);
-  // the layouts together may make what is left of the load's budget, no more
-  const host::TModelBudget* owner = host::TModelBudget::Current();
-  const std::uint64_t left = owner ? owner->Limit() - std::min(owner->Used(), owner->Limit()) : 0;
-  std::atomic<std::uint64_t> made{0};
-  host::ParallelFor(ACount, FThreads, [&](std::size_t AIndex) {
-    TBuiltLayout& layout = built[AIndex];
-    layout.Layout.OnWorker = true;
-    std::optional<host::TModelBudget> share;
-    if (owner) share.emplace(*owner, made, left);
-    try {
-      layout.Result = BuildLayout(ALayouts[AIndex], layout.Layout);
-    } catch (...) {
-      // built again on the calling thread, in file order, where it fails
-      // (or not) as a single-threaded read does
-      layout.Result.reset();
-    }
-    if (share) layout.Charged = share->Used();
-  });
-  return built;
-}
-
-void TNsdReader::AddLayout(const pugi::xml_node& ANode, TBuiltLayout* ABuilt) {
-  const auto stands = [this](const TBuiltLayout& ALayout) {
-    if (!ALayout.Result || FInsertedMoves != FInsertedMovesAtBatch) return false;
-    const host::TModelBudget* budget = host::TModelBudget::Current();
-    if (budget && budget->Used() + ALayout.Charged > budget->Limit()) return false;
-    for (const host::TGksBlock* block : ALayout.Layout.ReadAway)
-      if (TLayoutBuild::AtOrigin(*block)) return false;  // an earlier layout moved it
-    return true;
-  };
-  if (ABuilt && stands(*ABuilt)) {
-    host::TModelBudget::Charge(ABuilt->Charged);
-    for (host::TGksBlock* block : ABuilt->Layout.MovesLeft) BlockToOrigin(*block);
-    FNestDoc->NestResults().Add(std::move(ABuilt->Result));
-    return;
-  }
-  if (ABuilt) *ABuilt = TBuiltLayout();
-  TLayoutBuild layout;
-  FNestDoc->NestResults().Add(BuildLayout(ANode, layout));
+  host::BuildInOrder<TBuiltLayout>(
+      layouts.size(), shared ? FThreads : 1, LayoutsPerThread * static_cast<std::size_t>(FThreads),
+      [&](std::size_t AIndex, bool AOnWorker) {
+        TBuiltLayout built;
+        built.Layout.OnWorker = AOnWorker;
+        built.InsertedMovesSeen = FInsertedMoves;
+        built.Result = BuildLayout(layouts[AIndex], built.Layout);
+        return built;
+      },
+      [&](std::size_t, const TBuiltLayout& ABuilt) {
+        if (FInsertedMoves != ABuilt.InsertedMovesSeen) return false;
+        for (const host::TGksBlock* block : ABuilt.Layout.ReadAway)
+          if (TLayoutBuild::AtOrigin(*block)) return false;  // an earlier layout moved it
+        return true;
+      },
+      [&](std::size_t AIndex, TBuiltLayout ABuilt) {
+        for (host::TGksBlock* block : ABuilt.Layout.MovesLeft) BlockToOrigin(*block);
+        FNestDoc->NestResults().Add(std::move(ABuilt.Result));
+        // the element is not looked at again: freeing it keeps the parsed
+        // results and the layouts made from them from peaking together
+        host::RemoveXmlChild(ANode, layouts[AIndex]);
+      });
 }
 
 std::unique_ptr<host::TGksNestResult> TNsdReader::BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout) {
