@@ -19,7 +19,12 @@ std::uint64_t ModelItemLimit(std::uint64_t AInputBytes) {
 }
 
 TModelBudget::TModelBudget(std::uint64_t AInputBytes)
-    : FInput(AInputBytes), FLimit(ModelItemLimit(AInputBytes)), FOuter(OpenBudget) {
+    : FInput(AInputBytes), FLimit(ModelItemLimit(AInputBytes)), FOuter(OpenBudget), FOwnerLimit(FLimit) {
+  OpenBudget = this;
+}
+
+TModelBudget::TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit)
+    : FInput(AOwner.FInput), FLimit(ALimit), FOuter(OpenBudget), FShared(&AShared), FOwnerLimit(AOwner.FLimit) {
   OpenBudget = this;
 }
 
@@ -29,10 +34,16 @@ void TModelBudget::Charge(std::uint64_t AItems) {
   TModelBudget* budget = OpenBudget;
   if (!budget) return;
   budget->FUsed += AItems;
-  if (budget->FUsed > budget->FLimit)
-    throw EReadError("The document makes more than " + std::to_string(budget->FLimit) +
-                     " shapes, vertices and placed parts, the limit for an input of " +
-                     std::to_string(budget->FInput) + " bytes");
+  const std::uint64_t used = budget->FShared ? budget->FShared->fetch_add(AItems) + AItems : budget->FUsed;
+  if (used > budget->FLimit) budget->Exceeded();
+}
+
+TModelBudget* TModelBudget::Current() { return OpenBudget; }
+
+void TModelBudget::Exceeded() const {
+  throw EReadError("The document makes more than " + std::to_string(FOwnerLimit) +
+                   " shapes, vertices and placed parts, the limit for an input of " + std::to_string(FInput) +
+                   " bytes");
 }
 
 }  // namespace host::core

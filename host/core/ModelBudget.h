@@ -5,6 +5,7 @@
 // as they go, so a document that inflates past its budget is refused while
 // it is being built, not after it has taken the memory.
 
+#include <atomic>
 #include <cstdint>
 
 namespace host::inline core {
@@ -18,6 +19,11 @@ class TModelBudget {
   // budget opened while another is open (a template file read during a
   // ticket) is charged instead of it until it closes.
   explicit TModelBudget(std::uint64_t AInputBytes);
+  // Opens on this thread a budget for one piece of work that several threads
+  // share out: its charges count here and in AShared, the charges of all the
+  // pieces, which may reach ALimit (what was left of AOwner's budget when
+  // the work was shared out) and no more. Its error names AOwner's limit.
+  TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit);
   ~TModelBudget();
   TModelBudget(const TModelBudget&) = delete;
   TModelBudget& operator=(const TModelBudget&) = delete;
@@ -29,10 +35,16 @@ class TModelBudget {
   // EReadError naming the limit when that budget is exceeded; does nothing
   // while no budget is open (a model built by a program, not a reader).
   static void Charge(std::uint64_t AItems);
+  // The innermost open budget of this thread, or nullptr.
+  static TModelBudget* Current();
 
  private:
+  [[noreturn]] void Exceeded() const;
+
   std::uint64_t FInput, FLimit, FUsed = 0;
   TModelBudget* FOuter;
+  std::atomic<std::uint64_t>* FShared = nullptr;
+  std::uint64_t FOwnerLimit;
 };
 
 }  // namespace host::core

@@ -14,6 +14,23 @@
 
 namespace host::inline core {
 
+namespace {
+
+// The helper threads running for every ParallelFor of the process: readers of
+// several documents at once share one bound rather than each taking its own.
+std::atomic<int> HelpersRunning{0};
+
+// Claims up to AWanted helpers within the process's bound of AThreads - 1.
+int ClaimHelpers(int AWanted, int AThreads) {
+  int running = HelpersRunning.load();
+  for (;;) {
+    const int free = std::clamp(AThreads - 1 - running, 0, AWanted);
+    if (free == 0 || HelpersRunning.compare_exchange_weak(running, running + free)) return free;
+  }
+}
+
+}  // namespace
+
 int WorkerThreads() {
   const std::string text = AppSys().GetSetting(settings::Threads);
   int threads = 0;
@@ -43,17 +60,22 @@ void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std:
       }
     }
   };
+  // the calling thread always works, so a call inside another, or beside
+  // others that hold every helper, still ends
   std::vector<std::thread> pool;
   pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) {
+  const int helpers = ClaimHelpers(static_cast<int>(threads) - 1, WorkerThreads());
+  for (int t = 0; t < helpers; ++t) {
     try {
       pool.emplace_back(work);
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones running do the rest
     }
   }
+  HelpersRunning -= helpers - static_cast<int>(pool.size());
   work();
   for (std::thread& t : pool) t.join();
+  HelpersRunning -= static_cast<int>(pool.size());
   if (first) std::rethrow_exception(first);
 }
 
