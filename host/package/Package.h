@@ -11,6 +11,7 @@
 // container layout is described in docs/package-format.md.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +112,12 @@ class TDbPackage : public IDbPackage {
   // ENrpPackage naming the part when one part or all of them are larger
   // than the container holds (MaxPackEntrySize, MaxPackTotalSize).
   void StoreXmlParts();
+  // Deflates the stored data of every part (call StoreXmlParts first) on the
+  // worker threads, with AWorkBeside run on the same threads first: work
+  // that only reads the parts' stored data, such as their digests.
+  // SaveToBytes then writes every part whose data did not change since
+  // (TDbPackPart::Version) as deflated here.
+  void DeflateParts(const std::vector<std::function<void()>>& AWorkBeside);
   // The package as container bytes (XML parts and the document stored first).
   std::vector<std::uint8_t> SaveToBytes();
 
@@ -120,6 +127,11 @@ class TDbPackage : public IDbPackage {
     std::string EntryName;
     std::string PartName;
     const std::vector<std::uint8_t>* Data = nullptr;
+    const IDbPackPart* Part = nullptr;  // the part, for a part
+    // For a part: a number that changes whenever its data may have changed
+    // (replaced, stored anew, or its stream or XML document handed out), so
+    // that what was worked out from them holds while it stays the same.
+    std::uint64_t Version = 0;
   };
   // Every entry the package consists of, in container order: the document
   // XML, the signature when there is one, then every part, each with the
@@ -131,6 +143,9 @@ class TDbPackage : public IDbPackage {
   std::shared_ptr<IDbPackPart> AddPart(const std::string& AName);
 
   std::vector<std::shared_ptr<IDbPackPart>> FParts;
+  // What DeflateParts made: each part's data at the version it had then.
+  struct TDeflatedPart;
+  std::vector<TDeflatedPart> FDeflated;
   pugi::xml_document FDocXml;
   std::vector<std::uint8_t> FDocumentData;
   TMemoryStream FSignature;
@@ -282,6 +297,11 @@ class TPackWriter : public TCADWriter {
   TDbPackage& Package() const;
   // Refuses a temporary file that does not open as a package.
   void CheckSavedFile(const std::string& ATempFileName) override;
+  // Called once every part is stored, before the part digests and the
+  // signature: adds to AWork pieces of work that only read the parts' stored
+  // data (TDbPackPart::Data), such as their digests. They run on the worker
+  // threads beside the parts' compression. The host's adds none.
+  virtual void AddWorkOnStoredParts(std::vector<std::function<void()>>& AWork);
   // Called once every part, the part digests and the signature are in the
   // package, just before it is stored: the last chance to add a part that
   // covers all the others. The host's adds nothing.

@@ -39,12 +39,14 @@ void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream) {
 void TDbPackPart::SetData(std::vector<std::uint8_t> AData) {
   FXml.reset();
   FStored = false;
+  ++FVersion;
   FData.Data() = std::move(AData);
   FData.SetPosition(0);
 }
 
 pugi::xml_document& TDbPackPart::GetXml() {
   FStored = false;
+  ++FVersion;
   if (FXml) return *FXml;
   auto xml = std::make_unique<pugi::xml_document>();
   const std::vector<std::uint8_t>& data = FData.Data();
@@ -86,6 +88,7 @@ void TDbPackPart::StoreXml() {
   FData.Data() = std::move(text.Data());
   FData.SetPosition(std::min(position, FData.Size()));
   FStored = true;
+  ++FVersion;
 }
 
 }  // namespace host::package

@@ -18,7 +18,11 @@ class TDbPackPart final : public IDbPackPart {
 
   const std::string& GetName() const override { return FName; }
   std::int64_t GetSize() override { return FData.Size(); }
-  TStream* GetStream() override { return &FData; }
+  // The stream may be written through: the data count as changed.
+  TStream* GetStream() override {
+    ++FVersion;
+    return &FData;
+  }
   bool IsXml() const override { return FXml != nullptr; }
   void SetData(std::vector<std::uint8_t> AData) override;
   // The XML document; the stored text counts as stale from here on, as the
@@ -26,6 +30,11 @@ class TDbPackPart final : public IDbPackPart {
   pugi::xml_document& GetXml() override;
 
   const std::vector<std::uint8_t>& Data() const { return FData.Data(); }
+  // A number that changes whenever the stored data may have changed (they
+  // were replaced or stored anew, or the stream or the XML document was
+  // handed out), so that what was worked out from them can be reused while
+  // it stays the same.
+  std::uint64_t Version() const { return FVersion; }
   // Stores the XML document's text as the part's data (when used as XML and
   // not stored since the document was last fetched). A text larger than
   // one entry of the container may hold (MaxPackEntrySize) raises
@@ -37,6 +46,7 @@ class TDbPackPart final : public IDbPackPart {
   TMemoryStream FData;
   std::unique_ptr<pugi::xml_document> FXml;
   bool FStored = false;  // FData holds FXml's current text
+  std::uint64_t FVersion = 0;
 };
 
 }  // namespace host::package

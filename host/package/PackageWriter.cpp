@@ -55,6 +55,12 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
     if (!thumbnail.empty()) FPackage->GetPart("Thumbnail")->SetData(thumbnail);
   }
   SaveExt();
+  // Every part is complete: they are serialised, then compressed beside the
+  // work that reads them (digests), all on the worker threads.
+  FPackage->StoreXmlParts();
+  std::vector<std::function<void()>> work;
+  AddWorkOnStoredParts(work);
+  FPackage->DeflateParts(work);
   Sign(root);
   SealPackage();
   const std::vector<std::uint8_t> bytes = FPackage->SaveToBytes();
@@ -76,6 +82,8 @@ void TPackWriter::Sign(pugi::xml_node& ARoot) {
   FPackage->SignatureData().Write(signature.data(), signature.size());
   FPackage->SignatureData().SetPosition(0);
 }
+
+void TPackWriter::AddWorkOnStoredParts(std::vector<std::function<void()>>& /*AWork*/) {}
 
 void TPackWriter::SealPackage() {}
 

@@ -11,14 +11,20 @@
 
 namespace plugin::packages {
 
-std::shared_ptr<host::IPackSigner> TSignWriter::CreateSigner() { return std::make_shared<TNrpPackSign>(); }
+std::shared_ptr<host::IPackSigner> TSignWriter::CreateSigner() { return std::make_shared<TNrpPackSign>(FDigests); }
+
+void TSignWriter::AddWorkOnStoredParts(std::vector<std::function<void()>>& AWork) {
+  FDigests = std::make_shared<TStoredDigests>();
+  FDigests->AddWork(Package(), AWork);
+}
 
 void TSignWriter::SealPackage() {
   host::TDbPackage& package = Package();
   package.StoreXmlParts();
   package.StoreDocument();
   const auto cert = host::AppSys().Supports<host::ICertProvider>();
-  plugin::packages::SealPackage(package, cert.get());
+  plugin::packages::SealPackage(package, cert.get(), FDigests.get());
+  FDigests.reset();
 }
 
 void TSignWriter::CheckSavedFile(const std::string& ATempFileName) {

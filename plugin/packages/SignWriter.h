@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/package/Package.h"
+#include "plugin/packages/StoredDigests.h"
 
 namespace plugin::packages {
 
@@ -15,10 +16,13 @@ class TSignWriter : public host::TPackWriter {
   static constexpr const char* ClassName = "TSignWriter";
   using host::TPackWriter::TPackWriter;
 
-  // A new TNrpPackSign for each call.
+  // A new TNrpPackSign for each call, with the digests of this save's
+  // stored parts.
   std::shared_ptr<host::IPackSigner> CreateSigner() override;
 
  protected:
+  // Digests every stored part (MD5 and SHA-1) beside the compression.
+  void AddWorkOnStoredParts(std::vector<std::function<void()>>& AWork) override;
   // Adds the whole-package signature (plugin/packages/PackageSeal.h), signed by
   // the certificate provider the application object offers.
   void SealPackage() override;
@@ -26,6 +30,9 @@ class TSignWriter : public host::TPackWriter {
   // the module's verification key; a package that would be refused on
   // reading fails the save with the signing-failure text and the cause.
   void CheckSavedFile(const std::string& ATempFileName) override;
+
+ private:
+  std::shared_ptr<TStoredDigests> FDigests;
 };
 
 }  // namespace plugin::packages
