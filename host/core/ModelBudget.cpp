@@ -25,11 +25,18 @@ TModelBudget::TModelBudget(std::uint64_t AInputBytes)
 
 TModelBudget::~TModelBudget() { OpenBudget = FOuter; }
 
+TModelBudget* TModelBudget::Current() { return OpenBudget; }
+
+TModelBudget::TJoin::TJoin(TModelBudget* ABudget) : FOuter(OpenBudget) {
+  if (ABudget) OpenBudget = ABudget;
+}
+
+TModelBudget::TJoin::~TJoin() { OpenBudget = FOuter; }
+
 void TModelBudget::Charge(std::uint64_t AItems) {
   TModelBudget* budget = OpenBudget;
   if (!budget) return;
-  budget->FUsed += AItems;
-  if (budget->FUsed > budget->FLimit)
+  if ((budget->FUsed += AItems) > budget->FLimit)
     throw EReadError("The document makes more than " + std::to_string(budget->FLimit) +
                      " shapes, vertices and placed parts, the limit for an input of " +
                      std::to_string(budget->FInput) + " bytes");

@@ -5,6 +5,7 @@
 // as they go, so a document that inflates past its budget is refused while
 // it is being built, not after it has taken the memory.
 
+#include <atomic>
 #include <cstdint>
 
 namespace host::inline core {
@@ -25,13 +26,31 @@ class TModelBudget {
   std::uint64_t Limit() const { return FLimit; }
   std::uint64_t Used() const { return FUsed; }
 
+  // The innermost budget open on this thread, or nullptr.
+  static TModelBudget* Current();
+
+  // While it lives, charges ABudget (open on another thread; nullptr for
+  // none) for what this thread makes: work a load hands to worker threads
+  // counts against the load's budget.
+  class TJoin {
+   public:
+    explicit TJoin(TModelBudget* ABudget);
+    ~TJoin();
+    TJoin(const TJoin&) = delete;
+    TJoin& operator=(const TJoin&) = delete;
+
+   private:
+    TModelBudget* FOuter;
+  };
+
   // Counts AItems against the innermost open budget of this thread. Raises
   // EReadError naming the limit when that budget is exceeded; does nothing
   // while no budget is open (a model built by a program, not a reader).
   static void Charge(std::uint64_t AItems);
 
  private:
-  std::uint64_t FInput, FLimit, FUsed = 0;
+  std::uint64_t FInput, FLimit;
+  std::atomic<std::uint64_t> FUsed{0};
   TModelBudget* FOuter;
 };
 

@@ -14,6 +14,47 @@
 
 namespace host::inline core {
 
+namespace {
+
+// Runs AWork(i) for every i below ACount on up to AHelpers new threads and
+// the calling thread, which first runs AFirst (when given). The first
+// exception raised is raised again once every thread has stopped; pieces not
+// yet started are then skipped.
+void RunOnThreads(std::size_t ACount, std::size_t AHelpers, const std::function<void(std::size_t)>& AWork,
+                  const std::function<void()>& AFirst) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr first;
+  std::mutex lock;
+  const auto guarded = [&](const auto& APiece) {
+    try {
+      APiece();
+    } catch (...) {
+      const std::lock_guard<std::mutex> guard(lock);
+      if (!first) first = std::current_exception();
+      failed = true;
+    }
+  };
+  const auto work = [&] {
+    for (std::size_t i; !failed && (i = next++) < ACount;) guarded([&] { AWork(i); });
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(AHelpers);
+  for (std::size_t t = 0; t < AHelpers; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running do the rest
+    }
+  }
+  if (AFirst) guarded(AFirst);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (first) std::rethrow_exception(first);
+}
+
+}  // namespace
+
 int WorkerThreads() {
   const std::string text = AppSys().GetSetting(settings::Threads);
   int threads = 0;
@@ -28,33 +69,24 @@ void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std:
     for (std::size_t i = 0; i < ACount; ++i) AWork(i);
     return;
   }
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr first;
-  std::mutex lock;
-  const auto work = [&] {
-    for (std::size_t i; !failed && (i = next++) < ACount;) {
-      try {
-        AWork(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (!first) first = std::current_exception();
-        failed = true;
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones running do the rest
-    }
+  RunOnThreads(ACount, threads - 1, AWork, nullptr);
+}
+
+void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads) {
+  ParallelFor(AWork.size(), AThreads, [&AWork](std::size_t i) { AWork[i](); });
+}
+
+void RunBeside(const std::vector<std::function<void()>>& AOwn, const std::vector<std::function<void()>>& AWork,
+               int AThreads) {
+  const std::size_t helpers = std::min(AWork.size(), static_cast<std::size_t>(std::max(AThreads, 1) - 1));
+  if (helpers == 0) {
+    for (const auto& piece : AOwn) piece();
+    for (const auto& piece : AWork) piece();
+    return;
   }
-  work();
-  for (std::thread& t : pool) t.join();
-  if (first) std::rethrow_exception(first);
+  RunOnThreads(AWork.size(), helpers, [&AWork](std::size_t i) { AWork[i](); }, [&AOwn] {
+    for (const auto& piece : AOwn) piece();
+  });
 }
 
 }  // namespace host::core

@@ -513,7 +513,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
       }
     });
   }
-  RunWork(work, threads);
+  RunParallel(work, threads);
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (failures[i]) std::rethrow_exception(failures[i]);
     if (found[i].Pieces && !found[i].Pieces->Complete(found[i].Size)) {
@@ -554,7 +554,7 @@ std::vector<std::uint8_t> WritePackContainerFrom(const std::vector<TPackEntryRef
   std::vector<std::function<void()>> work;
   for (std::size_t i = 0; i < AEntries.size(); ++i)
     if (!AEntries[i].Deflated) AddDeflateWork(AEntries[i].Data->data(), AEntries[i].Data->size(), deflated[i], work);
-  RunWork(work, WorkerThreads());
+  RunParallel(work, WorkerThreads());
 
   zip_uint16_t dosTime = 0, dosDate = 0;
   DosTime(PackTimestamp(), dosTime, dosDate);

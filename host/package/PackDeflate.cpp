@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include "host/core/Exceptions.h"
-#include "host/core/Parallel.h"
 #include "host/package/PackContainer.h"
 
 namespace host::inline package {
@@ -112,10 +111,6 @@ void AddDeflateWork(const std::uint8_t* AData, std::size_t ASize, TDeflatedEntry
     });
 }
 
-void RunWork(const std::vector<std::function<void()>>& AWork, int AThreads) {
-  ParallelFor(AWork.size(), AThreads, [&AWork](std::size_t i) { AWork[i](); });
-}
-
 std::optional<TPieceLayout> ReadPieceField(const std::uint8_t* AField, std::size_t AFieldSize, std::uint64_t ASize,
                                            std::uint64_t ACompressedSize) {
   if (!AField || AFieldSize < 5 || (AFieldSize - 5) % 8 != 0 || AField[0] != PieceFieldVersion) return std::nullopt;
@@ -143,11 +138,13 @@ bool InflatePiece(const std::uint8_t* AIn, std::size_t AInSize, std::uint8_t* AO
   stream.next_out = AOut;
   stream.avail_out = static_cast<uInt>(AOutSize);
   int result = Z_OK;
-  // Z_BLOCK stops at block boundaries; go on while there is progress
-  while (result == Z_OK && stream.avail_in > 0) {
-    const uInt before = stream.avail_in;
+  // Z_BLOCK stops at every block boundary; go on while there is progress
+  // (the last piece until the end of its final block is reported)
+  for (;;) {
+    const uInt in = stream.avail_in, out = stream.avail_out;
     result = inflate(&stream, Z_BLOCK);
-    if (result == Z_OK && stream.avail_in == before) break;
+    if (result != Z_OK || (!ALast && stream.avail_in == 0)) break;
+    if (stream.avail_in == in && stream.avail_out == out) break;
   }
   // data_type: the bits left unused in the last byte, +64 in the final
   // block, +128 just after a block ended

@@ -45,9 +45,6 @@ struct TDeflatedEntry {
 void AddDeflateWork(const std::uint8_t* AData, std::size_t ASize, TDeflatedEntry& AOut,
                     std::vector<std::function<void()>>& AWork);
 
-// Runs AWork on up to AThreads threads (host::ParallelFor).
-void RunWork(const std::vector<std::function<void()>>& AWork, int AThreads);
-
 // Where the pieces of an entry start, as its piece field states them.
 struct TPieceLayout {
   std::uint64_t PieceSize = 0;

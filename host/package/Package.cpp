@@ -1,6 +1,9 @@
 #include "host/package/Package.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "host/core/Exceptions.h"
@@ -114,6 +117,14 @@ void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
   FSignature.SetPosition(0);
 }
 
+void TDbPackage::AddParseWork(std::vector<std::function<void()>>& AWork) {
+  std::vector<TDbPackPart*> parts;
+  for (const auto& part : FParts) parts.push_back(&HostPart(*part));
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const TDbPackPart* A, const TDbPackPart* B) { return A->Data().size() > B->Data().size(); });
+  for (TDbPackPart* part : parts) AWork.emplace_back([part] { part->ParseAhead(); });
+}
+
 void TDbPackage::StoreXmlParts() {
   // Each part is its own XML document: they are serialised side by side,
   // and what the container could not hold is refused in part order, as if
@@ -184,7 +195,7 @@ void TDbPackage::DeflateParts(const std::vector<std::function<void()>>& AWorkBes
     FDeflated[i].Version = part.Version();
     AddDeflateWork(part.Data().data(), part.Data().size(), FDeflated[i].Entry, work);
   }
-  RunWork(work, WorkerThreads());
+  RunParallel(work, WorkerThreads());
 }
 
 std::vector<std::uint8_t> TDbPackage::SaveToBytes() {

@@ -108,6 +108,10 @@ class TDbPackage : public IDbPackage {
   // for a damaged container or a document XML that is missing or not
   // well-formed.
   void LoadFromBytes(const std::vector<std::uint8_t>& AData);
+  // Adds to AWork one piece per part, the largest first, that parses its
+  // data as XML ahead of use: GetXml then hands out that document, or raises
+  // what the parse raised. The pieces touch only their own part.
+  void AddParseWork(std::vector<std::function<void()>>& AWork);
   // Stores the current text of every part used as XML as its data; raises
   // ENrpPackage naming the part when one part or all of them are larger
   // than the container holds (MaxPackEntrySize, MaxPackTotalSize).
@@ -224,6 +228,10 @@ class TPackReader : public TCADReader {
   virtual void CheckSignature();
   // The package to read into; the reader owns it from then on.
   virtual std::unique_ptr<TDbPackage> CreatePackage();
+  // Parses every part of the package as XML ahead of its use, side by side
+  // on the worker threads (none with "Threads" = 1); a part that is not
+  // well-formed is refused when it is used, as before.
+  void ParseParts();
   // Reads what a format adds to the host's parts; the host's reads nothing.
   virtual void ReadExt();
   // Reads one entity from ANode into ATable and binds it to the document.

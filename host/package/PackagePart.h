@@ -4,6 +4,7 @@
 // until its document is fetched again (GetXml), so a save that digests the
 // parts and then writes them serialises each part once.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ class TDbPackPart final : public IDbPackPart {
   // caller may change the document.
   pugi::xml_document& GetXml() override;
 
+  // Parses the stored data into the document GetXml will hand out, keeping
+  // a failure for GetXml to raise. Touches nothing but this part, so that
+  // parts can be parsed side by side ahead of their use.
+  void ParseAhead();
+
   const std::vector<std::uint8_t>& Data() const { return FData.Data(); }
   // A number that changes whenever the stored data may have changed (they
   // were replaced or stored anew, or the stream or the XML document was
@@ -45,6 +51,9 @@ class TDbPackPart final : public IDbPackPart {
   std::string FName;
   TMemoryStream FData;
   std::unique_ptr<pugi::xml_document> FXml;
+  // What ParseAhead made of the data, until GetXml takes it.
+  std::unique_ptr<pugi::xml_document> FParsed;
+  std::exception_ptr FParseFailure;
   bool FStored = false;  // FData holds FXml's current text
   std::uint64_t FVersion = 0;
 };

@@ -3,6 +3,7 @@
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
 #include "host/core/ModelBudget.h"
+#include "host/core/Parallel.h"
 #include "host/model/Document.h"
 #include "host/model/NestRefs.h"
 #include "host/model/SessionInfo.h"
@@ -12,8 +13,47 @@
 #include "host/package/PackageDigests.h"
 #include "host/package/PackageDocXml.h"
 #include "host/package/PackageNestParts.h"
+#include "host/shapes/Shapes.h"
 
 namespace host::inline package {
+
+namespace {
+
+// The element children of a shape list read on one worker thread: large
+// enough that the thread's start costs nothing against it.
+constexpr std::size_t ShapesPerPiece = 4096;
+
+// Reads the shapes of ARoot's elements into AShapes in their order, as
+// TGksShapes::LoadFromXml does: a shape reads nothing but its own element,
+// so pieces of ShapesPerPiece elements are read on the worker threads, each
+// charged to the load's budget, and appended in order.
+void ReadShapes(const pugi::xml_node& ARoot, TGksShapes& AShapes) {
+  const int threads = WorkerThreads();
+  std::vector<pugi::xml_node> starts;
+  std::size_t elements = 0;
+  for (const pugi::xml_node& child : ARoot.children())
+    if (child.type() == pugi::node_element && elements++ % ShapesPerPiece == 0) starts.push_back(child);
+  if (threads <= 1 || starts.size() <= 1) {
+    AShapes.LoadFromXml(ARoot);
+    return;
+  }
+  std::vector<std::vector<std::unique_ptr<TGksShape>>> made(starts.size());
+  TModelBudget* budget = TModelBudget::Current();
+  ParallelFor(starts.size(), threads, [&](std::size_t i) {
+    const TModelBudget::TJoin join(budget);
+    made[i].reserve(ShapesPerPiece);
+    std::size_t n = 0;
+    for (pugi::xml_node child = starts[i]; child && n < ShapesPerPiece; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      ++n;
+      if (auto shape = TGksShape::FromXmlNode(child)) made[i].push_back(std::move(shape));
+    }
+  });
+  for (auto& piece : made)
+    for (auto& shape : piece) AShapes.Add(std::move(shape));
+}
+
+}  // namespace
 
 TPackReader::TPackReader(TCADDocument* ADocument) : TCADReader(ADocument) {}
 
@@ -38,6 +78,7 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   for (const TDbPackage::TStoredEntry& entry : FPackage->StoredEntries()) inflated += entry.Data->size();
   const TModelBudget budget(std::max(size, inflated));
   CheckSignature();
+  ParseParts();
   ReadDrawing();
   ReadExt();
   ReadNestTables();
@@ -55,6 +96,15 @@ void TPackReader::CheckPartSignature(const std::string& APartName) {
   stream.SetPosition(position);
   if (!std::equal(recorded->begin(), recorded->end(), digest.begin(), digest.end()))
     throw ENrpPackage("Package part \"" + APartName + "\" is damaged: its digest does not match");
+}
+
+void TPackReader::ParseParts() {
+  // one after the other on this thread, where the document is built and
+  // freed: the parse allocates far more than it computes (RunBeside)
+  if (WorkerThreads() <= 1) return;
+  std::vector<std::function<void()>> work;
+  Package().AddParseWork(work);
+  for (const auto& piece : work) piece();
 }
 
 void TPackReader::CheckSignature() {
@@ -84,7 +134,7 @@ void TPackReader::ReadDrawing() {
   TDbPackage& package = Package();
   ReadDocumentXml(package.DocXml().document_element(), *document);
   if (auto shapes = package.FindPart(packparts::Shapes2D))
-    document->MainPortion().GetShapes().LoadFromXml(shapes->GetXml().document_element());
+    ReadShapes(shapes->GetXml().document_element(), document->MainPortion().GetShapes());
   if (auto blocks = package.FindPart(packparts::Blocks))
     document->Blocks().LoadFromXml(blocks->GetXml().document_element());
   if (auto main = package.FindPart(packparts::MainPortion)) ReadMainPortion(*main, *document);

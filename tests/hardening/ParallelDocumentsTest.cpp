@@ -204,8 +204,25 @@ TEST_F(ParallelDocuments, APackageSavesOnSeveralThreadsAsOnOne) {
   for (const host::TPackEntry& e : host::ReadPackContainer(one)) largest = std::max(largest, e.Data.size());
   EXPECT_GT(largest, 2 * host::DeflatePieceSize);
   for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, save), one) << threads << " threads";
-  const TInput saved{".nsds", std::string(one.begin(), one.end())};
-  EXPECT_EQ(WithThreads("4", [&] { return LoadSummary(saved); }), Summary(doc));
+  // read back on several threads (its many shapes in pieces, its parts
+  // parsed beside the digests), it is the document read on one: saved
+  // again, the same bytes
+  EXPECT_GT(doc.MainPortion().GetShapes().GetCount(), 2 * 4096);
+  const auto reread = [&one] {
+    host::TMemoryStream package(one.data(), one.size());
+    host::TCADNestDocument read;
+    host::CADReaders().FindClass(".nsds")->Create(&read)->LoadFromStream(package, ".nsds");
+    host::TMemoryStream out;
+    WithThreads("1", [&] {
+      host::CADWriters().FindClass(".nsds")->Create(&read)->SaveToStream(out, ".nsds");
+      return 0;
+    });
+    return std::make_pair(Summary(read), out.Data());
+  };
+  const auto alone = WithThreads("1", reread);
+  EXPECT_EQ(alone.first, Summary(doc));
+  EXPECT_EQ(alone.second, one);
+  EXPECT_TRUE(WithThreads("4", reread) == alone);
 }
 
 }  // namespace

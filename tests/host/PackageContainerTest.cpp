@@ -171,6 +171,40 @@ TEST(PackContainer, LargeEntriesAreDeflatedInPiecesThatEveryReaderReads) {
   }
 }
 
+// A piece inflates only as what it is: each piece of a deflated entry on
+// its own, to exactly its size and CRC; cut short, taken for the last piece
+// or the last taken for a middle one, it is no piece.
+TEST(PackContainer, APieceInflatesOnItsOwnOnlyAsWhatItIs) {
+  constexpr std::size_t P = host::DeflatePieceSize;
+  const std::vector<std::uint8_t> data = XmlLike(2 * P + 1000, 7);
+  host::TDeflatedEntry deflated;
+  std::vector<std::function<void()>> work;
+  host::AddDeflateWork(data.data(), data.size(), deflated, work);
+  for (const auto& piece : work) piece();
+  ASSERT_EQ(deflated.Pieces.size(), 3U);
+  const auto inflates = [&](std::size_t AIndex, std::size_t ACut, bool ALast) {
+    const std::vector<std::uint8_t>& in = deflated.Pieces[AIndex];
+    const std::size_t size = std::min(P, data.size() - AIndex * P);
+    std::vector<std::uint8_t> out(size);
+    std::uint32_t crc = 0;
+    const bool ok = host::InflatePiece(in.data(), in.size() - ACut, out.data(), out.size(), ALast, crc);
+    if (ok) {
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + static_cast<std::ptrdiff_t>(AIndex * P)));
+      EXPECT_EQ(crc, deflated.PieceCrcs[AIndex]);
+    }
+    return ok;
+  };
+  EXPECT_TRUE(inflates(0, 0, false));
+  EXPECT_TRUE(inflates(1, 0, false));
+  EXPECT_TRUE(inflates(2, 0, true));
+  EXPECT_FALSE(inflates(0, 4, false)) << "without its flush marker";
+  EXPECT_FALSE(inflates(1, 0, true)) << "a middle piece taken for the last";
+  EXPECT_FALSE(inflates(2, 0, false)) << "the last piece taken for a middle one";
+  EXPECT_FALSE(inflates(2, 1, true)) << "the last piece cut short";
+  EXPECT_EQ(deflated.Crc(), host::CombineCrc(host::CombineCrc(deflated.PieceCrcs[0], deflated.PieceCrcs[1], P),
+                                             deflated.PieceCrcs[2], 1000));
+}
+
 // Where the piece field of the first entry of several pieces starts in AZip
 // (its data: version, piece size, offsets), or 0.
 std::size_t PieceFieldData(const std::vector<std::uint8_t>& AZip) {
