@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
@@ -13,47 +15,9 @@
 #include "host/package/PackageDigests.h"
 #include "host/package/PackageDocXml.h"
 #include "host/package/PackageNestParts.h"
-#include "host/shapes/Shapes.h"
+#include "host/package/PackageShapes.h"
 
 namespace host::inline package {
-
-namespace {
-
-// The element children of a shape list read on one worker thread: large
-// enough that the thread's start costs nothing against it.
-constexpr std::size_t ShapesPerPiece = 4096;
-
-// Reads the shapes of ARoot's elements into AShapes in their order, as
-// TGksShapes::LoadFromXml does: a shape reads nothing but its own element,
-// so pieces of ShapesPerPiece elements are read on the worker threads, each
-// charged to the load's budget, and appended in order.
-void ReadShapes(const pugi::xml_node& ARoot, TGksShapes& AShapes) {
-  const int threads = WorkerThreads();
-  std::vector<pugi::xml_node> starts;
-  std::size_t elements = 0;
-  for (const pugi::xml_node& child : ARoot.children())
-    if (child.type() == pugi::node_element && elements++ % ShapesPerPiece == 0) starts.push_back(child);
-  if (threads <= 1 || starts.size() <= 1) {
-    AShapes.LoadFromXml(ARoot);
-    return;
-  }
-  std::vector<std::vector<std::unique_ptr<TGksShape>>> made(starts.size());
-  TModelBudget* budget = TModelBudget::Current();
-  ParallelFor(starts.size(), threads, [&](std::size_t i) {
-    const TModelBudget::TJoin join(budget);
-    made[i].reserve(ShapesPerPiece);
-    std::size_t n = 0;
-    for (pugi::xml_node child = starts[i]; child && n < ShapesPerPiece; child = child.next_sibling()) {
-      if (child.type() != pugi::node_element) continue;
-      ++n;
-      if (auto shape = TGksShape::FromXmlNode(child)) made[i].push_back(std::move(shape));
-    }
-  });
-  for (auto& piece : made)
-    for (auto& shape : piece) AShapes.Add(std::move(shape));
-}
-
-}  // namespace
 
 TPackReader::TPackReader(TCADDocument* ADocument) : TCADReader(ADocument) {}
 
@@ -79,9 +43,38 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   const TModelBudget budget(std::max(size, inflated));
   CheckSignature();
   ParseParts();
-  ReadDrawing();
-  ReadExt();
-  ReadNestTables();
+  // The drawing's shapes read nothing of the rest: with worker threads they
+  // are built in pieces on the others while this thread reads the rest. On
+  // one thread they come first, so their failure is raised first, and the
+  // shapes are in the drawing when a later step fails.
+  const std::unique_ptr<TShapePieces> shapes = DrawingInPieces();
+  std::exception_ptr failure;
+  const auto rest = [&] {
+    try {
+      ReadDrawing(!shapes);
+      ReadExt();
+      ReadNestTables();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  if (!shapes) {
+    rest();
+  } else {
+    RunBeside({rest}, shapes->Work(), WorkerThreads());
+    shapes->AppendTo(dynamic_cast<TCADNestDocument&>(*FDocument).MainPortion().GetShapes());
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::unique_ptr<TShapePieces> TPackReader::DrawingInPieces() {
+  const int threads = WorkerThreads();
+  if (threads <= 1 || !dynamic_cast<TCADNestDocument*>(FDocument)) return nullptr;
+  const std::shared_ptr<IDbPackPart> part = Package().FindPart(packparts::Shapes2D);
+  if (!part) return nullptr;
+  auto pieces = std::make_unique<TShapePieces>(part->GetXml().document_element(), TModelBudget::Current());
+  if (pieces->Count() <= 1) return nullptr;
+  return pieces;
 }
 
 void TPackReader::CheckPartSignature(const std::string& APartName) {
@@ -126,15 +119,15 @@ TDbPackage& TPackReader::Package() const {
   return *FPackage;
 }
 
-void TPackReader::ReadDrawing() {
+void TPackReader::ReadDrawing(bool AWithShapes) {
   // Only a nest document holds a drawing; other documents take the package's
   // extension parts alone.
   auto* document = dynamic_cast<TCADNestDocument*>(FDocument);
   if (!document) return;
   TDbPackage& package = Package();
   ReadDocumentXml(package.DocXml().document_element(), *document);
-  if (auto shapes = package.FindPart(packparts::Shapes2D))
-    ReadShapes(shapes->GetXml().document_element(), document->MainPortion().GetShapes());
+  if (auto shapes = AWithShapes ? package.FindPart(packparts::Shapes2D) : nullptr)
+    document->MainPortion().GetShapes().LoadFromXml(shapes->GetXml().document_element());
   if (auto blocks = package.FindPart(packparts::Blocks))
     document->Blocks().LoadFromXml(blocks->GetXml().document_element());
   if (auto main = package.FindPart(packparts::MainPortion)) ReadMainPortion(*main, *document);
