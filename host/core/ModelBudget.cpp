@@ -19,27 +19,31 @@ std::uint64_t ModelItemLimit(std::uint64_t AInputBytes) {
 }
 
 TModelBudget::TModelBudget(std::uint64_t AInputBytes)
-    : FInput(AInputBytes), FLimit(ModelItemLimit(AInputBytes)), FOuter(OpenBudget) {
+    : FInput(AInputBytes), FLimit(ModelItemLimit(AInputBytes)), FOuter(OpenBudget), FOwnerLimit(FLimit) {
+  OpenBudget = this;
+}
+
+TModelBudget::TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit)
+    : FInput(AOwner.FInput), FLimit(ALimit), FOuter(OpenBudget), FShared(&AShared), FOwnerLimit(AOwner.FLimit) {
   OpenBudget = this;
 }
 
 TModelBudget::~TModelBudget() { OpenBudget = FOuter; }
 
-TModelBudget* TModelBudget::Current() { return OpenBudget; }
-
-TModelBudget::TJoin::TJoin(TModelBudget* ABudget) : FOuter(OpenBudget) {
-  if (ABudget) OpenBudget = ABudget;
-}
-
-TModelBudget::TJoin::~TJoin() { OpenBudget = FOuter; }
-
 void TModelBudget::Charge(std::uint64_t AItems) {
   TModelBudget* budget = OpenBudget;
   if (!budget) return;
-  if ((budget->FUsed += AItems) > budget->FLimit)
-    throw EReadError("The document makes more than " + std::to_string(budget->FLimit) +
-                     " shapes, vertices and placed parts, the limit for an input of " +
-                     std::to_string(budget->FInput) + " bytes");
+  budget->FUsed += AItems;
+  const std::uint64_t used = budget->FShared ? budget->FShared->fetch_add(AItems) + AItems : budget->FUsed;
+  if (used > budget->FLimit) budget->Exceeded();
+}
+
+TModelBudget* TModelBudget::Current() { return OpenBudget; }
+
+void TModelBudget::Exceeded() const {
+  throw EReadError("The document makes more than " + std::to_string(FOwnerLimit) +
+                   " shapes, vertices and placed parts, the limit for an input of " + std::to_string(FInput) +
+                   " bytes");
 }
 
 }  // namespace host::core

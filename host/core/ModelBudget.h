@@ -19,6 +19,11 @@ class TModelBudget {
   // budget opened while another is open (a template file read during a
   // ticket) is charged instead of it until it closes.
   explicit TModelBudget(std::uint64_t AInputBytes);
+  // Opens on this thread a budget for one piece of work that several threads
+  // share out: its charges count here and in AShared, the charges of all the
+  // pieces, which may reach ALimit (what was left of AOwner's budget when
+  // the work was shared out) and no more. Its error names AOwner's limit.
+  TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit);
   ~TModelBudget();
   TModelBudget(const TModelBudget&) = delete;
   TModelBudget& operator=(const TModelBudget&) = delete;
@@ -26,32 +31,20 @@ class TModelBudget {
   std::uint64_t Limit() const { return FLimit; }
   std::uint64_t Used() const { return FUsed; }
 
-  // The innermost budget open on this thread, or nullptr.
-  static TModelBudget* Current();
-
-  // While it lives, charges ABudget (open on another thread; nullptr for
-  // none) for what this thread makes: work a load hands to worker threads
-  // counts against the load's budget.
-  class TJoin {
-   public:
-    explicit TJoin(TModelBudget* ABudget);
-    ~TJoin();
-    TJoin(const TJoin&) = delete;
-    TJoin& operator=(const TJoin&) = delete;
-
-   private:
-    TModelBudget* FOuter;
-  };
-
   // Counts AItems against the innermost open budget of this thread. Raises
   // EReadError naming the limit when that budget is exceeded; does nothing
   // while no budget is open (a model built by a program, not a reader).
   static void Charge(std::uint64_t AItems);
+  // The innermost open budget of this thread, or nullptr.
+  static TModelBudget* Current();
 
  private:
-  std::uint64_t FInput, FLimit;
-  std::atomic<std::uint64_t> FUsed{0};
+  [[noreturn]] void Exceeded() const;
+
+  std::uint64_t FInput, FLimit, FUsed = 0;
   TModelBudget* FOuter;
+  std::atomic<std::uint64_t>* FShared = nullptr;
+  std::uint64_t FOwnerLimit;
 };
 
 }  // namespace host::core

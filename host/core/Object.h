@@ -93,6 +93,13 @@ class TGksDictionary {
     return item;
   }
 
+  // Removes (and frees) every entry for which APredicate(entry) holds, in one
+  // pass; the others keep their order.
+  template <class TPredicate>
+  void RemoveIf(TPredicate APredicate) {
+    std::erase_if(FItems, [&](const std::unique_ptr<T>& AItem) { return APredicate(*AItem); });
+  }
+
   void Clear() { FItems.clear(); }
 
   // Iteration over the entries, in list order.

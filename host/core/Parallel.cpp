@@ -16,11 +16,24 @@ namespace host::inline core {
 
 namespace {
 
-// Runs AWork(i) for every i below ACount on up to AHelpers new threads and
-// the calling thread, which first runs AFirst (when given). The first
-// exception raised is raised again once every thread has stopped; pieces not
-// yet started are then skipped.
-void RunOnThreads(std::size_t ACount, std::size_t AHelpers, const std::function<void(std::size_t)>& AWork,
+// The helper threads running for every ParallelFor of the process: readers of
+// several documents at once share one bound rather than each taking its own.
+std::atomic<int> HelpersRunning{0};
+
+// Claims up to AWanted helpers within the process's bound of AThreads - 1.
+int ClaimHelpers(int AWanted, int AThreads) {
+  int running = HelpersRunning.load();
+  for (;;) {
+    const int free = std::clamp(AThreads - 1 - running, 0, AWanted);
+    if (free == 0 || HelpersRunning.compare_exchange_weak(running, running + free)) return free;
+  }
+}
+
+// Runs AWork(i) for every i below ACount on up to AWanted helpers (as many
+// as the process's bound leaves free) and the calling thread, which first
+// runs AFirst (when given). The first exception raised is raised again once
+// every thread has stopped; pieces not yet started are then skipped.
+void RunOnHelpers(std::size_t ACount, int AWanted, const std::function<void(std::size_t)>& AWork,
                   const std::function<void()>& AFirst) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -38,18 +51,23 @@ void RunOnThreads(std::size_t ACount, std::size_t AHelpers, const std::function<
   const auto work = [&] {
     for (std::size_t i; !failed && (i = next++) < ACount;) guarded([&] { AWork(i); });
   };
+  // the calling thread always works, so a call inside another, or beside
+  // others that hold every helper, still ends
   std::vector<std::thread> pool;
-  pool.reserve(AHelpers);
-  for (std::size_t t = 0; t < AHelpers; ++t) {
+  pool.reserve(static_cast<std::size_t>(AWanted));
+  const int helpers = ClaimHelpers(AWanted, WorkerThreads());
+  for (int t = 0; t < helpers; ++t) {
     try {
       pool.emplace_back(work);
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones running do the rest
     }
   }
+  HelpersRunning -= helpers - static_cast<int>(pool.size());
   if (AFirst) guarded(AFirst);
   work();
   for (std::thread& t : pool) t.join();
+  HelpersRunning -= static_cast<int>(pool.size());
   if (first) std::rethrow_exception(first);
 }
 
@@ -69,7 +87,7 @@ void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std:
     for (std::size_t i = 0; i < ACount; ++i) AWork(i);
     return;
   }
-  RunOnThreads(ACount, threads - 1, AWork, nullptr);
+  RunOnHelpers(ACount, static_cast<int>(threads) - 1, AWork, nullptr);
 }
 
 void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads) {
@@ -78,13 +96,13 @@ void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads) 
 
 void RunBeside(const std::vector<std::function<void()>>& AOwn, const std::vector<std::function<void()>>& AWork,
                int AThreads) {
-  const std::size_t helpers = std::min(AWork.size(), static_cast<std::size_t>(std::max(AThreads, 1) - 1));
-  if (helpers == 0) {
+  const std::size_t wanted = std::min(AWork.size(), static_cast<std::size_t>(std::max(AThreads, 1) - 1));
+  if (wanted == 0) {
     for (const auto& piece : AOwn) piece();
     for (const auto& piece : AWork) piece();
     return;
   }
-  RunOnThreads(AWork.size(), helpers, [&AWork](std::size_t i) { AWork[i](); }, [&AOwn] {
+  RunOnHelpers(AWork.size(), static_cast<int>(wanted), [&AWork](std::size_t i) { AWork[i](); }, [&AOwn] {
     for (const auto& piece : AOwn) piece();
   });
 }

@@ -100,7 +100,8 @@ class TGksNestOriginPart : public TGksNestPart {
 
   // The part mirrored about the vertical axis through its base point
   // (host/model/NestMirrorPart.h), made from the part as it is on the first call
-  // and owned by this part; copies of the part make their own.
+  // and owned by this part; copies of the part make their own. Safe to call
+  // from several threads at once.
   TGksNestPart* GetMirrorPart();
 
  private:

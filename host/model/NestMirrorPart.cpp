@@ -1,5 +1,7 @@
 #include "host/model/NestMirrorPart.h"
 
+#include <mutex>
+
 namespace host::inline model {
 
 TGksNestMirrorPart::TGksNestMirrorPart(const TGksNestOriginPart& ASource)
@@ -25,6 +27,10 @@ TMatrix2D TGksNestMirrorPart::MirrorAbout(const TPoint2D& ABasePoint) {
 }
 
 TGksNestPart* TGksNestOriginPart::GetMirrorPart() {
+  // sheet layouts are placed on several threads at once, and any of them may
+  // be the first to place a part mirrored
+  static std::mutex making;
+  const std::lock_guard<std::mutex> guard(making);
   if (!FMirrorPart) FMirrorPart = std::make_unique<TGksNestMirrorPart>(*this);
   return FMirrorPart.get();
 }

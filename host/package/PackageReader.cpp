@@ -72,7 +72,7 @@ std::unique_ptr<TShapePieces> TPackReader::DrawingInPieces() {
   if (threads <= 1 || !dynamic_cast<TCADNestDocument*>(FDocument)) return nullptr;
   const std::shared_ptr<IDbPackPart> part = Package().FindPart(packparts::Shapes2D);
   if (!part) return nullptr;
-  auto pieces = std::make_unique<TShapePieces>(part->GetXml().document_element(), TModelBudget::Current());
+  auto pieces = std::make_unique<TShapePieces>(part->GetXml().document_element());
   if (pieces->Count() <= 1) return nullptr;
   return pieces;
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/core/Exceptions.h"
@@ -14,6 +16,7 @@
 #include "host/core/Parallel.h"
 #include "host/shapes/Coedge.h"
 #include "host/text/Xml.h"
+#include "plugin/legacy/NsdLayoutBuild.h"
 #include "plugin/legacy/NsdReader.h"
 
 namespace plugin::legacy {
@@ -23,6 +26,8 @@ using host::TPoint2D;
 using host::TXmlNodeHelper;
 
 struct TNsdReader::TEntityPlacement {
+  explicit TEntityPlacement(TLayoutBuild& ALayout) : Layout(ALayout) {}
+  TLayoutBuild& Layout;                         // the layout being built
   host::TGksBlock* Block = nullptr;             // the entity's block, or none
   host::TGksNestedPart* Current = nullptr;      // the last placed part made
   host::TGsPartGroupNode* Node = nullptr;       // the node of the entity's group, if it has one
@@ -98,33 +103,38 @@ void AddCoedgeRelations(host::TGksNestedGroup& AGroup, host::TGksNestResult& ARe
 }
 
 host::TGsPartGroupNode* TNsdReader::AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup,
-                                             host::TGksNestResult& AResult) {
+                                             host::TGksNestResult& AResult, TLayoutBuild& ALayout) {
   host::TGsPartGroupNode* node = AGroup->CreateNode();
   host::TGksNestedGroup* group = AResult.AddCoedgeParts(std::move(AGroup));
-  if (FThreads <= 1) {
+  if (FThreads <= 1 || ALayout.OnWorker) {
     AddCoedgeRelations(*group, AResult);
     return node;
   }
-  FPendingCoedges.emplace_back(group, &AResult);
-  if (FPendingCoedges.size() >= PendingGroups) RecordPendingCoedges();
+  ALayout.PendingCoedges.emplace_back(group, &AResult);
+  if (ALayout.PendingCoedges.size() >= PendingGroups) RecordPendingCoedges(ALayout);
   return node;
 }
 
-void TNsdReader::RecordPendingCoedges() {
-  std::vector<std::vector<host::TCoedgeLineResult>> lines(FPendingCoedges.size());
-  host::ParallelFor(FPendingCoedges.size(), FThreads,
-                    [&](std::size_t AIndex) { lines[AIndex] = SharedEdges(*FPendingCoedges[AIndex].first); });
-  for (std::size_t i = 0; i < lines.size(); ++i) RecordCoedges(lines[i], *FPendingCoedges[i].second);
-  FPendingCoedges.clear();
+void TNsdReader::RecordPendingCoedges(TLayoutBuild& ALayout) {
+  auto& pending = ALayout.PendingCoedges;
+  std::vector<std::vector<host::TCoedgeLineResult>> lines(pending.size());
+  host::ParallelFor(pending.size(), FThreads,
+                    [&](std::size_t AIndex) { lines[AIndex] = SharedEdges(*pending[AIndex].first); });
+  for (std::size_t i = 0; i < lines.size(); ++i) RecordCoedges(lines[i], *pending[i].second);
+  pending.clear();
+}
+
+void TNsdReader::BlockToOrigin(host::TGksBlock& ABlock) {
+  if (!TLayoutBuild::AtOrigin(ABlock) && FInsertedBlocks.count(ABlock.GetName())) ++FInsertedMoves;
+  ResetBasePoint(ABlock);
 }
 
 void TNsdReader::PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult,
-                             const TOwnValueDic& AGroups, int AGroupCount, int& AEntityNo) {
-  TEntityPlacement place;
+                             const TOwnValueDic& AGroups, int AGroupCount, int& AEntityNo,
+                             TLayoutBuild& ALayout) {
+  TEntityPlacement place(ALayout);
   const std::string blockName = TXmlNodeHelper::ElementText(AEntity, "BlockName", "");
-  if (!blockName.empty() && FOldBlocks)
-    if (const auto found = FBlockIndex.find(blockName); found != FBlockIndex.end())
-      place.Block = found->second;
+  if (!blockName.empty() && FOldBlocks) place.Block = ALayout.Find(FBlockIndex, blockName);
 
   if (const pugi::xml_node nestedPart = AEntity.child("NestedPart")) {
     PlaceNestedParts(AEntity, nestedPart, AResult, place);
@@ -175,7 +185,7 @@ void TNsdReader::PlaceNestedParts(const pugi::xml_node& AEntity, const pugi::xml
     group->Add(std::move(part));
   }
 
-  if (group->GetCount() > 1) APlace.Node = AddGroup(std::move(group), AResult);
+  if (group->GetCount() > 1) APlace.Node = AddGroup(std::move(group), AResult, APlace.Layout);
   else if (group->GetCount() == 1) AResult.GetShapes().Add(group->Extract(0));
 }
 
@@ -193,7 +203,7 @@ void TNsdReader::PlaceGroupEntry(const pugi::xml_node& AEntity, const TStringLis
           origin.CreateInstance(host::InsertClass<host::TGksNestedPart>(), {x, y}, angle * DegToRad, 1.0, 1.0));
       APlace.Current = group->Add(std::move(part));
     }
-    APlace.Node = AddGroup(std::move(group), AResult);
+    APlace.Node = AddGroup(std::move(group), AResult, APlace.Layout);
   } else if (AMembers.size() == 1) {
     const int index = TStringUtils::ToIntDef(TStringUtils::GetSplitItem(AMembers.front(), ";", 0), 0);
     if (index < 0) return;
@@ -209,8 +219,8 @@ void TNsdReader::PlaceGroupEntry(const pugi::xml_node& AEntity, const TStringLis
 }
 
 void TNsdReader::FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& APlace) {
-  host::TGksBlock& block = *APlace.Block;
   if (APlace.Node) {
+    const host::TGksBlock& block = *APlace.Block;
     // the group's path is the block geometry placed by the entity
     APlace.Node->SetPath(block.GetShapes(), true, true);
     const TEntityInsert insert(AEntity);
@@ -224,7 +234,21 @@ void TNsdReader::FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& A
   }
   // the block table's own geometry moves, so later entities naming the same
   // block see its base point at the origin
-  ResetBasePoint(block);
+  TLayoutBuild& layout = APlace.Layout;
+  host::TGksBlock* moved = APlace.Block;
+  if (!layout.OnWorker) {
+    BlockToOrigin(*moved);
+  } else if (!TLayoutBuild::AtOrigin(*moved)) {
+    // a block of the table away from its origin (the layout's own copies
+    // stand there already): the layout moves a copy, the table's block
+    // moves when the layout is added
+    if (FInsertedBlocks.count(moved->GetName())) throw TLayoutBuild::TInsertedBlockMoved();
+    auto copy = std::make_unique<host::TGksBlock>(*moved);
+    ResetBasePoint(*copy);
+    layout.MovesLeft.push_back(moved);
+    moved = layout.Moved.emplace(moved, std::move(copy)).first->second.get();
+  }
+  host::TGksBlock& block = *moved;
   host::TModelBudget::Charge(static_cast<std::uint64_t>(block.GetShapes().GetCount()));
   block.GetShapes().CopyShapesAndNodesTo(APlace.Current->GetShapes(), false);
   APlace.Current->TransformShapes(APlace.Matrix);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -74,13 +75,23 @@ class TNsdReader : public host::TCADReader {
   static void ResetBasePoint(host::TGksBlock& APortion);
 
   // Nest results ("NestResults") with their placed parts and shared-edge
-  // groups (plugin/legacy/NsdResults.cpp).
+  // groups (plugin/legacy/NsdResults.cpp). With several threads the sheet
+  // layouts are built a batch at a time on the worker threads and added in
+  // file order; a layout whose build depended on what an earlier one changed,
+  // or that failed, is built again on the calling thread, so the document,
+  // the budget and the first error are those of a single-threaded read.
   void LoadNestResults(const pugi::xml_node& ANode);
-  void LoadNestResultList(const pugi::xml_node& ANode);
+  // How one sheet layout being built sees the block table, and what it
+  // leaves to be done when it is added (plugin/legacy/NsdPlacement.cpp).
+  struct TLayoutBuild;
+  // A layout built on a worker thread, waiting to be added.
+  struct TBuiltLayout;
+  // One sheet layout read from ANode, with its placed parts and their shared edges.
+  std::unique_ptr<host::TGksNestResult> BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout);
   // Places the parts one entity of AResult stands for; AEntityNo is the
   // running number of the entities that use the group table.
   void PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult, const TOwnValueDic& AGroups,
-                   int AGroupCount, int& AEntityNo);
+                   int AGroupCount, int& AEntityNo, TLayoutBuild& ALayout);
   // One placed instance of AOrigin for AEntity, placed by AChild (a child of
   // its "NestedPart") or, when AChild is empty, by the entity itself; ABlock
   // is the entity's block or nullptr.
@@ -100,12 +111,17 @@ class TNsdReader : public host::TCADReader {
   // path, or into the placed part's own shapes.
   void FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& APlace);
   // Hands a group of several parts to AResult and finds the edges its
-  // members share, at once or, with several threads, among the pending
-  // groups; returns the group's node.
-  host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, host::TGksNestResult& AResult);
-  // Finds the shared edges of the pending groups on the worker threads and
-  // records them in their results, in the order the groups were placed.
-  void RecordPendingCoedges();
+  // members share, at once or, when the layout is built on the calling
+  // thread with several threads to use, among the layout's pending groups;
+  // returns the group's node.
+  host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, host::TGksNestResult& AResult,
+                                   TLayoutBuild& ALayout);
+  // Finds the shared edges of ALayout's pending groups on the worker threads
+  // and records them, in the order the groups were placed.
+  void RecordPendingCoedges(TLayoutBuild& ALayout);
+  // Moves ABlock, a block of the table, so that its base point becomes the
+  // origin, for the entities that name it later.
+  void BlockToOrigin(host::TGksBlock& ABlock);
 
   host::TCADNestDocument* FNestDoc;             // the target document, not owned
   host::TGksCADBlockTable* FOldBlocks = nullptr;  // the document's block table, not owned
@@ -115,10 +131,14 @@ class TNsdReader : public host::TCADReader {
   std::unordered_map<std::string, host::TGksBlock*> FBlockIndex;
   THandleDic FHandleDic;
   TBasePointRec FBasePointRec;
-  // Threads the shared-edge search of the results may use, and the groups
-  // placed whose shared edges are still to be found (not owned).
+  // Threads the results may use.
   int FThreads = 1;
-  std::vector<std::pair<host::TGksNestedGroup*, host::TGksNestResult*>> FPendingCoedges;
+  // The names of the blocks that shapes of the table, the parts or the
+  // plates insert: moving such a block moves geometry that any later layout
+  // may read, so a layout that moves one is built on the calling thread, and
+  // layouts built beside it are built again. How many times one was moved.
+  std::set<std::string> FInsertedBlocks;
+  std::uint64_t FInsertedMoves = 0;
 };
 
 // The first non-zero "NestPlate" among the children of AResultNode's

@@ -1,15 +1,19 @@
 // The nest results of a session ("NestResults"): one sheet layout per child
 // element, with its plate, its group table and the walk over its entities.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/core/Exceptions.h"
+#include "host/core/OrderedBuild.h"
 #include "host/core/Parallel.h"
 #include "host/text/Xml.h"
 #include "host/text/XmlFree.h"
 #include "plugin/legacy/GuidText.h"
+#include "plugin/legacy/NsdLayoutBuild.h"
 #include "plugin/legacy/NsdReader.h"
 
 namespace plugin::legacy {
@@ -86,6 +90,10 @@ void ReadGroupTable(const pugi::xml_node& AResultNode, int AGroupCount, TOwnValu
   }
 }
 
+// Sheet layouts built at a time per worker thread: enough to share them out
+// evenly, few enough that the parsed layouts are freed soon after.
+constexpr std::size_t LayoutsPerThread = 16;
+
 // The plate the file names by AHandle, or nullptr.
 host::TGksNestPlate* PlateByHandle(const THandleDic& AHandles, std::int32_t AHandle) {
   const auto it = AHandles.find(AHandle);
@@ -105,64 +113,80 @@ std::int32_t FindEntityPlateHandle(const pugi::xml_node& AResultNode) {
 
 void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
   FThreads = host::WorkerThreads();
-  FPendingCoedges.clear();
-  try {
-    LoadNestResultList(ANode);
-    RecordPendingCoedges();
-  } catch (...) {
-    // what was placed before a failure or a cancel stays in the document
-    // with its shared edges, as when they are found one group at a time
-    try {
-      RecordPendingCoedges();
-    } catch (...) {
-      FPendingCoedges.clear();
-    }
-    throw;
+  std::vector<pugi::xml_node> layouts;
+  for (const pugi::xml_node& node : ANode.children())
+    if (node.type() == pugi::node_element) layouts.push_back(node);
+  const bool shared = FThreads > 1 && layouts.size() > 1;
+  if (shared) {
+    // what the table's blocks insert (see FInsertedBlocks)
+    FInsertedBlocks.clear();
+    const auto addNames = [this](const host::TGksShapes& AShapes) {
+      for (const auto& shape : AShapes) shape->AddBlockNames(FInsertedBlocks);
+    };
+    for (const auto& block : FNestDoc->Blocks()) addNames(block->GetShapes());
+    for (int i = 0; i < FNestDoc->NestParts().GetCount(); ++i) addNames(FNestDoc->NestParts().GetPart(i)->GetShapes());
+    for (int i = 0; i < FNestDoc->NestPlates().GetCount(); ++i)
+      addNames(FNestDoc->NestPlates().GetPlate(i)->GetShapes());
   }
+  host::BuildInOrder<TBuiltLayout>(
+      layouts.size(), shared ? FThreads : 1, LayoutsPerThread * static_cast<std::size_t>(FThreads),
+      [&](std::size_t AIndex, bool AOnWorker) {
+        TBuiltLayout built;
+        built.Layout.OnWorker = AOnWorker;
+        built.InsertedMovesSeen = FInsertedMoves;
+        built.Result = BuildLayout(layouts[AIndex], built.Layout);
+        return built;
+      },
+      [&](std::size_t, const TBuiltLayout& ABuilt) {
+        if (FInsertedMoves != ABuilt.InsertedMovesSeen) return false;
+        for (const host::TGksBlock* block : ABuilt.Layout.ReadAway)
+          if (TLayoutBuild::AtOrigin(*block)) return false;  // an earlier layout moved it
+        return true;
+      },
+      [&](std::size_t AIndex, TBuiltLayout ABuilt) {
+        for (host::TGksBlock* block : ABuilt.Layout.MovesLeft) BlockToOrigin(*block);
+        FNestDoc->NestResults().Add(std::move(ABuilt.Result));
+        // the element is not looked at again: freeing it keeps the parsed
+        // results and the layouts made from them from peaking together
+        host::RemoveXmlChild(ANode, layouts[AIndex]);
+      });
 }
 
-void TNsdReader::LoadNestResultList(const pugi::xml_node& ANode) {
-  pugi::xml_node section = ANode;
-  for (pugi::xml_node node = section.first_child(), next; node; node = next) {
-    next = node.next_sibling();
-    if (node.type() != pugi::node_element) continue;
-    auto result = std::make_unique<host::TGksNestResult>();
-    result->SetDocument(FNestDoc);
-    result->SetGUID(GuidFromText(TXmlNodeHelper::ReadString(node, "ID", ""), TZeroGuid::Keep));
-    result->SetExtents(TXmlNodeHelper::ReadPoint2D(node, "ExtMin"), TXmlNodeHelper::ReadPoint2D(node, "ExtMax"));
-    if (const pugi::xml_node home = node.child("HomeRef")) {
-      result->SetHomeRefEnabled(true);
-      result->SetHomeRefType(TXmlNodeHelper::ReadInt(home, "RefType", result->GetHomeRefType()));
-      if (result->GetHomeRefType() == OldHomeRefType) result->SetHomeRefType(HomeRefType);
-      result->SetHomeRef(host::Point2D(TXmlNodeHelper::ReadDouble(home, "X", 0.0),
-                                       TXmlNodeHelper::ReadDouble(home, "Y", 0.0)));
-    }
-    host::TGksNestPlate* plate = PlateByHandle(FHandleDic, TXmlNodeHelper::ReadInt(node, "PlateHandle", 0));
-    if (!plate) plate = PlateByHandle(FHandleDic, FindEntityPlateHandle(node));
-    result->SetPlate(plate);
-    result->SetPlateAmount(TXmlNodeHelper::ReadInt(node, "PlateAmount", 0));
-    result->SetGapDist(TXmlNodeHelper::ReadDouble(node, "PlateGap", 2.0));
-
-    TOwnValueDic groups;
-    int entityNo = 0;
-    const int groupCount = TXmlNodeHelper::ReadInt(node, "NestedCount", 0);
-    if (groupCount > 0) ReadGroupTable(node, groupCount, groups);
-
-    for (const pugi::xml_node& entity : node.child("Entities").children()) {
-      if (entity.type() != pugi::node_element) continue;
-      if (TXmlNodeHelper::ReadInt(entity, "NestPlate", 0) != 0) continue;  // the plate itself
-      if (IsPlainShapeLayer(TXmlNodeHelper::ReadString(entity, "LayerName", ""))) {
-        if (std::unique_ptr<host::TGksShape> shape = host::TGksShape::FromXmlNode(entity))
-          result->GetShapes().Add(std::move(shape));
-        continue;
-      }
-      PlaceEntity(entity, *result, groups, groupCount, entityNo);
-    }
-    FNestDoc->NestResults().Add(std::move(result));
-    // the element is not looked at again: freeing it keeps the parsed
-    // results and the layouts made from them from peaking together
-    host::RemoveXmlChild(section, node);
+std::unique_ptr<host::TGksNestResult> TNsdReader::BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout) {
+  auto result = std::make_unique<host::TGksNestResult>();
+  result->SetDocument(FNestDoc);
+  result->SetGUID(GuidFromText(TXmlNodeHelper::ReadString(ANode, "ID", ""), TZeroGuid::Keep));
+  result->SetExtents(TXmlNodeHelper::ReadPoint2D(ANode, "ExtMin"), TXmlNodeHelper::ReadPoint2D(ANode, "ExtMax"));
+  if (const pugi::xml_node home = ANode.child("HomeRef")) {
+    result->SetHomeRefEnabled(true);
+    result->SetHomeRefType(TXmlNodeHelper::ReadInt(home, "RefType", result->GetHomeRefType()));
+    if (result->GetHomeRefType() == OldHomeRefType) result->SetHomeRefType(HomeRefType);
+    result->SetHomeRef(host::Point2D(TXmlNodeHelper::ReadDouble(home, "X", 0.0),
+                                     TXmlNodeHelper::ReadDouble(home, "Y", 0.0)));
   }
+  host::TGksNestPlate* plate = PlateByHandle(FHandleDic, TXmlNodeHelper::ReadInt(ANode, "PlateHandle", 0));
+  if (!plate) plate = PlateByHandle(FHandleDic, FindEntityPlateHandle(ANode));
+  result->SetPlate(plate);
+  result->SetPlateAmount(TXmlNodeHelper::ReadInt(ANode, "PlateAmount", 0));
+  result->SetGapDist(TXmlNodeHelper::ReadDouble(ANode, "PlateGap", 2.0));
+
+  TOwnValueDic groups;
+  int entityNo = 0;
+  const int groupCount = TXmlNodeHelper::ReadInt(ANode, "NestedCount", 0);
+  if (groupCount > 0) ReadGroupTable(ANode, groupCount, groups);
+
+  for (const pugi::xml_node& entity : ANode.child("Entities").children()) {
+    if (entity.type() != pugi::node_element) continue;
+    if (TXmlNodeHelper::ReadInt(entity, "NestPlate", 0) != 0) continue;  // the plate itself
+    if (IsPlainShapeLayer(TXmlNodeHelper::ReadString(entity, "LayerName", ""))) {
+      if (std::unique_ptr<host::TGksShape> shape = host::TGksShape::FromXmlNode(entity))
+        result->GetShapes().Add(std::move(shape));
+      continue;
+    }
+    PlaceEntity(entity, *result, groups, groupCount, entityNo, ALayout);
+  }
+  RecordPendingCoedges(ALayout);
+  return result;
 }
 
 }  // namespace plugin::legacy

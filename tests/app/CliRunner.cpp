@@ -18,36 +18,6 @@ std::string Quote(const std::string& AArg) {
   return q + "'";
 }
 
-namespace {
-
-// The folders MakeTempDir made in this process, removed when it ends so that
-// runs of the suite leave nothing behind in the temporary folder; set
-// NESTIO_KEEP_TEST_FILES to keep them for a look after a failure.
-struct TTempDirs {
-  std::vector<std::filesystem::path> Dirs;
-  ~TTempDirs() {
-    if (std::getenv("NESTIO_KEEP_TEST_FILES")) return;
-    std::error_code ignored;
-    for (const auto& dir : Dirs) std::filesystem::remove_all(dir, ignored);
-  }
-};
-
-TTempDirs& TempDirs() {
-  static TTempDirs dirs;
-  return dirs;
-}
-
-}  // namespace
-
-std::string MakeTempDir(const std::string& AName) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("nestio-test-" + std::to_string(::getpid()) + "-" + AName);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  TempDirs().Dirs.push_back(dir);
-  return dir.string();
-}
-
 TCliResult RunCli(const std::string& AArgs, const std::string& AEnv, bool AWithPlugin) {
   const std::string dir = MakeTempDir("cli-output");
   const std::string out = dir + "/out", err = dir + "/err";

@@ -17,9 +17,6 @@ struct TCliResult {
 // unless AWithPlugin is false.
 TCliResult RunCli(const std::string& AArgs, const std::string& AEnv = "", bool AWithPlugin = true);
 
-// A fresh, empty folder under the test's temporary directory.
-std::string MakeTempDir(const std::string& AName);
-
 // Shell-quotes one argument.
 std::string Quote(const std::string& AArg);
 

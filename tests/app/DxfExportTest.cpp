@@ -245,7 +245,10 @@ TEST(ExportCommand, LibreCadPrintsTheDrawingsWhereItIsInstalled) {
   tests::WriteFile(dir + "/sheet.dxf", drawing::SheetDxf(sheet.Doc, *sheet.Result).Text);
   tests::WriteFile(dir + "/empty.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
   for (const char* name : {"sheet", "empty"}) {
-    const std::string cmd = "cd " + tests::Quote(dir) + " && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -o " +
+    // a runtime folder of its own: without one the toolkit makes one in the
+    // temporary folder and leaves it there
+    const std::string cmd = "cd " + tests::Quote(dir) + " && mkdir -m 700 -p runtime && XDG_RUNTIME_DIR=\"$PWD/runtime\" " +
+                            "QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -o " +
                             name + ".pdf " + name + ".dxf >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -14,10 +15,6 @@
 #include "tests/app/CliRunner.h"
 
 namespace tests {
-
-namespace {
-
-}  // namespace
 
 TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::string>& AArgs, int ATimeoutSeconds) {
   static int runs = 0;
@@ -35,6 +32,17 @@ TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::str
   if (::geteuid() == 0) args.push_back("--no-sandbox");
   args.insert(args.end(), AArgs.begin(), AArgs.end());
   args.push_back("file://" + std::filesystem::absolute(AHtmlFile).string());
+  // Without a runtime folder of its own the browser makes one in the
+  // temporary folder and leaves it there.
+  const std::string runtime = dir + "/runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -49,7 +57,7 @@ TBrowserRun RunChromium(const std::string& AHtmlFile, const std::vector<std::str
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   TBrowserRun run;

@@ -25,6 +25,7 @@
 #include "host/package/PackContainer.h"
 #include "host/package/PackDeflate.h"
 #include "tests/support/Files.h"
+#include "tools/gen-session/SessionGenerator.h"
 
 namespace {
 
@@ -223,6 +224,24 @@ TEST_F(ParallelDocuments, APackageSavesOnSeveralThreadsAsOnOne) {
   EXPECT_EQ(alone.first, Summary(doc));
   EXPECT_EQ(alone.second, one);
   EXPECT_TRUE(WithThreads("4", reread) == alone);
+}
+
+// A session's sheet layouts are built on the worker threads: a generated
+// session (blocks named by entities, mirrored parts, shared-edge groups) is
+// read on several threads as on one, also by two loads at once.
+TEST_F(ParallelDocuments, ASessionsLayoutsBuiltOnSeveralThreadsAreThoseBuiltOnOne) {
+  TInput session{".nsd", ""};
+  gensession::GenerateSession(512 * 1024, 17, session.Bytes);
+  const std::string one = WithThreads("1", [&] { return LoadSummary(session); });
+  EXPECT_EQ(WithThreads("4", [&] { return LoadSummary(session); }), one);
+  std::string got[2];
+  WithThreads("3", [&] {
+    std::thread other([&] { got[1] = LoadSummary(session); });
+    got[0] = LoadSummary(session);
+    other.join();
+    return 0;
+  });
+  for (const std::string& g : got) EXPECT_EQ(g, one);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/package/CertProvider.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -19,10 +20,8 @@ class CertProviderTest : public ::testing::Test {
   void SetUp() override {
     // One folder per test and process: CTest runs the tests of this file in
     // parallel processes, and other builds may run them at the same time.
-    FDir = ::testing::TempDir() + "cert-provider-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid());
-    std::filesystem::remove_all(FDir);
-    std::filesystem::create_directories(FDir);
+    FDir = tests::MakeTempDir(std::string("cert-provider-") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void TearDown() override { host::AppSys().SetSetting(host::settings::SigningKey, ""); }
 

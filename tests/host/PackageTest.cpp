@@ -15,6 +15,7 @@
 #include "host/package/Package.h"
 #include "host/package/PackagePart.h"
 #include "host/shapes/ShapeLine.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -211,9 +212,7 @@ TEST(PackWriterReader, RecordedDigestsCatchADamagedPart) {
 }
 
 TEST(PackWriterReader, ASaveFailingHalfWayLeavesTheEarlierFileAsItWas) {
-  const std::string dir = ::testing::TempDir() + "pack-halfway";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::string dir = tests::MakeTempDir("pack-halfway");
   const std::string file = dir + "/doc.pkg";
   auto document = Drawing();
   TTestWriter(document.get()).SaveToFile(file, "");

@@ -87,6 +87,30 @@ TEST(Parallel, OwnPiecesRunOnTheCallingThreadBesideTheOthers) {
   }
 }
 
+TEST(Parallel, CallsAtOnceShareTheBoundOfTheProcess) {
+  // two calls at once, each asking for 3 threads with a bound of 3: the two
+  // calling threads and at most 2 helpers between them
+  host::AppSys().SetSetting(host::settings::Threads, "3");
+  std::mutex lock;
+  std::set<std::thread::id> seen;
+  std::atomic<int> started{0};
+  const auto call = [&] {
+    ++started;
+    host::ParallelFor(400, 3, [&](std::size_t) {
+      while (started < 2) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      const std::lock_guard<std::mutex> guard(lock);
+      seen.insert(std::this_thread::get_id());
+    });
+  };
+  std::thread other(call);
+  call();
+  other.join();
+  host::AppSys().SetSetting(host::settings::Threads, "");
+  EXPECT_GE(seen.size(), 2u);
+  EXPECT_LE(seen.size(), 4u);
+}
+
 TEST(Parallel, TheSettingBoundsTheThreads) {
   const struct {
     const char* Setting;

@@ -1,6 +1,7 @@
 // A session loaded with several threads is the document a single-threaded
 // load makes: `info --json --geometry` of both is the same text, byte for
-// byte, and so it is when two loads run at once.
+// byte, and so it is when two loads run at once. A load that fails fails
+// with the same error and leaves the same document.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,10 @@
 #include "app/documents/Documents.h"
 #include "app/views/DocumentJson.h"
 #include "host/core/App.h"
+#include "host/core/Exceptions.h"
+#include "host/core/IO.h"
+#include "host/core/Streams.h"
+#include "host/model/Document.h"
 #include "tests/support/Files.h"
 #include "tools/gen-session/SessionGenerator.h"
 
@@ -44,18 +49,42 @@ std::string MaskGuids(const std::string& AText) {
   return out;
 }
 
-// The document of `nestio info --json --geometry` of AFile, with the GUIDs
-// that a load makes anew for objects the file gives none masked.
-std::string DocumentText(const std::string& AFile) {
-  app::TOpenedDocument opened = app::OpenDocument(AFile);
+// `nestio info --json --geometry` of ADocument, with the GUIDs that a load
+// makes anew for objects the file gives none masked.
+std::string JsonText(const host::TCADNestDocument& ADocument) {
   app::TJsonOptions options;
   options.Geometry = true;
   std::string text;
   {
     app::TJsonWriter out(text);
-    app::WriteDocumentJson(out, *opened.Document, options);
+    app::WriteDocumentJson(out, ADocument, options);
   }
   return MaskGuids(text);
+}
+
+// The same of the document opened from AFile.
+std::string DocumentText(const std::string& AFile) { return JsonText(*app::OpenDocument(AFile).Document); }
+
+// What the session reader makes of AText with AThreads threads: the error it
+// raises, then the document as far as it was read.
+std::string LoadOutcome(const std::string& AText, int AThreads) {
+  host::AppSys().SetSetting(host::settings::Threads, std::to_string(AThreads));
+  host::TCADNestDocument doc;
+  std::string error = "(no error)";
+  try {
+    host::TMemoryStream in(AText.data(), AText.size());
+    host::CADReaders().FindClass(".nsd")->Create(&doc)->LoadFromStream(in, ".nsd");
+  } catch (const host::Exception& e) {
+    error = e.what();
+  }
+  return error + "\n" + JsonText(doc);
+}
+
+// Where the AIndex-th "<Entities>" of the sheet layouts ends in AText.
+std::size_t LayoutEntities(const std::string& AText, int AIndex) {
+  std::size_t at = AText.find("<NestResults");
+  for (int i = 0; i <= AIndex; ++i) at = AText.find("<Entities>", at + 1);
+  return at + std::string("<Entities>").size();
 }
 
 // The same of AFile loaded with AThreads threads.
@@ -92,6 +121,54 @@ TEST_F(Threads, SeveralThreadsGiveTheSingleThreadedDocument) {
     ASSERT_NE(single.find("\"coedgeRelations\""), std::string::npos) << "the session shares no edges";
     EXPECT_TRUE(InfoText(file, 4) == single) << kib << " KiB, seed " << seed << ": 4 threads";
     EXPECT_TRUE(InfoText(file, 2) == single) << kib << " KiB, seed " << seed << ": 2 threads";
+  }
+}
+
+// A session whose layouts run out of the model budget or hold a forged group
+// table: the first failure in file order is raised, whichever thread builds
+// which layout, and the layouts before it stay as a single thread leaves
+// them. The heavy entities name a block away from its origin, so layouts
+// built beside the first of them see the block as it was and must be built
+// again.
+TEST_F(Threads, AFailedLoadFailsAsOnOneThread) {
+  std::string session;
+  gensession::GenerateSession(1024 * 1024, 5, session);
+  // a block of many small shapes, copied onto the sheet by every heavy entity
+  std::string block = "<Block Name=\"HEAVY\"><BasePoint X=\"7\" Y=\"3\"/><Shapes>";
+  for (int i = 0; i < 3000; ++i) block += "<Line Class=\"Line\"><Start X=\"0\" Y=\"0\"/><End X=\"1\" Y=\"1\"/></Line>";
+  block += "</Shapes></Block>";
+  const std::size_t blocksEnd = session.find("</Blocks>");
+  ASSERT_NE(blocksEnd, std::string::npos);
+  session.insert(blocksEnd, block);
+  const std::size_t handleAt = session.find("RefNestPartHandle=\"");
+  ASSERT_NE(handleAt, std::string::npos);
+  const std::string handle = session.substr(handleAt, session.find('"', handleAt + 19) + 1 - handleAt);
+  const std::string heavy = "<Entity Class=\"Insert\" LayerName=\"Parts\"><BlockName>HEAVY</BlockName>"
+                            "<InsertPoint X=\"20\" Y=\"20\"/><Rotation>0.5</Rotation><NestedPart><Part " +
+                            handle + " Angle=\"0\"><TransPoint X=\"20\" Y=\"20\"/></Part></NestedPart></Entity>";
+  // heavy entities in the layouts from AFirst on, and a forged group table in
+  // the first layout from AForged on that has one
+  const auto damaged = [&](int AFirst, int AForged) {
+    std::string text = session;
+    const std::size_t forged = text.find("<NestedChildsCount>", LayoutEntities(text, AForged - 1));
+    text.insert(forged + std::string("<NestedChildsCount>").size(), "99;");
+    std::string run;
+    for (int i = 0; i < 10; ++i) run += heavy;
+    for (int layout = 40; layout >= AFirst; --layout) text.insert(LayoutEntities(text, layout), run);
+    return text;
+  };
+  struct TCase {
+    int Heavy, Forged;
+    const char* Error;
+  } cases[] = {{12, 30, "shapes, vertices and placed parts"}, {12, 5, "claims 99 members"}};
+  for (const TCase& c : cases) {
+    const std::string text = damaged(c.Heavy, c.Forged);
+    const std::string single = LoadOutcome(text, 1);
+    ASSERT_NE(single.find(c.Error), std::string::npos) << single.substr(0, 200);
+    ASSERT_NE(single.find("\"coedgeRelations\""), std::string::npos) << "no layout stayed";
+    for (const int threads : {2, 4})
+      EXPECT_TRUE(LoadOutcome(text, threads) == single)
+          << "heavy from " << c.Heavy << ", forged at " << c.Forged << ", " << threads << " threads";
   }
 }
 

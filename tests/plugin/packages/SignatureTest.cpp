@@ -14,6 +14,7 @@
 #include "plugin/packages/NsdsReader.h"
 #include "plugin/packages/NsdsWriter.h"
 #include "tests/plugin/packages/PackageFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -207,9 +208,7 @@ TEST_P(SignFailTest, SavingFailsWithTheLocalisedTextAndWritesNothing) {
   host::AppSys().OfferService(host::ICertProvider::IID, GetParam().Provider);
   auto document = tests::SampleDocument();
 
-  const std::string dir = ::testing::TempDir() + "signfail-" + GetParam().Name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::string dir = tests::MakeTempDir(std::string("signfail-") + GetParam().Name);
   const std::string earlier = dir + "/earlier.nsds", fresh = dir + "/fresh.nsds";
   { std::ofstream(earlier, std::ios::binary) << "earlier content"; }
   try {
