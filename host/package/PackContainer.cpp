@@ -444,6 +444,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
     zip_uint64_t Index;
     std::string Name;
     zip_uint64_t Size;
+    std::uint32_t Crc;
     std::optional<TPieceRead> Pieces;  // for an entry deflated in pieces
   };
   std::vector<TFound> found;
@@ -475,7 +476,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
       Refuse("the entries inflate to more than " + std::to_string(MaxPackInflation) +
              " times the size of the package");
     std::optional<TPieceRead> pieces = threads > 1 ? PieceRead(archive.get(), i, st, spans[i], AData) : std::nullopt;
-    found.push_back({i, std::move(name), st.size, std::move(pieces)});
+    found.push_back({i, std::move(name), st.size, (st.valid & ZIP_STAT_CRC) ? st.crc : 0, std::move(pieces)});
   }
   std::vector<TPackEntry> entries(found.size());
   const bool inPieces = std::any_of(found.begin(), found.end(), [](const TFound& F) { return F.Pieces.has_value(); });
@@ -483,6 +484,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
     for (std::size_t i = 0; i < found.size(); ++i) {
       entries[i].Data = ReadEntry(archive.get(), found[i].Index, found[i].Name, found[i].Size);
       entries[i].Name = std::move(found[i].Name);
+      entries[i].Crc = found[i].Crc;
     }
     return entries;
   }
@@ -522,6 +524,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
       entries[i].Data = ReadEntry(archive.get(), found[i].Index, found[i].Name, found[i].Size);
     }
     entries[i].Name = std::move(found[i].Name);
+    entries[i].Crc = found[i].Crc;
   }
   return entries;
 }

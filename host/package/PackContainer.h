@@ -18,6 +18,9 @@ struct TDeflatedEntry;
 struct TPackEntry {
   std::string Name;  // "/"-separated, as stored in the archive
   std::vector<std::uint8_t> Data;
+  // As read: the CRC-32 the archive records, which the data were checked
+  // against (not used by the writer).
+  std::uint32_t Crc = 0;
 };
 
 // The deflate level of written entries: level 6 writes about 2.5 times faster

@@ -91,6 +91,8 @@ void PrepareDocumentXml(std::vector<std::uint8_t>& AText) {
 
 void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
   std::vector<TPackEntry> entries = ReadPackContainer(AData);
+  FEntryPrints.clear();
+  for (const TPackEntry& e : entries) FEntryPrints.push_back({e.Name, e.Data.size(), e.Crc});
   FParts.clear();
   FSignature.Clear();
   bool haveDocument = false;
@@ -209,7 +211,17 @@ std::vector<std::uint8_t> TDbPackage::SaveToBytes() {
         entry.Deflated = &d.Entry;
     entries.push_back(std::move(entry));
   }
-  const std::vector<std::uint8_t> bytes = WritePackContainerFrom(entries);
+  std::vector<TDeflatedEntry> deflated(entries.size());
+  std::vector<std::function<void()>> work;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].Deflated) {
+      AddDeflateWork(entries[i].Data->data(), entries[i].Data->size(), deflated[i], work);
+      entries[i].Deflated = &deflated[i];
+    }
+  RunParallel(work, WorkerThreads());
+  std::vector<std::uint8_t> bytes = WritePackContainerFrom(entries);
+  FEntryPrints.clear();
+  for (const TPackEntryRef& e : entries) FEntryPrints.push_back({e.Name, e.Deflated->Size, e.Deflated->Crc()});
   FDeflated.clear();
   return bytes;
 }

@@ -137,6 +137,18 @@ class TDbPackage : public IDbPackage {
     // that what was worked out from them holds while it stays the same.
     std::uint64_t Version = 0;
   };
+  // An entry of the container in a few numbers.
+  struct TEntryPrint {
+    std::string EntryName;
+    std::uint64_t Size = 0;
+    std::uint32_t Crc = 0;  // CRC-32 of the data
+    bool operator==(const TEntryPrint&) const = default;
+  };
+  // Every entry, in container order, as LoadFromBytes read it (the CRC the
+  // archive records, which the data were checked against) or as
+  // SaveToBytes last wrote it (the CRC of the data written).
+  const std::vector<TEntryPrint>& EntryPrints() const { return FEntryPrints; }
+
   // Every entry the package consists of, in container order: the document
   // XML, the signature when there is one, then every part, each with the
   // data as loaded or last stored (call StoreXmlParts and StoreDocument
@@ -150,6 +162,7 @@ class TDbPackage : public IDbPackage {
   // What DeflateParts made: each part's data at the version it had then.
   struct TDeflatedPart;
   std::vector<TDeflatedPart> FDeflated;
+  std::vector<TEntryPrint> FEntryPrints;
   pugi::xml_document FDocXml;
   std::vector<std::uint8_t> FDocumentData;
   TMemoryStream FSignature;
@@ -312,6 +325,8 @@ class TPackWriter : public TCADWriter {
   TDbPackage& Package() const;
   // Refuses a temporary file that does not open as a package.
   void CheckSavedFile(const std::string& ATempFileName) override;
+  // After a save: its entries as written (TDbPackage::EntryPrints), until the next.
+  const std::vector<TDbPackage::TEntryPrint>& SavedEntries() const { return FSavedEntries; }
   // Called once every part is stored, before the part digests and the
   // signature: adds to AWork pieces of work that only read the parts' stored
   // data (TDbPackPart::Data), such as their digests. They run on the worker
@@ -326,6 +341,7 @@ class TPackWriter : public TCADWriter {
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
+  std::vector<TDbPackage::TEntryPrint> FSavedEntries;
 };
 
 }  // namespace host::package

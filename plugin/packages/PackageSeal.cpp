@@ -117,10 +117,15 @@ TDigest SealDigest(const host::TDbPackage::TStoredEntry& AEntry) { return Sha1(A
 
 bool HasPackageSeal(host::TDbPackage& APackage) { return APackage.FindPart(SealPartName) != nullptr; }
 
-void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert, const TStoredDigests* ADigests) {
+void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert, const TStoredDigests* ADigests,
+                 std::vector<TDigest>* AListed) {
   const std::vector<TManifestEntry> entries = CurrentEntries(APackage, nullptr, nullptr, ADigests);
   const TDigest digest = ManifestDigest(entries);
   const std::vector<std::uint8_t> signature = SignDigestWith(ACert, digest);
+  if (AListed) {
+    AListed->clear();
+    for (const TManifestEntry& e : entries) AListed->push_back(e.Digest);
+  }
 
   APackage.GetPart(SealPartName)->SetData(SealText(entries, signature));
 }

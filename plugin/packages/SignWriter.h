@@ -5,6 +5,8 @@
 // target.
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "host/package/Package.h"
 #include "plugin/packages/StoredDigests.h"
@@ -29,10 +31,18 @@ class TSignWriter : public host::TPackWriter {
   // Opens the temporary file as a package and checks both signatures with
   // the module's verification key; a package that would be refused on
   // reading fails the save with the signing-failure text and the cause.
+  // When the file holds exactly the entries this save wrote (names, sizes
+  // and CRC-32s, which the container checks the data against on reading),
+  // the signatures are checked over the digests this save worked out of
+  // those bytes, else over digests of what the file holds.
   void CheckSavedFile(const std::string& ATempFileName) override;
 
  private:
   std::shared_ptr<TStoredDigests> FDigests;
+  // Of the last save: the digests the seal lists, and the MD5 of the drawing
+  // the drawing signature signs (when there is one).
+  std::vector<std::vector<std::uint8_t>> FSealDigests;
+  std::optional<host::TMd5Digest> FShapesDigest;
 };
 
 }  // namespace plugin::packages
