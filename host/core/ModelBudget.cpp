@@ -28,14 +28,25 @@ TModelBudget::TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t
   OpenBudget = this;
 }
 
-TModelBudget::~TModelBudget() { OpenBudget = FOuter; }
+TModelBudget::~TModelBudget() {
+  if (FShared) *FShared += FPending;
+  OpenBudget = FOuter;
+}
 
 void TModelBudget::Charge(std::uint64_t AItems) {
   TModelBudget* budget = OpenBudget;
   if (!budget) return;
   budget->FUsed += AItems;
-  const std::uint64_t used = budget->FShared ? budget->FShared->fetch_add(AItems) + AItems : budget->FUsed;
-  if (used > budget->FLimit) budget->Exceeded();
+  if (!budget->FShared) {
+    if (budget->FUsed > budget->FLimit) budget->Exceeded();
+    return;
+  }
+  budget->FPending += AItems;
+  if (budget->FPending >= SharedBatch) {
+    budget->FSharedSeen = budget->FShared->fetch_add(budget->FPending) + budget->FPending;
+    budget->FPending = 0;
+  }
+  if (budget->FSharedSeen + budget->FPending > budget->FLimit) budget->Exceeded();
 }
 
 TModelBudget* TModelBudget::Current() { return OpenBudget; }
