@@ -1,12 +1,16 @@
 #include "fuzz/ReaderFuzz.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
+#include <vector>
 
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
@@ -14,6 +18,7 @@
 #include "host/core/Streams.h"
 #include "host/jobs/JobTemplateLoader.h"
 #include "host/model/Document.h"
+#include "host/package/PackContainer.h"
 #include "plugin/jobs/Registration.h"
 #include "plugin/legacy/Registration.h"
 #include "plugin/packages/Registration.h"
@@ -63,6 +68,30 @@ void OfferTemplateFolder(const char* ATemplates, const std::uint8_t* AData, std:
   if (input.find(self) == std::string_view::npos) return;
   std::ofstream(folder.Path / self, std::ios::binary | std::ios::trunc)
       .write(input.data(), static_cast<std::streamsize>(input.size()));
+}
+
+void CompareContainerReads(const std::uint8_t* AData, std::size_t ASize) {
+  const std::vector<std::uint8_t> bytes(AData, AData + ASize);
+  const auto read = [&bytes](const char* AThreads) {
+    host::AppSys().SetSetting(host::settings::Threads, AThreads);
+    std::vector<host::TPackEntry> entries;
+    std::string refusal;
+    try {
+      entries = host::ReadPackContainer(bytes);
+    } catch (const host::Exception& e) {
+      refusal = e.what();
+    }
+    return std::make_pair(std::move(entries), std::move(refusal));
+  };
+  const auto alone = read("1");
+  const auto beside = read("4");
+  host::AppSys().SetSetting(host::settings::Threads, "");
+  const auto same = [](const host::TPackEntry& A, const host::TPackEntry& B) {
+    return A.Name == B.Name && A.Data == B.Data && A.Crc == B.Crc;
+  };
+  if (alone.second != beside.second || alone.first.size() != beside.first.size() ||
+      !std::equal(alone.first.begin(), alone.first.end(), beside.first.begin(), same))
+    std::abort();
 }
 
 void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize) {

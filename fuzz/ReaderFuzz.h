@@ -20,6 +20,11 @@ void StartModulesOnce();
 // Does nothing while no reader is registered for it.
 void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize);
 
+// Reads the bytes as a package container on one thread and on four, and
+// aborts when the two differ (entries, or the words of the refusal): the
+// reading of entries in pieces must never change what is read.
+void CompareContainerReads(const std::uint8_t* AData, std::size_t ASize);
+
 // What a load leaves with the application object must not pile up across inputs.
 void ClearLoadTraces();
 
