@@ -34,17 +34,6 @@ std::uint64_t GetLe(const std::uint8_t* AAt, int ABytes) {
   return v;
 }
 
-std::uint32_t Crc32(const std::uint8_t* AData, std::size_t ASize) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib counts in uInt; a piece is far smaller, but feed in slices all the same
-  for (std::size_t done = 0; done < ASize;) {
-    const uInt n = static_cast<uInt>(std::min<std::size_t>(ASize - done, UINT_MAX));
-    crc = crc32(crc, AData + done, n);
-    done += n;
-  }
-  return static_cast<std::uint32_t>(crc);
-}
-
 // Deflates ASize bytes at AData as one piece: ended by a full flush, or as
 // the final block when ALast.
 std::vector<std::uint8_t> DeflatePiece(const std::uint8_t* AData, std::size_t ASize, bool ALast) {
@@ -107,7 +96,7 @@ void AddDeflateWork(const std::uint8_t* AData, std::size_t ASize, TDeflatedEntry
       const std::size_t begin = i * DeflatePieceSize;
       const std::size_t size = std::min(DeflatePieceSize, ASize - begin);
       AOut.Pieces[i] = DeflatePiece(AData + begin, size, i + 1 == pieces);
-      AOut.PieceCrcs[i] = Crc32(AData + begin, size);
+      AOut.PieceCrcs[i] = Crc32Of(AData + begin, size);
     });
 }
 
@@ -152,8 +141,19 @@ bool InflatePiece(const std::uint8_t* AIn, std::size_t AInSize, std::uint8_t* AO
   inflateEnd(&stream);
   if (stream.avail_in != 0 || stream.avail_out != 0) return false;
   if (ALast ? result != Z_STREAM_END : result != Z_OK || state != 128) return false;
-  ACrc = Crc32(AOut, AOutSize);
+  ACrc = Crc32Of(AOut, AOutSize);
   return true;
+}
+
+std::uint32_t Crc32Of(const std::uint8_t* AData, std::size_t ASize) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib counts in uInt; a piece is far smaller, but feed in slices all the same
+  for (std::size_t done = 0; done < ASize;) {
+    const uInt n = static_cast<uInt>(std::min<std::size_t>(ASize - done, UINT_MAX));
+    crc = crc32(crc, AData + done, n);
+    done += n;
+  }
+  return static_cast<std::uint32_t>(crc);
 }
 
 std::uint32_t CombineCrc(std::uint32_t ACrc, std::uint32_t ANextCrc, std::uint64_t ANextSize) {

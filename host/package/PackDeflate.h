@@ -66,6 +66,9 @@ std::optional<TPieceLayout> ReadPieceField(const std::uint8_t* AField, std::size
 bool InflatePiece(const std::uint8_t* AIn, std::size_t AInSize, std::uint8_t* AOut, std::size_t AOutSize, bool ALast,
                   std::uint32_t& ACrc);
 
+// The CRC-32 of the ASize bytes at AData.
+std::uint32_t Crc32Of(const std::uint8_t* AData, std::size_t ASize);
+
 // The CRC-32 of pieces joined: ACrc of the first part, ANextCrc of the
 // ANextSize bytes that follow.
 std::uint32_t CombineCrc(std::uint32_t ACrc, std::uint32_t ANextCrc, std::uint64_t ANextSize);

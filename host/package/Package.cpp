@@ -200,16 +200,27 @@ void TDbPackage::DeflateParts(const std::vector<std::function<void()>>& AWorkBes
   RunParallel(work, WorkerThreads());
 }
 
+const TDeflatedEntry* TDbPackage::DeflatedOf(const TStoredEntry& AEntry) const {
+  for (const TDeflatedPart& d : FDeflated)
+    if (AEntry.Part && d.Part == AEntry.Part && d.Version == AEntry.Version) return &d.Entry;
+  return nullptr;
+}
+
+std::vector<TDbPackage::TEntryPrint> TDbPackage::StoredPrints() const {
+  std::vector<TEntryPrint> prints;
+  for (const TStoredEntry& e : StoredEntries()) {
+    const TDeflatedEntry* deflated = DeflatedOf(e);
+    prints.push_back({e.EntryName, e.Data->size(), deflated ? deflated->Crc() : Crc32Of(e.Data->data(), e.Data->size())});
+  }
+  return prints;
+}
+
 std::vector<std::uint8_t> TDbPackage::SaveToBytes() {
   StoreXmlParts();
   StoreDocument();
   std::vector<TPackEntryRef> entries;
   for (const TStoredEntry& e : StoredEntries()) {
-    TPackEntryRef entry{e.EntryName, e.Data, nullptr};
-    for (const TDeflatedPart& d : FDeflated)
-      if (e.Part && d.Part == e.Part && d.Version == e.Version)
-        entry.Deflated = &d.Entry;
-    entries.push_back(std::move(entry));
+    entries.push_back({e.EntryName, e.Data, DeflatedOf(e)});
   }
   std::vector<TDeflatedEntry> deflated(entries.size());
   std::vector<std::function<void()>> work;

@@ -33,6 +33,8 @@ class TGksShape;
 }  // namespace host::shapes
 namespace host::inline package {
 
+struct TDeflatedEntry;
+
 // Names of the parts and document elements the host itself uses.
 namespace packparts {
 inline constexpr const char* Shapes2D = "Shapes2D";  // the drawing's shapes; covered by the package signature
@@ -148,6 +150,9 @@ class TDbPackage : public IDbPackage {
   // archive records, which the data were checked against) or as
   // SaveToBytes last wrote it (the CRC of the data written).
   const std::vector<TEntryPrint>& EntryPrints() const { return FEntryPrints; }
+  // The prints of StoredEntries() as they are now: what SaveToBytes writes
+  // while nothing changes.
+  std::vector<TEntryPrint> StoredPrints() const;
 
   // Every entry the package consists of, in container order: the document
   // XML, the signature when there is one, then every part, each with the
@@ -157,6 +162,8 @@ class TDbPackage : public IDbPackage {
 
  private:
   std::shared_ptr<IDbPackPart> AddPart(const std::string& AName);
+  // AEntry's data as DeflateParts deflated them, while they did not change.
+  const TDeflatedEntry* DeflatedOf(const TStoredEntry& AEntry) const;
 
   std::vector<std::shared_ptr<IDbPackPart>> FParts;
   // What DeflateParts made: each part's data at the version it had then.
@@ -320,8 +327,6 @@ class TPackWriter : public TCADWriter {
   TDbPackage& Package() const;
   // Refuses a temporary file that does not open as a package.
   void CheckSavedFile(const std::string& ATempFileName) override;
-  // After a save: its entries as written (TDbPackage::EntryPrints), until the next.
-  const std::vector<TDbPackage::TEntryPrint>& SavedEntries() const { return FSavedEntries; }
   // Called once every part is stored, before the part digests and the
   // signature: adds to AWork pieces of work that only read the parts' stored
   // data (TDbPackPart::Data), such as their digests. They run on the worker
@@ -336,7 +341,6 @@ class TPackWriter : public TCADWriter {
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
-  std::vector<TDbPackage::TEntryPrint> FSavedEntries;
 };
 
 }  // namespace host::package

@@ -20,7 +20,6 @@ void TPackWriter::SaveToFile(const std::string& AFileName, const std::string& AF
 void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileFormat*/) {
   // The package lives for this save only, also when it fails.
   FPackage = std::make_unique<TDbPackage>();
-  FSavedEntries.clear();
   struct TDrop {
     std::unique_ptr<TDbPackage>& Package;
     ~TDrop() { Package.reset(); }
@@ -65,7 +64,6 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
   Sign(root);
   SealPackage();
   const std::vector<std::uint8_t> bytes = FPackage->SaveToBytes();
-  FSavedEntries = FPackage->EntryPrints();
   AStream.Write(bytes.data(), bytes.size());
 }
 

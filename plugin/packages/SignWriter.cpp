@@ -16,6 +16,7 @@ std::shared_ptr<host::IPackSigner> TSignWriter::CreateSigner() { return std::mak
 void TSignWriter::AddWorkOnStoredParts(std::vector<std::function<void()>>& AWork) {
   FSealDigests.clear();
   FShapesDigest.reset();
+  FSealedPrints.clear();
   FDigests = std::make_shared<TStoredDigests>();
   FDigests->AddWork(Package(), AWork);
 }
@@ -28,14 +29,15 @@ void TSignWriter::SealPackage() {
   plugin::packages::SealPackage(package, cert.get(), FDigests.get(), &FSealDigests);
   if (const auto shapes = package.FindPart(ShapesPartName))
     if (const host::TMd5Digest* digest = FDigests ? FDigests->Md5Of(*shapes) : nullptr) FShapesDigest = *digest;
+  FSealedPrints = package.StoredPrints();
   FDigests.reset();
 }
 
 void TSignWriter::CheckSavedFile(const std::string& ATempFileName) {
   TDbCertPackage saved;
   saved.LoadFromBytes(host::ReadInputFile(ATempFileName));
-  // the very bytes this save digested: their digests hold for the file
-  const bool written = !FSealDigests.empty() && saved.EntryPrints() == SavedEntries();
+  // the very data this save sealed: their digests hold for the file
+  const bool written = !FSealDigests.empty() && saved.EntryPrints() == FSealedPrints;
   try {
     saved.CheckSignature(written && FShapesDigest ? &*FShapesDigest : nullptr);
     CheckPackageSeal(saved, written ? &FSealDigests : nullptr);

@@ -31,10 +31,10 @@ class TSignWriter : public host::TPackWriter {
   // Opens the temporary file as a package and checks both signatures with
   // the module's verification key; a package that would be refused on
   // reading fails the save with the signing-failure text and the cause.
-  // When the file holds exactly the entries this save wrote (names, sizes
-  // and CRC-32s, which the container checks the data against on reading),
-  // the signatures are checked over the digests this save worked out of
-  // those bytes, else over digests of what the file holds.
+  // When the file holds exactly the entries this save sealed (names, order,
+  // sizes and CRC-32s, which the container checks the data against on
+  // reading), the signatures are checked over the digests this save worked
+  // out of those data, else over digests of what the file holds.
   void CheckSavedFile(const std::string& ATempFileName) override;
 
  private:
@@ -43,6 +43,8 @@ class TSignWriter : public host::TPackWriter {
   // the drawing signature signs (when there is one).
   std::vector<std::vector<std::uint8_t>> FSealDigests;
   std::optional<host::TMd5Digest> FShapesDigest;
+  // Every entry as the seal found it (the seal's own part included).
+  std::vector<host::TDbPackage::TEntryPrint> FSealedPrints;
 };
 
 }  // namespace plugin::packages

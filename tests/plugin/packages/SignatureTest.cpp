@@ -162,6 +162,36 @@ TEST_F(SignatureTest, TheSavesCheckTrustsItsOwnDigestsOnlyForTheBytesItWrote) {
   }
 }
 
+// The save's digests hold for the data they were worked out from: a part
+// changed after the package was sealed is written as changed, and the save's
+// check, finding the file as written but not as sealed, checks the file's
+// own bytes and refuses it.
+TEST_F(SignatureTest, TheSavesCheckTrustsItsDigestsOnlyForTheDataItSealed) {
+  tests::UseSigningKey();
+  auto document = tests::SampleDocument();
+  struct TChangingAfterTheSeal : TNsdsWriter {
+    using TNsdsWriter::TNsdsWriter;
+    using TNsdsWriter::CheckSavedFile;
+    void SealPackage() override {
+      TNsdsWriter::SealPackage();
+      const std::shared_ptr<host::IDbPackPart> part = Package().FindPart("Nest2D\\Parts");
+      std::vector<std::uint8_t> data = part->GetStream()->ReadAll();
+      data[std::string(data.begin(), data.end()).find("Flange")] = 'f';
+      part->SetData(std::move(data));
+    }
+  } writer(document.get());
+  host::TMemoryStream saved;
+  writer.SaveToStream(saved, ".nsds");
+  const std::string file = tests::MakeTempDir("sealcheck") + "/changed.nsds";
+  tests::WriteFile(file, std::string(saved.Data().begin(), saved.Data().end()));
+  try {
+    writer.CheckSavedFile(file);
+    ADD_FAILURE() << "a part changed after the seal passed the save's check";
+  } catch (const host::EZrApp& e) {
+    EXPECT_NE(std::string(e.what()).find("Nest2D\\Parts"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(SignatureTest, StreamPositionsAfterSignPackAndCheckSignature) {
   tests::UseSigningKey();
   TDbCertPackage package;
