@@ -282,16 +282,36 @@ TEST(ModelBudget, GrowsWithTheInputBetweenAFloorAndACeiling) {
   EXPECT_THROW(host::TModelBudget::Charge(host::MinModelItems), host::EReadError);
 }
 
-// A small package whose shapes pass the ceiling of the model budget is
-// refused while they are being made, naming the limit.
+// A small package whose items pass the ceiling of the model budget is
+// refused while they are being made, naming the limit, with the same words
+// on one thread and on four (where the drawing's shapes and the blocks are
+// built in pieces beside the rest): the shapes alone, the shapes and the
+// blocks of many pieces together, and the shapes with the placed parts of a
+// layout read on the calling thread meanwhile.
 TEST(ModelBudget, APackageOfMoreTinyShapesThanTheCeilingIsRefusedWhileBuilding) {
-  std::vector<host::TPackEntry> entries{
-      Entry("Document.xml", "<Document><DocVersion Major=\"1\"/></Document>"),
-      Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", host::MaxModelItems + 1) + "</Part>")};
-  const TOutcome outcome = Load(".nsds", Zip(entries));
-  ASSERT_TRUE(outcome.Refused);
-  EXPECT_NE(outcome.Message.find("shapes, vertices and placed parts, the limit for an input of"), std::string::npos)
-      << outcome.Message;
+  constexpr std::size_t half = host::MaxModelItems / 2;
+  const std::string blocks = "<Part>" + Repeat("<Block Name=\"B\"><Shapes>" + Repeat("<Line/>", 100) + "</Shapes></Block>", half / 100 + 1) + "</Part>";
+  const std::vector<std::vector<host::TPackEntry>> packages = {
+      {Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", host::MaxModelItems + 1) + "</Part>")},
+      {Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", half) + "</Part>"), Entry("Parts/Blocks", blocks)},
+      {Entry("Parts/Blocks", blocks), Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", half + 1) + "</Part>")},
+  };
+  for (std::size_t i = 0; i < packages.size(); ++i) {
+    std::vector<host::TPackEntry> entries{Entry("Document.xml", "<Document><DocVersion Major=\"1\"/></Document>")};
+    entries.insert(entries.end(), packages[i].begin(), packages[i].end());
+    const std::string zip = Zip(entries);
+    std::string alone;
+    for (const char* threads : {"1", "4"}) {
+      host::AppSys().SetSetting(host::settings::Threads, threads);
+      const TOutcome outcome = Load(".nsds", zip);
+      EXPECT_TRUE(outcome.Refused) << "package " << i << ", " << threads << " threads";
+      EXPECT_NE(outcome.Message.find("shapes, vertices and placed parts, the limit for an input of"), std::string::npos)
+          << outcome.Message;
+      if (alone.empty()) alone = outcome.Message;
+      EXPECT_EQ(outcome.Message, alone) << "package " << i << ", " << threads << " threads";
+    }
+  }
+  host::AppSys().SetSetting(host::settings::Threads, "");
 }
 
 // The budget of a package grows with its entries as inflated, not with its
