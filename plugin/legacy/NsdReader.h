@@ -86,6 +86,12 @@ class TNsdReader : public host::TCADReader {
   struct TLayoutBuild;
   // A layout built on a worker thread, waiting to be added.
   struct TBuiltLayout;
+  // Blocks of the table to copies of them moved to the origin.
+  using TMovedBlocks = std::unordered_map<const host::TGksBlock*, host::TGksBlock*>;
+  // Looks at a layout built on a worker, in file order within its batch
+  // (ANewBatch for the first): true when it read a block an earlier layout of
+  // the batch moves, so that it is built again seeing that block moved.
+  bool ReviewLayout(bool ANewBatch, std::size_t AIndex, TBuiltLayout& ABuilt);
   // One sheet layout read from ANode, with its placed parts and their shared edges.
   std::unique_ptr<host::TGksNestResult> BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout);
   // Places the parts one entity of AResult stands for; AEntityNo is the
@@ -139,6 +145,12 @@ class TNsdReader : public host::TCADReader {
   // layouts built beside it are built again. How many times one was moved.
   std::set<std::string> FInsertedBlocks;
   std::uint64_t FInsertedMoves = 0;
+  // The batch being built: the blocks its layouts move so far, by the first
+  // layout that moves each (the copies are kept here), and for each layout
+  // built again the blocks moved before it.
+  TMovedBlocks FBatchMoves;
+  std::vector<std::unique_ptr<host::TGksBlock>> FBatchCopies;
+  std::unordered_map<std::size_t, TMovedBlocks> FMovedBefore;
 };
 
 // The first non-zero "NestPlate" among the children of AResultNode's

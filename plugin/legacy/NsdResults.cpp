@@ -133,9 +133,14 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
       [&](std::size_t AIndex, bool AOnWorker) {
         TBuiltLayout built;
         built.Layout.OnWorker = AOnWorker;
+        if (const auto before = FMovedBefore.find(AIndex); AOnWorker && before != FMovedBefore.end())
+          built.Layout.MovedBefore = &before->second;
         built.InsertedMovesSeen = FInsertedMoves;
         built.Result = BuildLayout(layouts[AIndex], built.Layout);
         return built;
+      },
+      [this](bool ANewBatch, std::size_t AIndex, TBuiltLayout& ABuilt) {
+        return ReviewLayout(ANewBatch, AIndex, ABuilt);
       },
       [&](std::size_t, const TBuiltLayout& ABuilt) {
         if (FInsertedMoves != ABuilt.InsertedMovesSeen) return false;
@@ -150,6 +155,27 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
         // results and the layouts made from them from peaking together
         host::RemoveXmlChild(ANode, layouts[AIndex]);
       });
+}
+
+bool TNsdReader::ReviewLayout(bool ANewBatch, std::size_t AIndex, TBuiltLayout& ABuilt) {
+  if (ANewBatch) {
+    FBatchMoves.clear();
+    FMovedBefore.clear();
+    FBatchCopies.clear();
+  }
+  // whether a block moves depends on the entities alone, not on where the
+  // block stands, so the moves the first build found are those of the layout
+  bool again = false;
+  for (const host::TGksBlock* block : ABuilt.Layout.ReadAway)
+    if (FBatchMoves.count(block)) again = true;
+  if (again) FMovedBefore.emplace(AIndex, FBatchMoves);
+  for (host::TGksBlock* block : ABuilt.Layout.MovesLeft) {
+    if (FBatchMoves.count(block)) continue;
+    std::unique_ptr<host::TGksBlock>& copy = ABuilt.Layout.Moved.at(block);
+    FBatchMoves.emplace(block, copy.get());
+    FBatchCopies.push_back(std::move(copy));
+  }
+  return again;
 }
 
 std::unique_ptr<host::TGksNestResult> TNsdReader::BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout) {
