@@ -12,6 +12,9 @@ namespace {
 
 thread_local TModelBudget* OpenBudget = nullptr;
 
+// The items a share of a budget takes from the shared count at a time.
+constexpr std::uint64_t SharedRun = 4096;
+
 }  // namespace
 
 std::uint64_t ModelItemLimit(std::uint64_t AInputBytes) {
@@ -34,8 +37,16 @@ void TModelBudget::Charge(std::uint64_t AItems) {
   TModelBudget* budget = OpenBudget;
   if (!budget) return;
   budget->FUsed += AItems;
-  const std::uint64_t used = budget->FShared ? budget->FShared->fetch_add(AItems) + AItems : budget->FUsed;
-  if (used > budget->FLimit) budget->Exceeded();
+  if (!budget->FShared) {
+    if (budget->FUsed > budget->FLimit) budget->Exceeded();
+    return;
+  }
+  // a share takes items from the shared count a run at a time, so that the
+  // threads do not all write one counter for every vertex
+  if (budget->FUsed <= budget->FTaken) return;
+  const std::uint64_t run = std::max(budget->FUsed - budget->FTaken, SharedRun);
+  if (budget->FShared->fetch_add(run) + run > budget->FLimit) budget->Exceeded();
+  budget->FTaken += run;
 }
 
 TModelBudget* TModelBudget::Current() { return OpenBudget; }

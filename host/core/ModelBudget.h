@@ -22,7 +22,9 @@ class TModelBudget {
   // Opens on this thread a budget for one piece of work that several threads
   // share out: its charges count here and in AShared, the charges of all the
   // pieces, which may reach ALimit (what was left of AOwner's budget when
-  // the work was shared out) and no more. Its error names AOwner's limit.
+  // the work was shared out) and no more. AShared is taken a few thousand
+  // items at a time, so a share may be refused a little before the pieces
+  // together reach ALimit. Its error names AOwner's limit.
   TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit);
   ~TModelBudget();
   TModelBudget(const TModelBudget&) = delete;
@@ -44,6 +46,7 @@ class TModelBudget {
   std::uint64_t FInput, FLimit, FUsed = 0;
   TModelBudget* FOuter;
   std::atomic<std::uint64_t>* FShared = nullptr;
+  std::uint64_t FTaken = 0;  // of FShared, for this share
   std::uint64_t FOwnerLimit;
 };
 

@@ -29,8 +29,6 @@ struct TNsdReader::TLayoutBuild {
   // Blocks of the table that layouts before this one move, to their copies
   // at the origin (not owned), or nullptr.
   const TMovedBlocks* MovedBefore = nullptr;
-  // Groups placed whose shared edges are still to be found (not owned).
-  std::vector<std::pair<host::TGksNestedGroup*, host::TGksNestResult*>> PendingCoedges;
 
   // The block of the table named AName as this layout sees it, or nullptr.
   host::TGksBlock* Find(const std::unordered_map<std::string, host::TGksBlock*>& AIndex, const std::string& AName) {

@@ -92,8 +92,14 @@ class TNsdReader : public host::TCADReader {
   // (ANewBatch for the first): true when it read a block an earlier layout of
   // the batch moves, so that it is built again seeing that block moved.
   bool ReviewLayout(bool ANewBatch, std::size_t AIndex, TBuiltLayout& ABuilt);
-  // One sheet layout read from ANode, with its placed parts and their shared edges.
+  // The layouts ALayouts of ANode built on AThreads threads, ABatch at a
+  // time, and added to the document in file order.
+  void BuildLayouts(const pugi::xml_node& ANode, const std::vector<pugi::xml_node>& ALayouts, int AThreads,
+                    std::size_t ABatch);
+  // One sheet layout read from ANode, with its placed parts and their shared
+  // edges (those of groups left pending are found later).
   std::unique_ptr<host::TGksNestResult> BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout);
+  void FillLayout(const pugi::xml_node& ANode, host::TGksNestResult& AResult, TLayoutBuild& ALayout);
   // Places the parts one entity of AResult stands for; AEntityNo is the
   // running number of the entities that use the group table.
   void PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult, const TOwnValueDic& AGroups,
@@ -118,13 +124,13 @@ class TNsdReader : public host::TCADReader {
   void FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& APlace);
   // Hands a group of several parts to AResult and finds the edges its
   // members share, at once or, when the layout is built on the calling
-  // thread with several threads to use, among the layout's pending groups;
-  // returns the group's node.
+  // thread with several threads to use, among the pending groups; returns
+  // the group's node.
   host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, host::TGksNestResult& AResult,
                                    TLayoutBuild& ALayout);
-  // Finds the shared edges of ALayout's pending groups on the worker threads
-  // and records them, in the order the groups were placed.
-  void RecordPendingCoedges(TLayoutBuild& ALayout);
+  // Finds the shared edges of the pending groups on the worker threads and
+  // records them in their layouts, in the order the groups were placed.
+  void RecordPendingCoedges();
   // Moves ABlock, a block of the table, so that its base point becomes the
   // origin, for the entities that name it later.
   void BlockToOrigin(host::TGksBlock& ABlock);
@@ -151,6 +157,9 @@ class TNsdReader : public host::TCADReader {
   TMovedBlocks FBatchMoves;
   std::vector<std::unique_ptr<host::TGksBlock>> FBatchCopies;
   std::unordered_map<std::size_t, TMovedBlocks> FMovedBefore;
+  // Groups placed by layouts built on the calling thread whose shared edges
+  // are still to be found (not owned).
+  std::vector<std::pair<host::TGksNestedGroup*, host::TGksNestResult*>> FPendingCoedges;
 };
 
 // The first non-zero "NestPlate" among the children of AResultNode's
