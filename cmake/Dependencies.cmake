@@ -37,6 +37,13 @@ else()
   nestio_missing("libzip (or pkg-config)" "libzip-dev pkg-config")
 endif()
 
+# zlib: the container deflates and inflates large entries in pieces itself
+# (libzip takes the compressed bytes as they are).
+find_package(ZLIB QUIET)
+if(NOT ZLIB_FOUND)
+  nestio_missing("zlib" "zlib1g-dev")
+endif()
+
 find_package(CLI11 QUIET CONFIG)
 if(NOT CLI11_FOUND)
   nestio_missing("CLI11" "libcli11-dev")

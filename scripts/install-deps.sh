@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang pkg-config
-  libpugixml-dev nlohmann-json3-dev libzip-dev libssl-dev openssl
+  libpugixml-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev openssl
   libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
   python3 zip unzip

@@ -74,7 +74,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)");
   cmd->callback([&AContext, args] {
     AContext.EnsurePlugin();
-    TOpenedDocument opened = OpenDocument(args->In);
+    TOpenedDocument opened = OpenNamedDocument(args->In);
     AContext.Warn(opened.Warnings);
     RequireNestData(*opened.Document, args->In);
     nesting::TNestOptions options = args->Options;

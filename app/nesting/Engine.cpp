@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <libnest2d/common.hpp>
@@ -17,6 +18,8 @@ inline bool operator==(const Radians& A, const Radians& B) { return static_cast<
 #include "app/nesting/EngineNfp.h"
 
 #include <libnest2d/libnest2d.hpp>
+
+#include "app/nesting/EngineWindow.h"
 
 namespace app::inline nesting {
 
@@ -78,7 +81,9 @@ ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt 
   return grown;
 }
 
-libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun) {
+// The placer's configuration for a window of the sheet from ALeft (engine
+// units) to its right edge: the objective sees the window as the usable area.
+libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun, ClipperLib::cInt ALeft) {
   libnest2d::NfpPlacer::Config placement;
   placement.rotations.clear();
   for (const double r : ARun.Rotations) placement.rotations.emplace_back(r);
@@ -88,12 +93,14 @@ libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun) {
     // absolute positions: the pile stays where it was put, against the left edge
     placement.alignment = Alignment::DONT_ALIGN;
     placement.starting_point = Alignment::BOTTOM_LEFT;
-    const double width = ARun.Width * EngineScale, height = ARun.Height * EngineScale;
+    const double left = static_cast<double>(ALeft);
+    const double width = ARun.Width * EngineScale - left, height = ARun.Height * EngineScale;
     const TEdgeObjective edge = ARun.Edge;
-    placement.object_function = [edge, width, height](const EngineItem& AItem) {
+    placement.object_function = [edge, left, width, height](const EngineItem& AItem) {
       const auto box = AItem.boundingBox();
-      return edge(static_cast<double>(box.minCorner().X), static_cast<double>(box.minCorner().Y),
-                  static_cast<double>(box.maxCorner().X), static_cast<double>(box.maxCorner().Y), width, height);
+      return edge(static_cast<double>(box.minCorner().X) - left, static_cast<double>(box.minCorner().Y),
+                  static_cast<double>(box.maxCorner().X) - left, static_cast<double>(box.maxCorner().Y), width,
+                  height);
     };
   }
   return placement;
@@ -102,42 +109,63 @@ libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun) {
 }  // namespace
 
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun) {
+  engine_nfp::NfpThreads = ARun.Threads;
   std::vector<EngineItem> items;
   items.reserve(AItems.size());
   for (const TEngineItem& a : AItems) items.emplace_back(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
-  const libnest2d::Box bin(libnest2d::Point{0, 0}, libnest2d::Point{ToEngine(ARun.Width), ToEngine(ARun.Height)});
-  const libnest2d::NfpPlacer::Config config = MakeConfig(ARun);
-  const double binArea = static_cast<double>(bin.width()) * static_cast<double>(bin.height());
+  const auto configFor = [&ARun](ClipperLib::cInt ALeft) { return MakeConfig(ARun, ALeft); };
+  const ClipperLib::cInt width = ToEngine(ARun.Width), height = ToEngine(ARun.Height);
+  const double binArea = static_cast<double>(width) * static_cast<double>(height);
+  // the engine's own objective centres the pile at the end: it needs the whole sheet in one placer
+  const std::size_t windowItems = ARun.Objective == TPlacementObjective::Edge ? ARun.WindowItems : 0;
+  // items whose bounds fit the sheet in some orientation; the others never try
+  std::vector<bool> fitsSheet(items.size(), false);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    for (const double r : ARun.Rotations) {
+      EngineItem probe(items[i].rawShape());
+      probe.rotation(libnest2d::Radians(r));
+      const libnest2d::Box box = probe.boundingBox();
+      fitsSheet[i] = fitsSheet[i] || (box.width() <= width && box.height() <= height);
+    }
 
   // The engine's first-fit selection, one sheet at a time: every item still
   // waiting, in order, tries the sheet; what fails waits for the next one.
   // Each sheet so sees what it would see under first fit, but a full sheet
   // is not asked again, no sheet is opened past the amount, and an item
-  // larger than a sheet's free area, or of a kind that found no room on it,
-  // skips it.
+  // larger than a sheet's free area, of a kind that found no room on it, or
+  // not much smaller than one that found none (FailedShare), skips it: on a
+  // nearly full sheet, a search that finds no room costs the engine the
+  // most, and in a falling order the parts after a failed one are like it.
   std::vector<TEnginePlacement> placements(items.size());
   std::vector<std::size_t> waiting(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) waiting[i] = i;
   bool stopped = false;
   for (int sheet = 0; sheet < ARun.MaxSheets && !waiting.empty() && !stopped; ++sheet) {
     std::vector<std::size_t> left;
-    {
-      libnest2d::NfpPlacer placer(bin);
-      placer.configure(config);
-      double free = binArea;
-      std::set<int> full;  // kinds that found no room here
-      for (const std::size_t i : waiting) {
-        stopped = stopped || (ARun.Stop && ARun.Stop());
-        const int kind = AItems[i].Kind;
-        if (stopped || full.count(kind) > 0 || items[i].area() > free || !placer.pack(items[i])) {
-          if (!stopped) full.insert(kind);
-          left.push_back(i);
-          continue;
-        }
-        placements[i].Bin = sheet;
-        free -= items[i].area();
+    engine_window::TSheetWindow window(width, height, configFor, windowItems);
+    double free = binArea;
+    std::set<int> full;  // kinds that found no room here
+    // the smallest area that found no room on the sheet holding something
+    // (the engine puts a sheet's first part only as it is turned)
+    double failed = std::numeric_limits<double>::infinity();
+    bool empty = true;
+    for (const std::size_t i : waiting) {
+      stopped = stopped || (ARun.Stop && ARun.Stop());
+      const int kind = AItems[i].Kind;
+      const double area = items[i].area();
+      const bool skip = stopped || !fitsSheet[i] || full.count(kind) > 0 || area > free ||
+                        area >= ARun.FailedShare * failed;
+      const bool ok = !skip && window.Pack(items[i]);
+      if (!ok) {
+        if (!stopped) full.insert(kind);
+        if (!skip && !empty) failed = std::min(failed, area);
+        left.push_back(i);
+        continue;
       }
-    }  // the placer's last word: the engine's own objective aligns the pile here
+      placements[i].Bin = sheet;
+      free -= area;
+      empty = false;
+    }  // the window's last word: the engine's own objective aligns the pile here
     if (left.size() == waiting.size()) break;  // nothing fits an empty sheet
     waiting = std::move(left);
   }

@@ -26,6 +26,10 @@ struct TEnginePlacement {
   host::TPoint2D Offset;
 };
 
+// Placed parts the engine weighs at most, by default.
+inline constexpr std::size_t DefaultWindowItems = 64;
+inline constexpr double DefaultFailedShare = 0.9;
+
 enum class TPlacementObjective {
   Edge,           // TEdgeObjective: toward the left edge, the right end left whole
   EngineDefault,  // the engine's own: the pile compacted around the sheet's centre
@@ -39,6 +43,15 @@ struct TEngineRun {
   TPlacementObjective Objective = TPlacementObjective::Edge;
   TEdgeObjective Edge;
   double Accuracy = 0.65;  // the engine's search effort, 0 to 1
+  // With the edge objective, the most placed parts of a sheet the engine
+  // weighs for the next one (0 = all): what lies far enough behind the pile's
+  // front is left out (EngineWindow.h), so a part costs the same however many
+  // the sheet already holds.
+  std::size_t WindowItems = DefaultWindowItems;
+  // A part whose area is at least this share of one that found no room on
+  // a sheet does not try that sheet (1 = only as large ones or larger).
+  double FailedShare = DefaultFailedShare;
+  int Threads = 1;  // threads the no-fit polygons of one placement are worked out on
   std::function<bool()> Stop;          // polled; true ends the run early (the rest unplaced)
 };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <tuple>
 
@@ -18,10 +19,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Attempts run side by side after the first: a fixed number, so the search
+// takes the same steps whatever the thread count.
+constexpr int RoundAttempts = 4;
+// Rounds without a change of score before the search starts afresh.
+constexpr int StaleRounds = 40;
+
 // A little more than the engine's rounding of rotated integer coordinates.
 constexpr double RoundingAllowance = 0.005;
 
 struct TAttempt {
+  TOrdering Ordering;
   TNestPlan Plan;
   bool Finished = false;
   // lower is better, compared in order
@@ -59,11 +67,12 @@ std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const st
 
 // One attempt: its copies, in its order, go plate after plate to the
 // engine; what a plate's sheets do not take goes on to the next plate.
-TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<double>& AAngles,
-                    const TNestOptions& AOptions, const std::function<bool()>& AStop) {
+TAttempt RunAttempt(const TNestJob& AJob, TOrdering AOrdering, const std::vector<double>& AAngles,
+                    const TNestOptions& AOptions, int AThreads, const std::function<bool()>& AStop) {
   TAttempt attempt;
+  attempt.Ordering = std::move(AOrdering);
   // part index of each copy still to place, in order
-  std::vector<int> waiting = CopyOrder(AJob, AAttemptNumber, AOptions.Seed);
+  std::vector<int> waiting = attempt.Ordering.Copies;
 
   bool stopped = false;
   double lastLengths = 0.0;
@@ -85,7 +94,9 @@ TAttempt RunAttempt(const TNestJob& AJob, int AAttemptNumber, const std::vector<
     run.MaxSheets = plate.Amount;
     run.Rotations = AAngles;
     run.Objective = AOptions.Objective;
-    run.Edge.TopWeight = AttemptTopWeight(AAttemptNumber);
+    run.Edge.TopWeight = attempt.Ordering.TopWeight;
+    run.WindowItems = AOptions.WindowItems;
+    run.Threads = AThreads;
     run.Stop = AStop;
     const std::vector<TEnginePlacement> placed = RunEngine(items, run);
     stopped = AStop();
@@ -181,6 +192,10 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   const bool searchable = !AJob.Plates.empty() && !CopyOrder(AJob, 0, AOptions.Seed).empty();
   TAttempt best;
   bool haveBest = false;
+  // where the search goes on from, and for how many rounds its score stayed
+  TOrdering current;
+  std::tuple<int, int, double> currentScore{};
+  int stale = 0;
   int finished = 0;
   Clock::duration lastRound{};
   int count = 1;
@@ -188,24 +203,34 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     // a round that cannot finish in the time left is not begun
     const Clock::time_point roundStart = Clock::now();
     if (haveBest && (late || roundStart + lastRound > deadline)) break;
-    // the first attempt runs alone, so the time bound finds it finished as
-    // early as it can be; then as many side by side as there are threads
-    count = first == 0 ? 1 : AOptions.Attempts > 0 ? std::min(threads, AOptions.Attempts - first) : threads;
+    // the first attempt runs alone (its no-fit polygons on every thread), so
+    // the time bound finds it finished as early as it can be; then rounds of
+    // RoundAttempts, on as many threads as there are
+    count = first == 0 ? 1 : AOptions.Attempts > 0 ? std::min(RoundAttempts, AOptions.Attempts - first) : RoundAttempts;
     std::vector<TAttempt> round(static_cast<std::size_t>(count));
-    auto work = [&](int k) {
-      round[static_cast<std::size_t>(k)] = RunAttempt(AJob, first + k, angles, AOptions, stop);
+    std::vector<TOrdering> orderings;
+    for (int k = 0; k < count; ++k)
+      orderings.push_back(first + k < FirstNeighbourAttempt ? AttemptOrdering(AJob, first + k, AOptions.Seed)
+                                                            : Neighbour(AJob, current, first + k, AOptions.Seed));
+    const int workers = std::min(threads, count);
+    std::atomic<int> next{0};
+    auto work = [&] {
+      for (int k = next++; k < count; k = next++)
+        round[static_cast<std::size_t>(k)] = RunAttempt(AJob, std::move(orderings[static_cast<std::size_t>(k)]), angles,
+                                                        AOptions, std::max(threads / count, 1), stop);
     };
-    if (count == 1) {
-      work(0);
+    if (workers == 1) {
+      work();
     } else {
       std::vector<std::thread> pool;
-      for (int k = 0; k < count; ++k) pool.emplace_back(work, k);
+      for (int w = 0; w < workers; ++w) pool.emplace_back(work);
       for (std::thread& t : pool) t.join();
     }
     lastRound = Clock::now() - roundStart;
     const bool roundFinished =
         std::all_of(round.begin(), round.end(), [](const TAttempt& a) { return a.Finished; });
     if (!roundFinished && haveBest) break;  // cut short: the finished rounds decide
+    const TAttempt* roundBest = nullptr;
     for (int k = 0; k < count; ++k) {
       TAttempt& a = round[static_cast<std::size_t>(k)];
       if (a.Finished) ++finished;
@@ -213,6 +238,24 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
         AOptions.Progress(fmt::format("attempt {}: {} part{} placed on {} sheet{}{}", first + k + 1,
                                       a.Plan.PlacedCount(), a.Plan.PlacedCount() == 1 ? "" : "s", a.Plan.Sheets.size(),
                                       a.Plan.Sheets.size() == 1 ? "" : "s", a.Finished ? "" : " (cut short)"));
+      if (roundBest == nullptr || Better(a, *roundBest)) roundBest = &a;
+    }
+    // The search moves on to the round's best unless it is worse than where
+    // it stands (so it crosses plateaus); after StaleRounds rounds without a
+    // change of score it starts again from a new shaken order (the best so
+    // far is kept apart).
+    if (first == 0 || !(currentScore < roundBest->Score)) {
+      if (currentScore != roundBest->Score) stale = 0;
+      current = roundBest->Ordering;
+      currentScore = roundBest->Score;
+    }
+    if (++stale > StaleRounds && first >= FirstNeighbourAttempt) {
+      current = AttemptOrdering(AJob, 4 + first, AOptions.Seed);
+      currentScore = {std::numeric_limits<int>::max(), 0, 0.0};
+      stale = 0;
+    }
+    for (int k = 0; k < count; ++k) {
+      TAttempt& a = round[static_cast<std::size_t>(k)];
       if (!haveBest || Better(a, best)) {
         best = std::move(a);
         haveBest = true;

@@ -18,6 +18,7 @@ struct TNestOptions {
   int Threads = 1;        // attempts run side by side
   int Attempts = 0;       // the most orders to try; 0 = as many as the time allows
   TPlacementObjective Objective = TPlacementObjective::Edge;
+  std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h)
   std::function<void(const std::string&)> Progress;  // one line per finished attempt
 };
 

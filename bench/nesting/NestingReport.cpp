@@ -8,12 +8,17 @@
 //   nestio_nesting_report [SECONDS [SECTION]]
 //     SECONDS  time bound per nest (default 60, or $NESTIO_BENCH_NEST_SECONDS)
 //     SECTION  only the sections whose title holds this text ("1000", "Strip", ...)
+//     CONFIG   only the configurations whose name holds this text ("peer", "ours", ...)
+//   $NESTIO_BENCH_NEST_SAVE=DIR  also draws every sheet of every nested job there
+//                                (DIR/<job>-<configuration>-<sheet>.svg)
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +27,8 @@
 #include <fmt/core.h>
 
 #include "app/documents/Documents.h"
+#include "app/drawing/SheetDrawing.h"
+#include "app/drawing/SvgDrawing.h"
 #include "app/nesting/Nest.h"
 #include "host/core/App.h"
 #include "host/core/ModuleVersion.h"
@@ -44,11 +51,14 @@ struct TConfig {
 
 // ours beside the engine's default placement; the middle row shows what the
 // objective alone earns before part orders are tried
-const TConfig Configs[] = {
+const TConfig AllConfigs[] = {
     {"engine default (peer)", TPlacementObjective::EngineDefault, true},
     {"edge objective, 1 order", TPlacementObjective::Edge, true},
     {"ours (edge, orders in time)", TPlacementObjective::Edge, false},
 };
+
+// the configurations measured (all, or those the command line names)
+std::vector<TConfig> Configs(std::begin(AllConfigs), std::end(AllConfigs));
 
 TNestOptions Options(const TConfig& AConfig, double ASeconds, int ARotations) {
   TNestOptions o;
@@ -67,8 +77,23 @@ bool Checked(const host::TCADNestDocument& ADocument) {
   return check.Faults.empty();
 }
 
-void ReportJob(const std::string& AName, const std::function<std::unique_ptr<host::TCADNestDocument>()>& AMake,
-               double ASeconds) {
+// Every sheet of a nested job drawn for a look at it, when $NESTIO_BENCH_NEST_SAVE names a folder.
+void Draw(const host::TCADNestDocument& ADocument, const std::string& AJob, const TConfig& AConfig) {
+  const char* dir = std::getenv("NESTIO_BENCH_NEST_SAVE");
+  if (dir == nullptr || *dir == '\0') return;
+  std::string name = AJob + "-" + AConfig.Name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+  int k = 0;
+  for (const auto& sheet : ADocument.NestResults()) {
+    app::WriteSvgFile((std::filesystem::path(dir) / fmt::format("{}-{}.svg", name, k + 1)).string(),
+                      app::SheetSvg(ADocument, *sheet, k));
+    ++k;
+  }
+}
+
+void ReportJob(const std::string& AName, const std::string& AShort,
+               const std::function<std::unique_ptr<host::TCADNestDocument>()>& AMake, double ASeconds) {
   fmt::print("\n{}\n", AName);
   fmt::print("  {:<28} {:>6} {:>6} {:>7} {:>22} {:>9} {:>8}\n", "configuration", "sheets", "bound", "placed",
              "full-sheet utilisation", "remnant", "time");
@@ -76,6 +101,7 @@ void ReportJob(const std::string& AName, const std::function<std::unique_ptr<hos
     std::unique_ptr<host::TCADNestDocument> doc = AMake();
     const app::nesting::TNestOutcome outcome = app::nesting::NestDocument(*doc, Options(c, ASeconds, 4));
     const bool ok = Checked(*doc);
+    Draw(*doc, AShort, c);
     const host::TDocumentFigures f = host::DocumentFigures(*doc);
     // the area lower bound: all part area over one plate's area, rounded up
     double partArea = 0.0, plateArea = 0.0;
@@ -201,6 +227,10 @@ int main(int argc, char** argv) {
   if (argc > 1) seconds = std::atof(argv[1]);
   const std::string only = argc > 2 ? argv[2] : "";
   auto wanted = [&only](const std::string& ATitle) { return ATitle.find(only) != std::string::npos; };
+  if (argc > 3) {
+    const std::string config = argv[3];
+    std::erase_if(Configs, [&config](const TConfig& c) { return std::string(c.Name).find(config) == std::string::npos; });
+  }
   fmt::print("Nesting quality, time bound {:g} s per nest, {} threads (every layout checked)\n", seconds,
              std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
 
@@ -208,14 +238,14 @@ int main(int argc, char** argv) {
   host::OfferJobTemplateLoader();
   host::TPluginModule module(NESTIO_MODULE_PATH);
   if (wanted("Example job"))
-    ReportJob("Example job (examples/job.qxjob)",
+    ReportJob("Example job (examples/job.qxjob)", "example",
               [] { return std::move(app::OpenDocument(NESTIO_SOURCE_DIR "/examples/job.qxjob").Document); }, seconds);
   for (const int parts : {50, 200, 1000}) {
     const std::string title = fmt::format("Generated job of {} parts (rectangles, discs with holes, L-shapes, irregular plates; "
                                           "3000 x 1500 sheets, gap 5, margin 10)",
                                           parts);
     if (!wanted(title)) continue;
-    ReportJob(title,
+    ReportJob(title, fmt::format("generated{}", parts),
               [parts] {
                 tools::TJobSpec spec;
                 spec.Parts = parts;

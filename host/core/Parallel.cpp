@@ -29,6 +29,48 @@ int ClaimHelpers(int AWanted, int AThreads) {
   }
 }
 
+// Runs AWork(i) for every i below ACount on up to AWanted helpers (as many
+// as the process's bound leaves free) and the calling thread, which first
+// runs AFirst (when given). The first exception raised is raised again once
+// every thread has stopped; pieces not yet started are then skipped.
+void RunOnHelpers(std::size_t ACount, int AWanted, const std::function<void(std::size_t)>& AWork,
+                  const std::function<void()>& AFirst) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr first;
+  std::mutex lock;
+  const auto guarded = [&](const auto& APiece) {
+    try {
+      APiece();
+    } catch (...) {
+      const std::lock_guard<std::mutex> guard(lock);
+      if (!first) first = std::current_exception();
+      failed = true;
+    }
+  };
+  const auto work = [&] {
+    for (std::size_t i; !failed && (i = next++) < ACount;) guarded([&] { AWork(i); });
+  };
+  // the calling thread always works, so a call inside another, or beside
+  // others that hold every helper, still ends
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(AWanted));
+  const int helpers = ClaimHelpers(AWanted, WorkerThreads());
+  for (int t = 0; t < helpers; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running do the rest
+    }
+  }
+  HelpersRunning -= helpers - static_cast<int>(pool.size());
+  if (AFirst) guarded(AFirst);
+  work();
+  for (std::thread& t : pool) t.join();
+  HelpersRunning -= static_cast<int>(pool.size());
+  if (first) std::rethrow_exception(first);
+}
+
 }  // namespace
 
 int WorkerThreads() {
@@ -45,38 +87,24 @@ void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std:
     for (std::size_t i = 0; i < ACount; ++i) AWork(i);
     return;
   }
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr first;
-  std::mutex lock;
-  const auto work = [&] {
-    for (std::size_t i; !failed && (i = next++) < ACount;) {
-      try {
-        AWork(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (!first) first = std::current_exception();
-        failed = true;
-      }
-    }
-  };
-  // the calling thread always works, so a call inside another, or beside
-  // others that hold every helper, still ends
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  const int helpers = ClaimHelpers(static_cast<int>(threads) - 1, WorkerThreads());
-  for (int t = 0; t < helpers; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones running do the rest
-    }
+  RunOnHelpers(ACount, static_cast<int>(threads) - 1, AWork, nullptr);
+}
+
+void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads) {
+  ParallelFor(AWork.size(), AThreads, [&AWork](std::size_t i) { AWork[i](); });
+}
+
+void RunBeside(const std::vector<std::function<void()>>& AOwn, const std::vector<std::function<void()>>& AWork,
+               int AThreads) {
+  const std::size_t wanted = std::min(AWork.size(), static_cast<std::size_t>(std::max(AThreads, 1) - 1));
+  if (wanted == 0) {
+    for (const auto& piece : AOwn) piece();
+    for (const auto& piece : AWork) piece();
+    return;
   }
-  HelpersRunning -= helpers - static_cast<int>(pool.size());
-  work();
-  for (std::thread& t : pool) t.join();
-  HelpersRunning -= static_cast<int>(pool.size());
-  if (first) std::rethrow_exception(first);
+  RunOnHelpers(AWork.size(), static_cast<int>(wanted), [&AWork](std::size_t i) { AWork[i](); }, [&AOwn] {
+    for (const auto& piece : AOwn) piece();
+  });
 }
 
 }  // namespace host::core

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <zip.h>
@@ -15,6 +17,7 @@
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
 #include "host/core/Parallel.h"
+#include "host/package/PackDeflate.h"
 
 namespace host::inline package {
 
@@ -144,6 +147,7 @@ void CheckEffectiveName(zip_t* AArchive, zip_uint64_t AIndex, const std::string&
 struct TEntrySpan {
   std::uint64_t Begin = 0, End = 0;
   std::string Name;
+  std::uint64_t Data = 0;  // where its stored data start (they end at End)
 };
 
 // Little-endian reads that refuse to leave the buffer.
@@ -213,7 +217,7 @@ std::vector<TEntrySpan> SpansOfEndRecord(const TCursor& AAt, std::uint64_t AEnd,
     if (AAt.Le(local, 4) != LocalSignature) Refuse("entry \"" + name + "\" has no local header");
     const std::uint64_t header = 30 + AAt.Le(local + 26, 2) + AAt.Le(local + 28, 2);
     if (!AAt.Has(local + header, stored)) Refuse("entry \"" + name + "\" lies outside the file");
-    spans.push_back({local, local + header + stored, std::move(name)});
+    spans.push_back({local, local + header + stored, std::move(name), local + header});
     p += 46 + nameLength + extraLength + AAt.Le(p + 32, 2);
   }
   return spans;
@@ -246,17 +250,13 @@ std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t ACount, std
 
 // Refuses entries whose names may not be used or whose data overlap (a
 // second entry over the same bytes inflates them again). Gives the raw
-// names in central directory order.
-std::vector<std::string> CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
+// names and the spans, in central directory order.
+std::vector<TEntrySpan> CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
   const TCursor at(AData);
   std::uint64_t central = 0;
-  std::vector<TEntrySpan> spans = EntrySpans(at, ACount, central);
-  std::vector<std::string> names;
-  names.reserve(spans.size());
-  for (const TEntrySpan& s : spans) {
-    CheckEntryName(s.Name);
-    names.push_back(s.Name);
-  }
+  const std::vector<TEntrySpan> found = EntrySpans(at, ACount, central);
+  for (const TEntrySpan& s : found) CheckEntryName(s.Name);
+  std::vector<TEntrySpan> spans = found;
   std::sort(spans.begin(), spans.end(), [](const TEntrySpan& A, const TEntrySpan& B) { return A.Begin < B.Begin; });
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const std::uint64_t next = i + 1 < spans.size() ? spans[i + 1].Begin : central;
@@ -264,7 +264,67 @@ std::vector<std::string> CheckLayout(const std::vector<std::uint8_t>& AData, std
       Refuse("entry \"" + spans[i].Name + "\" overlaps " +
              (i + 1 < spans.size() ? "entry \"" + spans[i + 1].Name + "\"" : std::string("the central directory")));
   }
-  return names;
+  return found;
+}
+
+// Deflate never inflates more than 1032 bytes from one; an entry claiming
+// more is refused when read, and is never given its claimed size up front.
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
+// An entry deflated in pieces (PackDeflate.h), inflated piece by piece on
+// the worker threads straight from the archive's bytes. Used only when its
+// piece field fits its sizes; when a piece is not what the field says, or
+// the CRC of the whole differs, the entry is read again through libzip,
+// which then refuses it or reads it as one stream.
+struct TPieceRead {
+  const std::uint8_t* Compressed = nullptr;
+  std::uint64_t CompressedSize = 0;
+  std::uint32_t Crc = 0;
+  TPieceLayout Layout;
+  std::vector<std::uint32_t> Crcs;
+  std::vector<char> Good;
+
+  std::uint64_t PieceOutSize(std::size_t AIndex, std::uint64_t ASize) const {
+    return std::min(Layout.PieceSize, ASize - AIndex * Layout.PieceSize);
+  }
+  void Inflate(std::size_t AIndex, std::vector<std::uint8_t>& AData) {
+    const bool last = AIndex + 1 == Layout.Starts.size();
+    const std::uint64_t begin = Layout.Starts[AIndex];
+    const std::uint64_t end = last ? CompressedSize : Layout.Starts[AIndex + 1];
+    Good[AIndex] = InflatePiece(Compressed + begin, static_cast<std::size_t>(end - begin),
+                                AData.data() + AIndex * Layout.PieceSize,
+                                static_cast<std::size_t>(PieceOutSize(AIndex, AData.size())), last, Crcs[AIndex]);
+  }
+  bool Complete(std::uint64_t ASize) const {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < Good.size(); ++i) {
+      if (!Good[i]) return false;
+      crc = i == 0 ? Crcs[0] : CombineCrc(crc, Crcs[i], PieceOutSize(i, ASize));
+    }
+    return crc == Crc;
+  }
+};
+
+// The piece reading of entry AIndex (with AStat, found at ASpan of AData),
+// when it has a piece field that fits.
+std::optional<TPieceRead> PieceRead(zip_t* AArchive, zip_uint64_t AIndex, const zip_stat_t& AStat,
+                                    const TEntrySpan& ASpan, const std::vector<std::uint8_t>& AData) {
+  const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_SIZE;
+  if ((AStat.valid & needed) != needed || AStat.comp_method != ZIP_CM_DEFLATE ||
+      AStat.comp_size != ASpan.End - ASpan.Data || AStat.size > AStat.comp_size * MaxDeflateRatio)
+    return std::nullopt;
+  zip_uint16_t length = 0;
+  const zip_uint8_t* field = zip_file_extra_field_get_by_id(AArchive, AIndex, PieceFieldId, 0, &length, ZIP_FL_CENTRAL);
+  std::optional<TPieceLayout> layout = ReadPieceField(field, length, AStat.size, AStat.comp_size);
+  if (!layout) return std::nullopt;
+  TPieceRead read;
+  read.Compressed = AData.data() + ASpan.Data;
+  read.CompressedSize = AStat.comp_size;
+  read.Crc = AStat.crc;
+  read.Crcs.assign(layout->Starts.size(), 0);
+  read.Good.assign(layout->Starts.size(), 0);
+  read.Layout = std::move(*layout);
+  return read;
 }
 
 // The DOS date and time fields of ATime (UTC).
@@ -274,6 +334,80 @@ void DosTime(std::int64_t ATime, zip_uint16_t& ADosTime, zip_uint16_t& ADosDate)
   gmtime_r(&t, &tm);
   ADosTime = static_cast<zip_uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
   ADosDate = static_cast<zip_uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+// A source that hands libzip an entry deflated already: it states the
+// entry's method, sizes and CRC, so libzip copies the compressed bytes as
+// they are instead of compressing them again.
+struct TDeflatedSource {
+  const TDeflatedEntry* Entry = nullptr;
+  std::size_t Piece = 0, Offset = 0;
+  zip_error_t Error;
+};
+
+zip_int64_t DeflatedSourceCommand(void* AState, void* AData, zip_uint64_t ALength, zip_source_cmd_t ACommand) {
+  auto* s = static_cast<TDeflatedSource*>(AState);
+  switch (ACommand) {
+    case ZIP_SOURCE_OPEN:
+      s->Piece = 0;
+      s->Offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      auto* out = static_cast<std::uint8_t*>(AData);
+      zip_uint64_t done = 0;
+      while (done < ALength && s->Piece < s->Entry->Pieces.size()) {
+        const std::vector<std::uint8_t>& piece = s->Entry->Pieces[s->Piece];
+        const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(ALength - done, piece.size() - s->Offset));
+        std::copy_n(piece.data() + s->Offset, n, out + done);
+        done += n;
+        s->Offset += n;
+        if (s->Offset == piece.size()) ++s->Piece, s->Offset = 0;
+      }
+      return static_cast<zip_int64_t>(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      if (ALength < sizeof(zip_stat_t)) {
+        zip_error_set(&s->Error, ZIP_ER_INVAL, 0);
+        return -1;
+      }
+      auto* st = static_cast<zip_stat_t*>(AData);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+      st->size = s->Entry->Size;
+      st->comp_size = s->Entry->CompressedSize();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->encryption_method = ZIP_EM_NONE;
+      st->crc = s->Entry->Crc();
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->Error, AData, ALength);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&s->Error);
+      delete s;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&s->Error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+// The source of AEntry (which must outlive it), or nullptr.
+zip_source_t* DeflatedSource(const TDeflatedEntry& AEntry) {
+  auto* state = new TDeflatedSource;
+  state->Entry = &AEntry;
+  zip_error_init(&state->Error);
+  zip_source_t* source = zip_source_function_create(DeflatedSourceCommand, state, nullptr);
+  if (!source) {
+    zip_error_fini(&state->Error);
+    delete state;
+  }
+  return source;
 }
 
 }  // namespace
@@ -304,14 +438,17 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
     Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
-  const std::vector<std::string> rawNames = CheckLayout(AData, static_cast<std::uint64_t>(count));
+  const std::vector<TEntrySpan> spans = CheckLayout(AData, static_cast<std::uint64_t>(count));
   // Everything the entries claim is checked before the first one is inflated.
   struct TFound {
     zip_uint64_t Index;
     std::string Name;
     zip_uint64_t Size;
+    std::uint32_t Crc;
+    std::optional<TPieceRead> Pieces;  // for an entry deflated in pieces
   };
   std::vector<TFound> found;
+  const int threads = WorkerThreads();
   TNameGuard names;
   std::uint64_t total = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -321,7 +458,7 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
         !(st.valid & ZIP_STAT_SIZE))
       Refuse("entry " + std::to_string(i) + " cannot be read: " + zip_strerror(archive.get()));
     std::string name = st.name;
-    CheckEffectiveName(archive.get(), i, rawNames[i]);
+    CheckEffectiveName(archive.get(), i, spans[i].Name);
     names.Add(name);
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       Refuse("entry \"" + name + "\" is encrypted");
@@ -338,33 +475,56 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
     if (total > std::max<std::uint64_t>(PackInflationFloor, MaxPackInflation * AData.size()))
       Refuse("the entries inflate to more than " + std::to_string(MaxPackInflation) +
              " times the size of the package");
-    found.push_back({i, std::move(name), st.size});
+    std::optional<TPieceRead> pieces = threads > 1 ? PieceRead(archive.get(), i, st, spans[i], AData) : std::nullopt;
+    found.push_back({i, std::move(name), st.size, (st.valid & ZIP_STAT_CRC) ? st.crc : 0, std::move(pieces)});
   }
   std::vector<TPackEntry> entries(found.size());
-  const int threads = WorkerThreads();
-  if (threads <= 1 || found.size() <= 1) {
+  const bool inPieces = std::any_of(found.begin(), found.end(), [](const TFound& F) { return F.Pieces.has_value(); });
+  if (threads <= 1 || (found.size() <= 1 && !inPieces)) {
     for (std::size_t i = 0; i < found.size(); ++i) {
       entries[i].Data = ReadEntry(archive.get(), found[i].Index, found[i].Name, found[i].Size);
       entries[i].Name = std::move(found[i].Name);
+      entries[i].Crc = found[i].Crc;
     }
     return entries;
   }
   // An archive handle reads one entry at a time, so each entry is inflated
   // through a handle of its own over the same bytes (the checks above
-  // already passed). The refusal is the one of the first damaged entry in
-  // archive order, as when they are read one after the other.
+  // already passed), and an entry deflated in pieces piece by piece. The
+  // refusal is the one of the first damaged entry in archive order, as when
+  // they are read one after the other.
   std::vector<std::exception_ptr> failures(found.size());
-  ParallelFor(found.size(), threads, [&](std::size_t i) {
-    try {
-      const TArchive own = OpenArchive(AData);
-      entries[i].Data = ReadEntry(own.get(), found[i].Index, found[i].Name, found[i].Size);
-    } catch (...) {
-      failures[i] = std::current_exception();
+  std::vector<std::function<void()>> work;
+  std::vector<std::size_t> bySize(found.size());
+  for (std::size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
+  std::stable_sort(bySize.begin(), bySize.end(),
+                   [&found](std::size_t A, std::size_t B) { return found[A].Size > found[B].Size; });
+  for (const std::size_t i : bySize) {
+    if (found[i].Pieces) {
+      entries[i].Data.resize(static_cast<std::size_t>(found[i].Size));
+      for (std::size_t k = 0; k < found[i].Pieces->Good.size(); ++k)
+        work.emplace_back([&found, &entries, i, k] { found[i].Pieces->Inflate(k, entries[i].Data); });
+      continue;
     }
-  });
+    work.emplace_back([&, i] {
+      try {
+        const TArchive own = OpenArchive(AData);
+        entries[i].Data = ReadEntry(own.get(), found[i].Index, found[i].Name, found[i].Size);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  RunParallel(work, threads);
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (failures[i]) std::rethrow_exception(failures[i]);
+    if (found[i].Pieces && !found[i].Pieces->Complete(found[i].Size)) {
+      entries[i].Data.clear();
+      entries[i].Data.shrink_to_fit();
+      entries[i].Data = ReadEntry(archive.get(), found[i].Index, found[i].Name, found[i].Size);
+    }
     entries[i].Name = std::move(found[i].Name);
+    entries[i].Crc = found[i].Crc;
   }
   return entries;
 }
@@ -383,8 +543,22 @@ std::int64_t PackTimestamp() {
 }
 
 std::vector<std::uint8_t> WritePackContainer(const std::vector<TPackEntry>& AEntries) {
+  std::vector<TPackEntryRef> refs;
+  refs.reserve(AEntries.size());
+  for (const TPackEntry& e : AEntries) refs.push_back({e.Name, &e.Data, nullptr});
+  return WritePackContainerFrom(refs);
+}
+
+std::vector<std::uint8_t> WritePackContainerFrom(const std::vector<TPackEntryRef>& AEntries) {
   TNameGuard names;
-  for (const TPackEntry& e : AEntries) names.Add(e.Name);
+  for (const TPackEntryRef& e : AEntries) names.Add(e.Name);
+  // what is not deflated yet, on the worker threads, the largest pieces first
+  std::vector<TDeflatedEntry> deflated(AEntries.size());
+  std::vector<std::function<void()>> work;
+  for (std::size_t i = 0; i < AEntries.size(); ++i)
+    if (!AEntries[i].Deflated) AddDeflateWork(AEntries[i].Data->data(), AEntries[i].Data->size(), deflated[i], work);
+  RunParallel(work, WorkerThreads());
+
   zip_uint16_t dosTime = 0, dosDate = 0;
   DosTime(PackTimestamp(), dosTime, dosDate);
 
@@ -402,8 +576,10 @@ std::vector<std::uint8_t> WritePackContainer(const std::vector<TPackEntry>& AEnt
   const auto fail = [&archive](const std::string& AName) {
     throw ENrpPackage("Cannot store package entry \"" + AName + "\": " + zip_strerror(archive.get()));
   };
-  for (const TPackEntry& e : AEntries) {
-    zip_source_t* data = zip_source_buffer(archive.get(), e.Data.data(), e.Data.size(), 0);
+  for (std::size_t n = 0; n < AEntries.size(); ++n) {
+    const TPackEntryRef& e = AEntries[n];
+    const TDeflatedEntry& entry = e.Deflated ? *e.Deflated : deflated[n];
+    zip_source_t* data = DeflatedSource(entry);
     if (!data) fail(e.Name);
     const zip_int64_t index = zip_file_add(archive.get(), e.Name.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -411,9 +587,11 @@ std::vector<std::uint8_t> WritePackContainer(const std::vector<TPackEntry>& AEnt
       fail(e.Name);
     }
     const auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive.get(), i, ZIP_CM_DEFLATE, PackDeflateLevel) != 0 ||
-        zip_file_set_dostime(archive.get(), i, dosTime, dosDate, 0) != 0 ||
-        zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, 0100644U << 16) != 0)
+    const std::vector<std::uint8_t> field = entry.PieceField();
+    if (zip_file_set_dostime(archive.get(), i, dosTime, dosDate, 0) != 0 ||
+        zip_file_set_external_attributes(archive.get(), i, 0, ZIP_OPSYS_UNIX, 0100644U << 16) != 0 ||
+        (!field.empty() && zip_file_extra_field_set(archive.get(), i, PieceFieldId, ZIP_EXTRA_FIELD_NEW, field.data(),
+                                                    static_cast<zip_uint16_t>(field.size()), ZIP_FL_CENTRAL) != 0))
       fail(e.Name);
   }
   if (zip_close(archive.get()) != 0) fail("(archive)");

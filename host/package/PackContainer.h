@@ -13,9 +13,14 @@
 
 namespace host::inline package {
 
+struct TDeflatedEntry;
+
 struct TPackEntry {
   std::string Name;  // "/"-separated, as stored in the archive
   std::vector<std::uint8_t> Data;
+  // As read: the CRC-32 the archive records, which the data were checked
+  // against (not used by the writer).
+  std::uint32_t Crc = 0;
 };
 
 // The deflate level of written entries: level 6 writes about 2.5 times faster
@@ -32,10 +37,23 @@ std::string NormalisedEntryName(std::string_view AName);
 // entries of the same normalised name, or a limit exceeded.
 std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData);
 
-// The archive of AEntries, in that order, deflated at PackDeflateLevel, every
-// entry stamped with PackTimestamp(). Raises ENrpPackage for two entries of
-// the same normalised name.
+// The archive of AEntries, in that order, deflated at PackDeflateLevel
+// (entries larger than one piece in pieces on the worker threads,
+// PackDeflate.h), every entry stamped with PackTimestamp(). Raises
+// ENrpPackage for two entries of the same normalised name.
 std::vector<std::uint8_t> WritePackContainer(const std::vector<TPackEntry>& AEntries);
+
+// One entry to write: its name, its data, and that data deflated already
+// (AddDeflateWork), or nullptr to deflate it here.
+struct TPackEntryRef {
+  std::string Name;
+  const std::vector<std::uint8_t>* Data = nullptr;
+  const TDeflatedEntry* Deflated = nullptr;
+};
+// The same for entries held elsewhere; what is not deflated yet is deflated
+// on the worker threads first. The compressed bytes go into the archive as
+// they are.
+std::vector<std::uint8_t> WritePackContainerFrom(const std::vector<TPackEntryRef>& AEntries);
 
 // The time written into every entry, in seconds since 1970 (UTC):
 // the PackTimestamp setting when it holds a number (the program sets it from

@@ -1,10 +1,16 @@
 #include "host/package/Package.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
+#include "host/core/Parallel.h"
 #include "host/package/PackContainer.h"
+#include "host/package/PackDeflate.h"
 #include "host/package/PackagePart.h"
 #include "host/text/XmlText.h"
 
@@ -30,6 +36,12 @@ std::string EntryName(std::string APartName) {
 TDbPackPart& HostPart(IDbPackPart& APart) { return *CheckedCast<TDbPackPart>(&APart); }
 
 }  // namespace
+
+struct TDbPackage::TDeflatedPart {
+  const IDbPackPart* Part = nullptr;
+  std::uint64_t Version = 0;
+  TDeflatedEntry Entry;
+};
 
 TDbPackage::TDbPackage() { FDocXml.append_child("Document"); }
 
@@ -79,6 +91,8 @@ void PrepareDocumentXml(std::vector<std::uint8_t>& AText) {
 
 void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
   std::vector<TPackEntry> entries = ReadPackContainer(AData);
+  FEntryPrints.clear();
+  for (const TPackEntry& e : entries) FEntryPrints.push_back({e.Name, e.Data.size(), e.Crc});
   FParts.clear();
   FSignature.Clear();
   bool haveDocument = false;
@@ -105,13 +119,30 @@ void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
   FSignature.SetPosition(0);
 }
 
+void TDbPackage::AddParseWork(std::vector<std::function<void()>>& AWork) {
+  std::vector<TDbPackPart*> parts;
+  for (const auto& part : FParts) parts.push_back(&HostPart(*part));
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const TDbPackPart* A, const TDbPackPart* B) { return A->Data().size() > B->Data().size(); });
+  for (TDbPackPart* part : parts) AWork.emplace_back([part] { part->ParseAhead(); });
+}
+
 void TDbPackage::StoreXmlParts() {
-  // what the container could not hold is refused here, before it is
-  // compressed, written and read back
+  // Each part is its own XML document: they are serialised side by side,
+  // and what the container could not hold is refused in part order, as if
+  // one after the other, before anything is compressed, written and read back.
+  std::vector<std::exception_ptr> failures(FParts.size());
+  ParallelFor(FParts.size(), WorkerThreads(), [this, &failures](std::size_t i) {
+    try {
+      HostPart(*FParts[i]).StoreXml();
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  });
   std::uint64_t total = 0;
-  for (const auto& part : FParts) {
-    HostPart(*part).StoreXml();
-    total += HostPart(*part).Data().size();
+  for (std::size_t i = 0; i < FParts.size(); ++i) {
+    if (failures[i]) std::rethrow_exception(failures[i]);
+    total += HostPart(*FParts[i]).Data().size();
     if (total > MaxPackTotalSize)
       throw ENrpPackage("Cannot save the package: its parts are larger than the limit of " +
                         std::to_string(MaxPackTotalSize / MiB) + " MiB in all");
@@ -144,16 +175,55 @@ std::vector<TDbPackage::TStoredEntry> TDbPackage::StoredEntries() const {
   std::vector<TStoredEntry> entries;
   entries.push_back({DocumentEntry, {}, &FDocumentData});
   if (!FSignature.Data().empty()) entries.push_back({SignatureEntry, {}, &FSignature.Data()});
-  for (const auto& part : FParts) entries.push_back({EntryName(part->GetName()), part->GetName(), &HostPart(*part).Data()});
+  for (const auto& part : FParts)
+    entries.push_back(
+        {EntryName(part->GetName()), part->GetName(), &HostPart(*part).Data(), part.get(), HostPart(*part).Version()});
   return entries;
+}
+
+void TDbPackage::DeflateParts(const std::vector<std::function<void()>>& AWorkBeside) {
+  FDeflated.clear();
+  FDeflated.resize(FParts.size());
+  std::vector<std::function<void()>> work = AWorkBeside;
+  // the largest parts first, so that the last pieces to run are small ones
+  std::vector<std::size_t> bySize(FParts.size());
+  for (std::size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
+  std::stable_sort(bySize.begin(), bySize.end(), [this](std::size_t A, std::size_t B) {
+    return HostPart(*FParts[A]).Data().size() > HostPart(*FParts[B]).Data().size();
+  });
+  for (const std::size_t i : bySize) {
+    const TDbPackPart& part = HostPart(*FParts[i]);
+    FDeflated[i].Part = FParts[i].get();
+    FDeflated[i].Version = part.Version();
+    AddDeflateWork(part.Data().data(), part.Data().size(), FDeflated[i].Entry, work);
+  }
+  RunParallel(work, WorkerThreads());
 }
 
 std::vector<std::uint8_t> TDbPackage::SaveToBytes() {
   StoreXmlParts();
   StoreDocument();
-  std::vector<TPackEntry> entries;
-  for (const TStoredEntry& e : StoredEntries()) entries.push_back({e.EntryName, *e.Data});
-  return WritePackContainer(entries);
+  std::vector<TPackEntryRef> entries;
+  for (const TStoredEntry& e : StoredEntries()) {
+    TPackEntryRef entry{e.EntryName, e.Data, nullptr};
+    for (const TDeflatedPart& d : FDeflated)
+      if (e.Part && d.Part == e.Part && d.Version == e.Version)
+        entry.Deflated = &d.Entry;
+    entries.push_back(std::move(entry));
+  }
+  std::vector<TDeflatedEntry> deflated(entries.size());
+  std::vector<std::function<void()>> work;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].Deflated) {
+      AddDeflateWork(entries[i].Data->data(), entries[i].Data->size(), deflated[i], work);
+      entries[i].Deflated = &deflated[i];
+    }
+  RunParallel(work, WorkerThreads());
+  std::vector<std::uint8_t> bytes = WritePackContainerFrom(entries);
+  FEntryPrints.clear();
+  for (const TPackEntryRef& e : entries) FEntryPrints.push_back({e.Name, e.Deflated->Size, e.Deflated->Crc()});
+  FDeflated.clear();
+  return bytes;
 }
 
 }  // namespace host::package

@@ -11,6 +11,7 @@
 // container layout is described in docs/package-format.md.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,10 +108,20 @@ class TDbPackage : public IDbPackage {
   // for a damaged container or a document XML that is missing or not
   // well-formed.
   void LoadFromBytes(const std::vector<std::uint8_t>& AData);
+  // Adds to AWork one piece per part, the largest first, that parses its
+  // data as XML ahead of use: GetXml then hands out that document, or raises
+  // what the parse raised. The pieces touch only their own part.
+  void AddParseWork(std::vector<std::function<void()>>& AWork);
   // Stores the current text of every part used as XML as its data; raises
   // ENrpPackage naming the part when one part or all of them are larger
   // than the container holds (MaxPackEntrySize, MaxPackTotalSize).
   void StoreXmlParts();
+  // Deflates the stored data of every part (call StoreXmlParts first) on the
+  // worker threads, with AWorkBeside run on the same threads first: work
+  // that only reads the parts' stored data, such as their digests.
+  // SaveToBytes then writes every part whose data did not change since
+  // (TDbPackPart::Version) as deflated here.
+  void DeflateParts(const std::vector<std::function<void()>>& AWorkBeside);
   // The package as container bytes (XML parts and the document stored first).
   std::vector<std::uint8_t> SaveToBytes();
 
@@ -120,7 +131,24 @@ class TDbPackage : public IDbPackage {
     std::string EntryName;
     std::string PartName;
     const std::vector<std::uint8_t>* Data = nullptr;
+    const IDbPackPart* Part = nullptr;  // the part, for a part
+    // For a part: a number that changes whenever its data may have changed
+    // (replaced, stored anew, or its stream or XML document handed out), so
+    // that what was worked out from them holds while it stays the same.
+    std::uint64_t Version = 0;
   };
+  // An entry of the container in a few numbers.
+  struct TEntryPrint {
+    std::string EntryName;
+    std::uint64_t Size = 0;
+    std::uint32_t Crc = 0;  // CRC-32 of the data
+    bool operator==(const TEntryPrint&) const = default;
+  };
+  // Every entry, in container order, as LoadFromBytes read it (the CRC the
+  // archive records, which the data were checked against) or as
+  // SaveToBytes last wrote it (the CRC of the data written).
+  const std::vector<TEntryPrint>& EntryPrints() const { return FEntryPrints; }
+
   // Every entry the package consists of, in container order: the document
   // XML, the signature when there is one, then every part, each with the
   // data as loaded or last stored (call StoreXmlParts and StoreDocument
@@ -131,6 +159,10 @@ class TDbPackage : public IDbPackage {
   std::shared_ptr<IDbPackPart> AddPart(const std::string& AName);
 
   std::vector<std::shared_ptr<IDbPackPart>> FParts;
+  // What DeflateParts made: each part's data at the version it had then.
+  struct TDeflatedPart;
+  std::vector<TDeflatedPart> FDeflated;
+  std::vector<TEntryPrint> FEntryPrints;
   pugi::xml_document FDocXml;
   std::vector<std::uint8_t> FDocumentData;
   TMemoryStream FSignature;
@@ -209,6 +241,10 @@ class TPackReader : public TCADReader {
   virtual void CheckSignature();
   // The package to read into; the reader owns it from then on.
   virtual std::unique_ptr<TDbPackage> CreatePackage();
+  // Parses every part of the package as XML ahead of its use, side by side
+  // on the worker threads (none with "Threads" = 1); a part that is not
+  // well-formed is refused when it is used, as before.
+  void ParseParts();
   // Reads what a format adds to the host's parts; the host's reads nothing.
   virtual void ReadExt();
   // Reads one entity from ANode into ATable and binds it to the document.
@@ -227,7 +263,14 @@ class TPackReader : public TCADReader {
   TDbPackage& Package() const;
 
  private:
-  void ReadDrawing();
+  // Reads the drawing: document settings, "Shapes2D" (unless
+  // AWithShapes is false: DrawingInPieces reads them), "Blocks",
+  // "MainPortion" and "Task".
+  void ReadDrawing(bool AWithShapes);
+  // The drawing's shapes to be read in pieces on the worker threads, or
+  // nullptr when ReadDrawing reads them itself (one thread, few shapes, no
+  // drawing).
+  std::unique_ptr<class TShapePieces> DrawingInPieces();
   void ReadNestTables();
 
   std::unique_ptr<TDbPackage> FPackage;
@@ -282,6 +325,13 @@ class TPackWriter : public TCADWriter {
   TDbPackage& Package() const;
   // Refuses a temporary file that does not open as a package.
   void CheckSavedFile(const std::string& ATempFileName) override;
+  // After a save: its entries as written (TDbPackage::EntryPrints), until the next.
+  const std::vector<TDbPackage::TEntryPrint>& SavedEntries() const { return FSavedEntries; }
+  // Called once every part is stored, before the part digests and the
+  // signature: adds to AWork pieces of work that only read the parts' stored
+  // data (TDbPackPart::Data), such as their digests. They run on the worker
+  // threads beside the parts' compression. The host's adds none.
+  virtual void AddWorkOnStoredParts(std::vector<std::function<void()>>& AWork);
   // Called once every part, the part digests and the signature are in the
   // package, just before it is stored: the last chance to add a part that
   // covers all the others. The host's adds nothing.
@@ -291,6 +341,7 @@ class TPackWriter : public TCADWriter {
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
+  std::vector<TDbPackage::TEntryPrint> FSavedEntries;
 };
 
 }  // namespace host::package

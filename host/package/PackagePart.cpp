@@ -38,36 +38,58 @@ void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream) {
 
 void TDbPackPart::SetData(std::vector<std::uint8_t> AData) {
   FXml.reset();
+  FParsed.reset();
+  FParseFailure = nullptr;
   FStored = false;
+  ++FVersion;
   FData.Data() = std::move(AData);
   FData.SetPosition(0);
 }
 
+namespace {
+
+// The document of a part's data; raises ENrpPackage naming the part when
+// they are not well-formed XML.
+std::unique_ptr<pugi::xml_document> ParseXml(const std::vector<std::uint8_t>& AData, const std::string& AName) {
+  auto xml = std::make_unique<pugi::xml_document>();
+  if (AData.empty()) {
+    xml->append_child("Part");
+    return xml;
+  }
+  // the stored bytes stay as they are (they are what a signature covers);
+  // a text in another encoding or with entities is parsed from a copy
+  std::string prepared;
+  std::string_view text(reinterpret_cast<const char*>(AData.data()), AData.size());
+  try {
+    if (PrepareXmlText(text, prepared)) text = prepared;
+  } catch (const EReadError& e) {
+    throw ENrpPackage("Package part \"" + AName + "\": " + e.what());
+  }
+  const pugi::xml_parse_result r = xml->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r)
+    throw ENrpPackage("Package part \"" + AName + "\" is not well-formed XML: " + r.description() + " at offset " +
+                      std::to_string(r.offset));
+  if (!xml->document_element()) throw ENrpPackage("Package part \"" + AName + "\" has no root element");
+  return xml;
+}
+
+}  // namespace
+
+void TDbPackPart::ParseAhead() {
+  if (FXml || FParsed || FParseFailure) return;
+  try {
+    FParsed = ParseXml(FData.Data(), FName);
+  } catch (...) {
+    FParseFailure = std::current_exception();
+  }
+}
+
 pugi::xml_document& TDbPackPart::GetXml() {
   FStored = false;
+  ++FVersion;
   if (FXml) return *FXml;
-  auto xml = std::make_unique<pugi::xml_document>();
-  const std::vector<std::uint8_t>& data = FData.Data();
-  if (data.empty()) {
-    xml->append_child("Part");
-  } else {
-    // the stored bytes stay as they are (they are what a signature covers);
-    // a text in another encoding or with entities is parsed from a copy
-    std::string prepared;
-    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    try {
-      if (PrepareXmlText(text, prepared)) text = prepared;
-    } catch (const EReadError& e) {
-      throw ENrpPackage("Package part \"" + FName + "\": " + e.what());
-    }
-    const pugi::xml_parse_result r = xml->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!r)
-      throw ENrpPackage("Package part \"" + FName + "\" is not well-formed XML: " + r.description() +
-                        " at offset " + std::to_string(r.offset));
-    if (!xml->document_element())
-      throw ENrpPackage("Package part \"" + FName + "\" has no root element");
-  }
-  FXml = std::move(xml);
+  if (FParseFailure) std::rethrow_exception(FParseFailure);
+  FXml = FParsed ? std::move(FParsed) : ParseXml(FData.Data(), FName);
   return *FXml;
 }
 
@@ -86,6 +108,7 @@ void TDbPackPart::StoreXml() {
   FData.Data() = std::move(text.Data());
   FData.SetPosition(std::min(position, FData.Size()));
   FStored = true;
+  ++FVersion;
 }
 
 }  // namespace host::package

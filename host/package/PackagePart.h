@@ -4,6 +4,7 @@
 // until its document is fetched again (GetXml), so a save that digests the
 // parts and then writes them serialises each part once.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +19,28 @@ class TDbPackPart final : public IDbPackPart {
 
   const std::string& GetName() const override { return FName; }
   std::int64_t GetSize() override { return FData.Size(); }
-  TStream* GetStream() override { return &FData; }
+  // The stream may be written through: the data count as changed.
+  TStream* GetStream() override {
+    ++FVersion;
+    return &FData;
+  }
   bool IsXml() const override { return FXml != nullptr; }
   void SetData(std::vector<std::uint8_t> AData) override;
   // The XML document; the stored text counts as stale from here on, as the
   // caller may change the document.
   pugi::xml_document& GetXml() override;
 
+  // Parses the stored data into the document GetXml will hand out, keeping
+  // a failure for GetXml to raise. Touches nothing but this part, so that
+  // parts can be parsed side by side ahead of their use.
+  void ParseAhead();
+
   const std::vector<std::uint8_t>& Data() const { return FData.Data(); }
+  // A number that changes whenever the stored data may have changed (they
+  // were replaced or stored anew, or the stream or the XML document was
+  // handed out), so that what was worked out from them can be reused while
+  // it stays the same.
+  std::uint64_t Version() const { return FVersion; }
   // Stores the XML document's text as the part's data (when used as XML and
   // not stored since the document was last fetched). A text larger than
   // one entry of the container may hold (MaxPackEntrySize) raises
@@ -36,7 +51,11 @@ class TDbPackPart final : public IDbPackPart {
   std::string FName;
   TMemoryStream FData;
   std::unique_ptr<pugi::xml_document> FXml;
+  // What ParseAhead made of the data, until GetXml takes it.
+  std::unique_ptr<pugi::xml_document> FParsed;
+  std::exception_ptr FParseFailure;
   bool FStored = false;  // FData holds FXml's current text
+  std::uint64_t FVersion = 0;
 };
 
 }  // namespace host::package

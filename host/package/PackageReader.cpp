@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
 #include "host/core/ModelBudget.h"
+#include "host/core/Parallel.h"
 #include "host/model/Document.h"
 #include "host/model/NestRefs.h"
 #include "host/model/SessionInfo.h"
@@ -12,6 +15,7 @@
 #include "host/package/PackageDigests.h"
 #include "host/package/PackageDocXml.h"
 #include "host/package/PackageNestParts.h"
+#include "host/package/PackageShapes.h"
 
 namespace host::inline package {
 
@@ -38,9 +42,39 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   for (const TDbPackage::TStoredEntry& entry : FPackage->StoredEntries()) inflated += entry.Data->size();
   const TModelBudget budget(std::max(size, inflated));
   CheckSignature();
-  ReadDrawing();
-  ReadExt();
-  ReadNestTables();
+  ParseParts();
+  // The drawing's shapes read nothing of the rest: with worker threads they
+  // are built in pieces on the others while this thread reads the rest. On
+  // one thread they come first, so their failure is raised first, and the
+  // shapes are in the drawing when a later step fails.
+  const std::unique_ptr<TShapePieces> shapes = DrawingInPieces();
+  std::exception_ptr failure;
+  const auto rest = [&] {
+    try {
+      ReadDrawing(!shapes);
+      ReadExt();
+      ReadNestTables();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  if (!shapes) {
+    rest();
+  } else {
+    RunBeside({rest}, shapes->Work(), WorkerThreads());
+    shapes->AppendTo(dynamic_cast<TCADNestDocument&>(*FDocument).MainPortion().GetShapes());
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::unique_ptr<TShapePieces> TPackReader::DrawingInPieces() {
+  const int threads = WorkerThreads();
+  if (threads <= 1 || !dynamic_cast<TCADNestDocument*>(FDocument)) return nullptr;
+  const std::shared_ptr<IDbPackPart> part = Package().FindPart(packparts::Shapes2D);
+  if (!part) return nullptr;
+  auto pieces = std::make_unique<TShapePieces>(part->GetXml().document_element());
+  if (pieces->Count() <= 1) return nullptr;
+  return pieces;
 }
 
 void TPackReader::CheckPartSignature(const std::string& APartName) {
@@ -55,6 +89,15 @@ void TPackReader::CheckPartSignature(const std::string& APartName) {
   stream.SetPosition(position);
   if (!std::equal(recorded->begin(), recorded->end(), digest.begin(), digest.end()))
     throw ENrpPackage("Package part \"" + APartName + "\" is damaged: its digest does not match");
+}
+
+void TPackReader::ParseParts() {
+  // one after the other on this thread, where the document is built and
+  // freed: the parse allocates far more than it computes (RunBeside)
+  if (WorkerThreads() <= 1) return;
+  std::vector<std::function<void()>> work;
+  Package().AddParseWork(work);
+  for (const auto& piece : work) piece();
 }
 
 void TPackReader::CheckSignature() {
@@ -76,14 +119,14 @@ TDbPackage& TPackReader::Package() const {
   return *FPackage;
 }
 
-void TPackReader::ReadDrawing() {
+void TPackReader::ReadDrawing(bool AWithShapes) {
   // Only a nest document holds a drawing; other documents take the package's
   // extension parts alone.
   auto* document = dynamic_cast<TCADNestDocument*>(FDocument);
   if (!document) return;
   TDbPackage& package = Package();
   ReadDocumentXml(package.DocXml().document_element(), *document);
-  if (auto shapes = package.FindPart(packparts::Shapes2D))
+  if (auto shapes = AWithShapes ? package.FindPart(packparts::Shapes2D) : nullptr)
     document->MainPortion().GetShapes().LoadFromXml(shapes->GetXml().document_element());
   if (auto blocks = package.FindPart(packparts::Blocks))
     document->Blocks().LoadFromXml(blocks->GetXml().document_element());

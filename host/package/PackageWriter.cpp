@@ -20,6 +20,7 @@ void TPackWriter::SaveToFile(const std::string& AFileName, const std::string& AF
 void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileFormat*/) {
   // The package lives for this save only, also when it fails.
   FPackage = std::make_unique<TDbPackage>();
+  FSavedEntries.clear();
   struct TDrop {
     std::unique_ptr<TDbPackage>& Package;
     ~TDrop() { Package.reset(); }
@@ -55,9 +56,16 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
     if (!thumbnail.empty()) FPackage->GetPart("Thumbnail")->SetData(thumbnail);
   }
   SaveExt();
+  // Every part is complete: they are serialised, then compressed beside the
+  // work that reads them (digests), all on the worker threads.
+  FPackage->StoreXmlParts();
+  std::vector<std::function<void()>> work;
+  AddWorkOnStoredParts(work);
+  FPackage->DeflateParts(work);
   Sign(root);
   SealPackage();
   const std::vector<std::uint8_t> bytes = FPackage->SaveToBytes();
+  FSavedEntries = FPackage->EntryPrints();
   AStream.Write(bytes.data(), bytes.size());
 }
 
@@ -76,6 +84,8 @@ void TPackWriter::Sign(pugi::xml_node& ARoot) {
   FPackage->SignatureData().Write(signature.data(), signature.size());
   FPackage->SignatureData().SetPosition(0);
 }
+
+void TPackWriter::AddWorkOnStoredParts(std::vector<std::function<void()>>& /*AWork*/) {}
 
 void TPackWriter::SealPackage() {}
 

@@ -60,7 +60,11 @@ TOpenDigests DigestsAtOnce(TDbCertPackage& APackage, bool ADrawing, int AThreads
   if (shapes) pieces.emplace_back([&] { digests.Shapes = host::Md5OfBytes(shapes->data(), shapes->size()); });
   for (std::size_t i : bySize) pieces.emplace_back([&, i] { digests.Entries[i] = SealDigest(entries[i]); });
   pieces.push_back(AHostChecks);
-  host::ParallelFor(pieces.size(), AThreads, [&pieces](std::size_t i) { pieces[i](); });
+  // the parts' XML, which is read next, is parsed on this thread beside the
+  // digests (ParseParts)
+  std::vector<std::function<void()>> parse;
+  APackage.AddParseWork(parse);
+  host::RunBeside(parse, pieces, AThreads);
   return digests;
 }
 

@@ -33,11 +33,16 @@ std::vector<std::uint8_t> SignDigestWith(host::ICertProvider* ACert, const std::
   return buffer;
 }
 
-TNrpPackSign::TNrpPackSign() : FCert(host::AppSys().Supports<host::ICertProvider>()) {}
+TNrpPackSign::TNrpPackSign(std::shared_ptr<const TStoredDigests> ADigests)
+    : FCert(host::AppSys().Supports<host::ICertProvider>()), FDigests(std::move(ADigests)) {}
 
 std::vector<std::uint8_t> TNrpPackSign::SignPack(host::IDbPackage& APack) {
   std::shared_ptr<host::IDbPackPart> shapes;
   if (!APack.FindPart(ShapesPartName, shapes) || !shapes) return {};
+  if (const host::TMd5Digest* digest = FDigests ? FDigests->Md5Of(*shapes) : nullptr) {
+    if (FDigests->SizeOf(*shapes) == 0) return {};
+    return SignDigestWith(FCert.get(), {digest->begin(), digest->end()});
+  }
   host::TStream* source = shapes->GetStream();
   if (!source || source->Size() == 0) return {};
 
@@ -52,6 +57,10 @@ std::vector<std::uint8_t> TNrpPackSign::SignPack(host::IDbPackage& APack) {
 }
 
 std::vector<std::uint8_t> TNrpPackSign::SignPart(host::IDbPackPart& APart, const std::string& /*APartName*/) {
+  // digested already when the part's data are its stored XML: the part is
+  // used as XML and its data did not change since they were stored
+  if (const host::TMd5Digest* digest = FDigests && APart.IsXml() ? FDigests->Md5Of(APart) : nullptr)
+    return {digest->begin(), digest->end()};
   host::TMemoryStream text;
   host::SaveXmlDocument(APart.GetXml(), text);
   text.SetPosition(0);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/package/Package.h"
+#include "plugin/packages/StoredDigests.h"
 
 namespace plugin::packages {
 
@@ -19,8 +20,9 @@ std::vector<std::uint8_t> SignDigestWith(host::ICertProvider* ACert, const std::
 class TNrpPackSign : public host::IPackSigner {
  public:
   // Takes the certificate provider the application object offers (none when
-  // it offers none).
-  TNrpPackSign();
+  // it offers none), and the digests of the stored parts worked out already
+  // (none: every digest is worked out when asked for).
+  explicit TNrpPackSign(std::shared_ptr<const TStoredDigests> ADigests = nullptr);
 
   // The signature of "Shapes2D"; empty when the package has no such part or
   // it is empty. Raises host::EZrApp with the localised "SCertSignFail" text
@@ -33,6 +35,7 @@ class TNrpPackSign : public host::IPackSigner {
 
  private:
   std::shared_ptr<host::ICertProvider> FCert;
+  std::shared_ptr<const TStoredDigests> FDigests;
 };
 
 }  // namespace plugin::packages

@@ -68,14 +68,17 @@ std::string ShownEntry(const std::string& AEntryName) {
 }
 
 // Every entry of APackage but the seal itself, with its digest (from
-// ADigests, in the same order, when given).
+// ADigests, in the same order, when given; else from AStored where it has
+// the part's, else worked out).
 std::vector<TManifestEntry> CurrentEntries(host::TDbPackage& APackage, std::vector<std::string>* AShown = nullptr,
-                                           const std::vector<TDigest>* ADigests = nullptr) {
+                                           const std::vector<TDigest>* ADigests = nullptr,
+                                           const TStoredDigests* AStored = nullptr) {
   std::vector<TManifestEntry> entries;
   for (const host::TDbPackage::TStoredEntry& e : APackage.StoredEntries()) {
     if (e.PartName == SealPartName) continue;
     if (ADigests && entries.size() >= ADigests->size()) throw host::EParamError("Fewer entry digests than entries");
-    entries.push_back({e.EntryName, ADigests ? (*ADigests)[entries.size()] : SealDigest(e)});
+    const TDigest* stored = AStored && e.Part ? AStored->Sha1Of(*e.Part) : nullptr;
+    entries.push_back({e.EntryName, ADigests ? (*ADigests)[entries.size()] : stored ? *stored : SealDigest(e)});
     if (AShown) AShown->push_back(Shown(e));
   }
   return entries;
@@ -114,10 +117,15 @@ TDigest SealDigest(const host::TDbPackage::TStoredEntry& AEntry) { return Sha1(A
 
 bool HasPackageSeal(host::TDbPackage& APackage) { return APackage.FindPart(SealPartName) != nullptr; }
 
-void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert) {
-  const std::vector<TManifestEntry> entries = CurrentEntries(APackage);
+void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert, const TStoredDigests* ADigests,
+                 std::vector<TDigest>* AListed) {
+  const std::vector<TManifestEntry> entries = CurrentEntries(APackage, nullptr, nullptr, ADigests);
   const TDigest digest = ManifestDigest(entries);
   const std::vector<std::uint8_t> signature = SignDigestWith(ACert, digest);
+  if (AListed) {
+    AListed->clear();
+    for (const TManifestEntry& e : entries) AListed->push_back(e.Digest);
+  }
 
   APackage.GetPart(SealPartName)->SetData(SealText(entries, signature));
 }

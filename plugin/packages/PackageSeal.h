@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/package/Package.h"
+#include "plugin/packages/StoredDigests.h"
 
 namespace plugin::packages {
 
@@ -40,7 +41,10 @@ void CheckPackageSeal(host::TDbPackage& APackage, const std::vector<std::vector<
 // Adds (or replaces) the whole-package signature part of APackage, whose
 // XML parts and document must already be stored. Signs through ACert;
 // raises host::EZrApp with the signing-failure text and its cause when it
-// cannot.
-void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert);
+// cannot. ADigests, when given, holds SHA-1 digests worked out already;
+// AListed, when given, receives the digests the seal lists, in the order of
+// CheckPackageSeal's AEntryDigests.
+void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert, const TStoredDigests* ADigests = nullptr,
+                 std::vector<std::vector<std::uint8_t>>* AListed = nullptr);
 
 }  // namespace plugin::packages

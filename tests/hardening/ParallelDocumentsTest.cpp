@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "host/model/Document.h"
 #include "host/package/CertProvider.h"
 #include "host/package/PackContainer.h"
+#include "host/package/PackDeflate.h"
 #include "tests/support/Files.h"
 #include "tools/gen-session/SessionGenerator.h"
 
@@ -148,9 +150,11 @@ TEST_F(ParallelDocuments, APackageOpensOnSeveralThreadsAsOnOne) {
   const std::string one = WithThreads("1", [&] { return LoadSummary(package); });
   for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, [&] { return LoadSummary(package); }), one);
 
+  // "b.xml" is deflated in pieces, inflated piece by piece on several threads
   std::vector<host::TPackEntry> entries;
   for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
-    entries.push_back({name, std::vector<std::uint8_t>(200000, static_cast<std::uint8_t>(name[0]))});
+    entries.push_back({name, std::vector<std::uint8_t>(name[0] == 'b' ? 5 * host::DeflatePieceSize / 2 : 200000,
+                                                       static_cast<std::uint8_t>(name[0]))});
   for (std::size_t i = 0; i < entries.size(); ++i)
     for (std::size_t k = 0; k < entries[i].Data.size(); k += 7) entries[i].Data[k] = static_cast<std::uint8_t>(k * 31 + i);
   std::vector<std::uint8_t> zip = host::WritePackContainer(entries);
@@ -178,6 +182,48 @@ TEST_F(ParallelDocuments, APackageOpensOnSeveralThreadsAsOnOne) {
   const std::string alone = WithThreads("1", refusal);
   EXPECT_NE(alone.find("\"b.xml\""), std::string::npos) << alone;
   for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, refusal), alone);
+}
+
+// A signed save serialises its parts, deflates them (a large one in pieces)
+// and digests them on several threads: the package is byte for byte the one
+// saved on one thread, and reads back as the same document.
+TEST_F(ParallelDocuments, APackageSavesOnSeveralThreadsAsOnOne) {
+  host::TCADNestDocument doc;
+  host::TMemoryStream in(Inputs()[0].Bytes.data(), Inputs()[0].Bytes.size());
+  host::CADReaders().FindClass(".nsd")->Create(&doc)->LoadFromStream(in, ".nsd");
+  // a drawing of a few MB, so that "Shapes2D" is deflated in pieces
+  for (int copy = 0; copy < 400; ++copy)
+    for (int i = 0; i < doc.NestParts().GetCount(); ++i)
+      doc.NestParts().GetPart(i)->GetShapes().CopyShapesAndNodesTo(doc.MainPortion().GetShapes(), false);
+  const auto save = [&doc] {
+    host::TMemoryStream out;
+    host::CADWriters().FindClass(".nsds")->Create(&doc)->SaveToStream(out, ".nsds");
+    return out.Data();
+  };
+  const std::vector<std::uint8_t> one = WithThreads("1", save);
+  std::size_t largest = 0;
+  for (const host::TPackEntry& e : host::ReadPackContainer(one)) largest = std::max(largest, e.Data.size());
+  EXPECT_GT(largest, 2 * host::DeflatePieceSize);
+  for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, save), one) << threads << " threads";
+  // read back on several threads (its many shapes in pieces, its parts
+  // parsed beside the digests), it is the document read on one: saved
+  // again, the same bytes
+  EXPECT_GT(doc.MainPortion().GetShapes().GetCount(), 2 * 4096);
+  const auto reread = [&one] {
+    host::TMemoryStream package(one.data(), one.size());
+    host::TCADNestDocument read;
+    host::CADReaders().FindClass(".nsds")->Create(&read)->LoadFromStream(package, ".nsds");
+    host::TMemoryStream out;
+    WithThreads("1", [&] {
+      host::CADWriters().FindClass(".nsds")->Create(&read)->SaveToStream(out, ".nsds");
+      return 0;
+    });
+    return std::make_pair(Summary(read), out.Data());
+  };
+  const auto alone = WithThreads("1", reread);
+  EXPECT_EQ(alone.first, Summary(doc));
+  EXPECT_EQ(alone.second, one);
+  EXPECT_TRUE(WithThreads("4", reread) == alone);
 }
 
 // A session's sheet layouts are built on the worker threads: a generated

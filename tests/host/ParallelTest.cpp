@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -58,6 +59,32 @@ TEST(Parallel, AFailureIsRaisedAgainOnceEveryThreadHasStopped) {
                std::runtime_error);
   EXPECT_EQ(running.load(), 0);
   EXPECT_LT(started.load(), 10000);  // the pieces after the failure are skipped
+}
+
+// The calling thread's own pieces run on it, in order, while the others run
+// beside; every piece runs once, and a failure in either is raised again.
+TEST(Parallel, OwnPiecesRunOnTheCallingThreadBesideTheOthers) {
+  for (const int threads : {1, 3}) {
+    std::vector<std::thread::id> ownThreads;
+    std::vector<int> order;
+    std::atomic<int> others{0};
+    std::vector<std::function<void()>> own, work;
+    for (int i = 0; i < 3; ++i)
+      own.emplace_back([&, i] {
+        ownThreads.push_back(std::this_thread::get_id());
+        order.push_back(i);
+      });
+    for (int i = 0; i < 50; ++i) work.emplace_back([&] { ++others; });
+    host::RunBeside(own, work, threads);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2})) << threads << " threads";
+    for (const std::thread::id id : ownThreads) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(others.load(), 50);
+    for (const bool failOwn : {true, false}) {
+      std::vector<std::function<void()>> failing = failOwn ? own : work;
+      failing.emplace_back([] { throw std::runtime_error("piece"); });
+      EXPECT_THROW(host::RunBeside(failOwn ? failing : own, failOwn ? work : failing, threads), std::runtime_error);
+    }
+  }
 }
 
 TEST(Parallel, CallsAtOnceShareTheBoundOfTheProcess) {

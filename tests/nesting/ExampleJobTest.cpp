@@ -82,6 +82,8 @@ TEST(ExampleJobTest, NestCommand) {
   tests::WriteFile(none, R"({"Parts": {"A": {"Template": "Rect", "Width": 300, "Height": 20, "Amount": 2}},
                              "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
   const std::string noneOut = dir + "/none.nsds";
+  const std::string damaged = dir + "/damaged.nsd";
+  tests::WriteFile(damaged, "<a>&undefined;</a>");
   const struct {
     std::string Args;
     int ExitCode;
@@ -93,6 +95,9 @@ TEST(ExampleJobTest, NestCommand) {
       {base + " --time=-1", 2, "is out of range"},
       {"nest " + tests::Quote(none) + " -o " + tests::Quote(noneOut) + " --time 5", 1,
        "no part could be nested: 2 x \"A\" not placed: larger than every plate"},
+      // a document that cannot be read: the error names the file first
+      {"nest " + tests::Quote(damaged) + " -o " + tests::Quote(noneOut), 1, "damaged.nsd: undefined entity"},
+      {"nest " + tests::Quote(dir + "/missing.qxjob") + " -o " + tests::Quote(noneOut), 1, "missing.qxjob"},
   };
   for (const auto& c : cases) {
     const tests::TCliResult r = tests::RunCli(c.Args);

@@ -225,6 +225,30 @@ TEST(NestTest, HostileValuesGiveAClearErrorOrASafeNest) {
   }
 }
 
+TEST(NestTest, AWindowMovingOverTheSheetKeepsEveryPartClear) {
+  // a sheet of about 90 parts seen through a window of 6: the window moves
+  // again and again, leaving parts behind and cutting the ones on its edge
+  auto doc = SmallJob(90, 5, 1500, 700, 0.45);
+  TNestOptions o = Quick(4, 1);
+  o.WindowItems = 6;
+  const TNestOutcome outcome = NestAndCheck(*doc, o);
+  EXPECT_TRUE(outcome.Plan.Unplaced.empty());
+  EXPECT_EQ(outcome.Plan.Sheets.size(), 1u);
+}
+
+TEST(NestTest, APartLargerThanThePlateHoldsUpNoOther) {
+  // a part that finds no room on a sheet keeps parts of about its area off
+  // it, but not when it could never fit the sheet at all
+  host::TCADNestDocument doc;
+  AddRect(doc, "Base", 120, 90, 1);
+  AddRect(doc, "Too long", 560, 20, 1);
+  AddRect(doc, "Like sized", 108, 103, 1);  // a little smaller: placed after it
+  AddPlate(doc, 300, 120, 1, 2.0, 0.0);
+  const TNestOutcome outcome = NestAndCheck(doc, Quick(1, 1));
+  ASSERT_EQ(outcome.Plan.Unplaced.size(), 1u);
+  EXPECT_EQ(outcome.Job.Parts[static_cast<std::size_t>(outcome.Plan.Unplaced[0].Part)].Part->GetName(), "Too long");
+}
+
 TEST(NestTest, PlatesAreUsedInOrderUpToTheirAmount) {
   host::TCADNestDocument doc;
   AddRect(doc, "Block", 90, 90, 10);  // four fit a 200 x 200 sheet
@@ -340,7 +364,7 @@ TEST(NestTest, RotationsAreEvenlySpaced) {
 TEST(NestTest, TheSameOptionsGiveTheSameLayouts) {
   auto layouts = [](int AThreads) {
     auto doc = SmallJob(30, 3, 1200, 600, 0.5);
-    TNestOptions o = Quick(2, 4);
+    TNestOptions o = Quick(2, 13);  // past the fixed orders, into the search from the best
     o.Threads = AThreads;
     o.Seed = 9;
     NestAndCheck(*doc, o);
@@ -352,7 +376,8 @@ TEST(NestTest, TheSameOptionsGiveTheSameLayouts) {
   };
   const auto once = layouts(2);
   EXPECT_EQ(once, layouts(2));
-  EXPECT_EQ(once, layouts(1)) << "each attempt is single-threaded, so the thread count only changes the speed";
+  EXPECT_EQ(once, layouts(1)) << "rounds of a fixed size: the thread count only changes the speed";
+  EXPECT_EQ(once, layouts(3));
 }
 
 TEST(NestTest, LaterAttemptsNeverMakeItWorse) {

@@ -131,6 +131,37 @@ TEST_F(SignatureTest, AChangedNestPartsByteIsReportedBeforeReading) {
   EXPECT_EQ(target.NestParts().GetCount(), 0);
 }
 
+// The save's own check verifies both signatures over the digests the save
+// worked out only for the very bytes it wrote: the file it wrote passes, and
+// a file that differs in one part (its archive consistent, as a tool would
+// leave it) is checked over its own bytes and refused, naming the part.
+TEST_F(SignatureTest, TheSavesCheckTrustsItsOwnDigestsOnlyForTheBytesItWrote) {
+  tests::UseSigningKey();
+  auto document = tests::SampleDocument();
+  struct TChecking : TNsdsWriter {
+    using TNsdsWriter::TNsdsWriter;
+    using TNsdsWriter::CheckSavedFile;
+  } writer(document.get());
+  host::TMemoryStream saved;
+  writer.SaveToStream(saved, ".nsds");
+  const std::string dir = tests::MakeTempDir("savecheck");
+  tests::WriteFile(dir + "/written.nsds", std::string(saved.Data().begin(), saved.Data().end()));
+  EXPECT_NO_THROW(writer.CheckSavedFile(dir + "/written.nsds"));
+
+  const auto changed = tests::ChangeEntry(saved.Data(), "Parts/Nest2D/Parts", [](auto& AData) {
+    const std::size_t at = std::string(AData.begin(), AData.end()).find("Flange");
+    AData[at] = 'f';
+  });
+  tests::WriteFile(dir + "/changed.nsds", std::string(changed.begin(), changed.end()));
+  try {
+    writer.CheckSavedFile(dir + "/changed.nsds");
+    ADD_FAILURE() << "a changed part passed the save's check";
+  } catch (const host::EZrApp& e) {
+    EXPECT_NE(std::string(e.what()).find("the saved package does not verify"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Nest2D\\Parts"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(SignatureTest, StreamPositionsAfterSignPackAndCheckSignature) {
   tests::UseSigningKey();
   TDbCertPackage package;

@@ -1,0 +1,132 @@
+#pragma once
+// One sheet as the engine fills it, the engine's placer seeing only the
+// front of the pile. For every part it places, the engine unites the no-fit
+// polygons of every part already on the sheet, so a part's cost grows with
+// the parts before it and a sheet of hundreds takes minutes. Under the edge
+// objective the pile grows from the left edge to the right; the parts far
+// enough behind its front are closed in by their neighbours. So once the
+// placer holds more than a set number of parts, the window it sees moves
+// right: its bin starts at the right edge of the oldest half, those parts
+// leave the placer, and the parts that cross the new left edge stay as the
+// pieces of them inside it (cut at that edge, holes filled). Nothing placed
+// later can reach left of the window, so nothing can overlap what left it;
+// what is given up is the room between the parts left behind. Included by
+// Engine.cpp only, after the engine.
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <clipper.hpp>
+#include <libnest2d/libnest2d.hpp>
+
+namespace app::nesting::engine_window {
+
+class TSheetWindow {
+ public:
+  using TItem = libnest2d::Item;
+  using TConfig = libnest2d::NfpPlacer::Config;
+  using TPile = libnest2d::NfpPlacer::ItemGroup;
+  // the placer's configuration for a window whose left edge is at ALeft
+  using TConfigFor = std::function<TConfig(ClipperLib::cInt ALeft)>;
+
+  // A sheet AWidth by AHeight (engine units, lower-left corner at the
+  // origin); AMaxItems placed parts in the placer at most, 0 = all.
+  TSheetWindow(ClipperLib::cInt AWidth, ClipperLib::cInt AHeight, TConfigFor AConfigFor, std::size_t AMaxItems)
+      : FWidth(AWidth), FHeight(AHeight), FConfigFor(std::move(AConfigFor)), FMaxItems(AMaxItems) {
+    Open({});
+  }
+
+  // Places AItem (kept by the caller while the window lives) or says no.
+  bool Pack(TItem& AItem) {
+    if (!FPlacer->pack(AItem)) return false;
+    FPlaced.push_back(&AItem);
+    if (FMaxItems > 0 && FPlaced.size() + FPieces.size() > FMaxItems) Advance();
+    return true;
+  }
+
+ private:
+  static ClipperLib::cInt Right(const TItem& AItem) { return AItem.boundingBox().maxCorner().X; }
+  static ClipperLib::cInt Left(const TItem& AItem) { return AItem.boundingBox().minCorner().X; }
+
+  // The placer for the window from FLeft, holding APile.
+  void Open(const TPile& APile) {
+    FPlacer.reset();
+    const libnest2d::Box bin(libnest2d::Point{FLeft, 0}, libnest2d::Point{FWidth, FHeight});
+    FPlacer = std::make_unique<libnest2d::NfpPlacer>(bin);
+    FPlacer->configure(FConfigFor(FLeft));
+    FPlacer->preload(APile);
+  }
+
+  // The part of AItem right of FLeft, as the convex hulls of its pieces
+  // (convex, so the engine's own no-fit polygons serve and none is worked
+  // out afresh for every new piece; a concave part loses its pockets by the
+  // window's edge).
+  void AddPiecesOf(const TItem& AItem, std::deque<TItem>& APieces) const {
+    const ClipperLib::Polygon& shape = AItem.transformedShape();
+    const libnest2d::Box box = AItem.boundingBox();
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(shape.Contour, ClipperLib::ptSubject, true);
+    clipper.AddPaths(shape.Holes, ClipperLib::ptSubject, true);
+    const ClipperLib::cInt bottom = box.minCorner().Y, top = box.maxCorner().Y, right = box.maxCorner().X;
+    const ClipperLib::Path keep{{FLeft, bottom}, {right, bottom}, {right, top}, {FLeft, top}};
+    clipper.AddPath(keep, ClipperLib::ptClip, true);
+    ClipperLib::Paths rings;
+    clipper.Execute(ClipperLib::ctIntersection, rings, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    for (ClipperLib::Path& ring : rings) {
+      if (!ClipperLib::Orientation(ring) || ring.size() < 3) continue;  // a hole: filled
+      ring.push_back(ring.front());  // closed, so the hull is closed too
+      ClipperLib::Polygon piece;
+      piece.Contour = std::move(ring);
+      piece = libnest2d::shapelike::convexHull(piece);
+      // a sliver without area (the cut along an edge) keeps nothing out
+      if (piece.Contour.size() >= 4 && std::abs(ClipperLib::Area(piece.Contour)) > 0.0)
+        APieces.emplace_back(std::move(piece));
+    }
+  }
+
+  // Moves the window's left edge to the right edge of the older half of
+  // what the placer holds (by right edge) and opens a placer for it.
+  void Advance() {
+    std::vector<ClipperLib::cInt> rights;
+    for (const TItem* p : FPlaced) rights.push_back(Right(*p));
+    for (const TItem& p : FPieces) rights.push_back(Right(p));
+    std::sort(rights.begin(), rights.end());
+    const ClipperLib::cInt left = rights[rights.size() - FMaxItems / 2 - 1];
+    if (left <= FLeft) return;  // the pile is one column: nothing to leave behind
+    FLeft = left;
+    FPlacer.reset();
+    std::deque<TItem> pieces;
+    std::vector<TItem*> placed;
+    auto keep = [&](const TItem& AItem, TItem* AWhole) {
+      if (Right(AItem) <= FLeft) return;  // behind the window
+      if (Left(AItem) >= FLeft) {
+        if (AWhole != nullptr) placed.push_back(AWhole);
+        else pieces.push_back(AItem);
+        return;
+      }
+      AddPiecesOf(AItem, pieces);
+    };
+    for (TItem* p : FPlaced) keep(*p, p);
+    for (const TItem& p : FPieces) keep(p, nullptr);
+    FPieces = std::move(pieces);
+    FPlaced = std::move(placed);
+    TPile pile;
+    for (TItem* p : FPlaced) pile.emplace_back(*p);
+    for (TItem& p : FPieces) pile.emplace_back(p);
+    Open(pile);
+  }
+
+  ClipperLib::cInt FWidth, FHeight;
+  ClipperLib::cInt FLeft = 0;  // the window's left edge
+  TConfigFor FConfigFor;
+  std::size_t FMaxItems;
+  std::deque<TItem> FPieces;     // what is left in the window of parts cut at its edge
+  std::vector<TItem*> FPlaced;   // the caller's items wholly in the window
+  std::unique_ptr<libnest2d::NfpPlacer> FPlacer;
+};
+
+}  // namespace app::nesting::engine_window
