@@ -96,8 +96,8 @@ std::string InfoText(const std::string& AFile, int AThreads) {
 class Threads : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDir = ::testing::TempDir() + "threads-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    std::filesystem::create_directories(FDir);
+    // (MakeTempDir names the process: ctest runs the cases side by side)
+    FDir = tests::MakeTempDir("threads-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   }
   void TearDown() override {
     host::AppSys().SetSetting(host::settings::Threads, "");
