@@ -12,9 +12,6 @@ namespace {
 
 thread_local TModelBudget* OpenBudget = nullptr;
 
-// The items a share of a budget takes from the shared count at a time.
-constexpr std::uint64_t SharedRun = 4096;
-
 }  // namespace
 
 std::uint64_t ModelItemLimit(std::uint64_t AInputBytes) {
@@ -31,7 +28,10 @@ TModelBudget::TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t
   OpenBudget = this;
 }
 
-TModelBudget::~TModelBudget() { OpenBudget = FOuter; }
+TModelBudget::~TModelBudget() {
+  if (FShared) *FShared += FPending;
+  OpenBudget = FOuter;
+}
 
 void TModelBudget::Charge(std::uint64_t AItems) {
   TModelBudget* budget = OpenBudget;
@@ -41,12 +41,12 @@ void TModelBudget::Charge(std::uint64_t AItems) {
     if (budget->FUsed > budget->FLimit) budget->Exceeded();
     return;
   }
-  // a share takes items from the shared count a run at a time, so that the
-  // threads do not all write one counter for every vertex
-  if (budget->FUsed <= budget->FTaken) return;
-  const std::uint64_t run = std::max(budget->FUsed - budget->FTaken, SharedRun);
-  if (budget->FShared->fetch_add(run) + run > budget->FLimit) budget->Exceeded();
-  budget->FTaken += run;
+  budget->FPending += AItems;
+  if (budget->FPending >= SharedBatch) {
+    budget->FSharedSeen = budget->FShared->fetch_add(budget->FPending) + budget->FPending;
+    budget->FPending = 0;
+  }
+  if (budget->FSharedSeen + budget->FPending > budget->FLimit) budget->Exceeded();
 }
 
 TModelBudget* TModelBudget::Current() { return OpenBudget; }

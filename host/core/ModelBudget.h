@@ -22,9 +22,11 @@ class TModelBudget {
   // Opens on this thread a budget for one piece of work that several threads
   // share out: its charges count here and in AShared, the charges of all the
   // pieces, which may reach ALimit (what was left of AOwner's budget when
-  // the work was shared out) and no more. AShared is taken a few thousand
-  // items at a time, so a share may be refused a little before the pieces
-  // together reach ALimit. Its error names AOwner's limit.
+  // the work was shared out) and no more. Its error names AOwner's limit.
+  // The charges reach AShared SharedBatch at a time (and when the budget
+  // closes), so that threads charging item by item do not contend for it:
+  // the pieces together may pass ALimit by less than that many items each
+  // before one of them notices.
   TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit);
   ~TModelBudget();
   TModelBudget(const TModelBudget&) = delete;
@@ -39,6 +41,7 @@ class TModelBudget {
   static void Charge(std::uint64_t AItems);
   // The innermost open budget of this thread, or nullptr.
   static TModelBudget* Current();
+  static constexpr std::uint64_t SharedBatch = 1024;
 
  private:
   [[noreturn]] void Exceeded() const;
@@ -46,7 +49,8 @@ class TModelBudget {
   std::uint64_t FInput, FLimit, FUsed = 0;
   TModelBudget* FOuter;
   std::atomic<std::uint64_t>* FShared = nullptr;
-  std::uint64_t FTaken = 0;  // of FShared, for this share
+  std::uint64_t FPending = 0;     // charged here, not yet added to FShared
+  std::uint64_t FSharedSeen = 0;  // FShared as this budget last added to it
   std::uint64_t FOwnerLimit;
 };
 

@@ -263,14 +263,9 @@ class TPackReader : public TCADReader {
   TDbPackage& Package() const;
 
  private:
-  // Reads the drawing: document settings, "Shapes2D" (unless
-  // AWithShapes is false: DrawingInPieces reads them), "Blocks",
-  // "MainPortion" and "Task".
-  void ReadDrawing(bool AWithShapes);
-  // The drawing's shapes to be read in pieces on the worker threads, or
-  // nullptr when ReadDrawing reads them itself (one thread, few shapes, no
-  // drawing).
-  std::unique_ptr<class TShapePieces> DrawingInPieces();
+  // Reads the drawing: document settings, "Shapes2D" and "Blocks" (unless
+  // read in pieces beside), "MainPortion" and "Task".
+  void ReadDrawing(bool AWithShapes, bool AWithBlocks);
   void ReadNestTables();
 
   std::unique_ptr<TDbPackage> FPackage;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
@@ -15,9 +16,21 @@
 #include "host/package/PackageDigests.h"
 #include "host/package/PackageDocXml.h"
 #include "host/package/PackageNestParts.h"
-#include "host/package/PackageShapes.h"
+#include "host/package/PackagePieces.h"
+#include "host/shapes/Shape.h"
 
 namespace host::inline package {
+
+namespace {
+
+// One block of the block table, read from its element.
+std::unique_ptr<TGksBlock> MakeBlock(const pugi::xml_node& ANode) {
+  auto block = std::make_unique<TGksBlock>();
+  block->LoadFromXml(ANode);
+  return block;
+}
+
+}  // namespace
 
 TPackReader::TPackReader(TCADDocument* ADocument) : TCADReader(ADocument) {}
 
@@ -43,38 +56,41 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   const TModelBudget budget(std::max(size, inflated));
   CheckSignature();
   ParseParts();
-  // The drawing's shapes read nothing of the rest: with worker threads they
-  // are built in pieces on the others while this thread reads the rest. On
-  // one thread they come first, so their failure is raised first, and the
-  // shapes are in the drawing when a later step fails.
-  const std::unique_ptr<TShapePieces> shapes = DrawingInPieces();
+  // The drawing's shapes and the block table read nothing of the rest: with
+  // worker threads they are built in pieces on the others while this thread
+  // reads the rest, and added in order. On one thread they come first, so
+  // their failure is raised first, and what they read is in the document
+  // when a later step fails.
+  auto* document = dynamic_cast<TCADNestDocument*>(FDocument);
+  const int threads = WorkerThreads();
+  TBudgetShare share;
+  std::optional<TPieces<TGksShape>> shapes;
+  std::optional<TPieces<TGksBlock>> blocks;
+  if (document && threads > 1) {
+    if (const auto part = Package().FindPart(packparts::Shapes2D))
+      shapes.emplace(part->GetXml().document_element(), &TGksShape::FromXmlNode, share);
+    if (const auto part = Package().FindPart(packparts::Blocks))
+      blocks.emplace(part->GetXml().document_element(), &MakeBlock, share);
+  }
+  std::vector<std::function<void()>> work;
+  if (shapes) shapes->AddWork(work);
+  if (blocks) blocks->AddWork(work);
   std::exception_ptr failure;
   const auto rest = [&] {
     try {
-      ReadDrawing(!shapes);
+      ReadDrawing(!shapes, !blocks);
       ReadExt();
       ReadNestTables();
     } catch (...) {
       failure = std::current_exception();
     }
   };
-  if (!shapes) {
-    rest();
-  } else {
-    RunBeside({rest}, shapes->Work(), WorkerThreads());
-    shapes->AppendTo(dynamic_cast<TCADNestDocument&>(*FDocument).MainPortion().GetShapes());
-  }
+  RunBeside({rest}, work, threads);
+  if (shapes) shapes->AddTo([document](std::unique_ptr<TGksShape> AShape) {
+    document->MainPortion().GetShapes().Add(std::move(AShape));
+  });
+  if (blocks) blocks->AddTo([document](std::unique_ptr<TGksBlock> ABlock) { document->Blocks().Add(std::move(ABlock)); });
   if (failure) std::rethrow_exception(failure);
-}
-
-std::unique_ptr<TShapePieces> TPackReader::DrawingInPieces() {
-  const int threads = WorkerThreads();
-  if (threads <= 1 || !dynamic_cast<TCADNestDocument*>(FDocument)) return nullptr;
-  const std::shared_ptr<IDbPackPart> part = Package().FindPart(packparts::Shapes2D);
-  if (!part) return nullptr;
-  auto pieces = std::make_unique<TShapePieces>(part->GetXml().document_element());
-  if (pieces->Count() <= 1) return nullptr;
-  return pieces;
 }
 
 void TPackReader::CheckPartSignature(const std::string& APartName) {
@@ -119,7 +135,7 @@ TDbPackage& TPackReader::Package() const {
   return *FPackage;
 }
 
-void TPackReader::ReadDrawing(bool AWithShapes) {
+void TPackReader::ReadDrawing(bool AWithShapes, bool AWithBlocks) {
   // Only a nest document holds a drawing; other documents take the package's
   // extension parts alone.
   auto* document = dynamic_cast<TCADNestDocument*>(FDocument);
@@ -128,7 +144,7 @@ void TPackReader::ReadDrawing(bool AWithShapes) {
   ReadDocumentXml(package.DocXml().document_element(), *document);
   if (auto shapes = AWithShapes ? package.FindPart(packparts::Shapes2D) : nullptr)
     document->MainPortion().GetShapes().LoadFromXml(shapes->GetXml().document_element());
-  if (auto blocks = package.FindPart(packparts::Blocks))
+  if (auto blocks = AWithBlocks ? package.FindPart(packparts::Blocks) : nullptr)
     document->Blocks().LoadFromXml(blocks->GetXml().document_element());
   if (auto main = package.FindPart(packparts::MainPortion)) ReadMainPortion(*main, *document);
   // a package with attached infos holds the session info among them
