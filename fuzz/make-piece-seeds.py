@@ -6,7 +6,8 @@ input; the reader takes pieces from 4 KiB on. These seeds hold the entries of
 fuzz/corpus/package/session.nsds as they are, every entry above 4 KiB
 deflated in pieces of 4 KiB (raw deflate, a full flush after every piece but
 the last) with the piece field ("PN", 0x4e50) in the central directory, and a
-few variants the reader must not take for pieces.
+few variants the reader must not take for pieces (the field in the local
+header only, on a stored entry, over pieces that refer back into earlier ones).
 
     fuzz/make-piece-seeds.py        (from the repository root)
 """
@@ -19,12 +20,16 @@ PIECE = 4096
 CORPUS = Path(__file__).resolve().parent / "corpus" / "package"
 
 
-def deflate_pieces(data):
+def deflate_pieces(data, flush=zlib.Z_FULL_FLUSH):
+    """With Z_SYNC_FLUSH the pieces end on block boundaries but refer back
+    into the pieces before them: one stream, but no pieces."""
     pieces = []
+    z = zlib.compressobj(6, zlib.DEFLATED, -15, 9)
     for at in range(0, max(len(data), 1), PIECE):
-        z = zlib.compressobj(6, zlib.DEFLATED, -15, 9)
+        if flush == zlib.Z_FULL_FLUSH:
+            z = zlib.compressobj(6, zlib.DEFLATED, -15, 9)
         last = at + PIECE >= len(data)
-        pieces.append(z.compress(data[at:at + PIECE]) + z.flush(zlib.Z_FINISH if last else zlib.Z_FULL_FLUSH))
+        pieces.append(z.compress(data[at:at + PIECE]) + z.flush(zlib.Z_FINISH if last else flush))
     return pieces
 
 
@@ -39,12 +44,12 @@ def piece_field(pieces):
     return struct.pack("<HH", 0x4E50, len(body)) + body
 
 
-def archive(entries, field_in="central", stored=(), zip64=False):
+def archive(entries, field_in="central", stored=(), zip64=False, flush=zlib.Z_FULL_FLUSH):
     """entries: (name, data). field_in: "central", "local" or "none"."""
     out, central = b"", b""
     for name, data in entries:
         raw = name.encode()
-        pieces = deflate_pieces(data)
+        pieces = deflate_pieces(data, flush)
         method = 0 if name in stored else 8
         body = data if method == 0 else b"".join(pieces)
         field = piece_field(pieces)
@@ -75,6 +80,7 @@ def main():
         "session-pieces-4k-zip64.nsds": archive(entries, zip64=True),
         "session-pieces-field-in-local-header.nsds": archive(entries, field_in="local"),
         "session-pieces-field-on-stored.nsds": archive(entries, stored=set(big)),
+        "session-pieces-referring-back.nsds": archive(entries, flush=zlib.Z_SYNC_FLUSH),
     }
     for name, data in seeds.items():
         with zipfile.ZipFile(__import__("io").BytesIO(data)) as z:
