@@ -59,8 +59,9 @@ struct TEngineRun {
 // (app/nesting/EngineNfp.h): parts interlock, small parts go into holes.
 // Places AItems, in their order, on up to MaxSheets sheets; an item that
 // fits no sheet, or that a stop left, gets bin -1. Once an item of a kind
-// found no room on a sheet, the others of its kind do not try that sheet:
-// a sheet only fills up. The result has one entry per item, in order.
+// found no room on a sheet, the others of its kind, and items of at least
+// FailedShare of its area, do not try that sheet: a sheet only fills up.
+// The result has one entry per item, in order.
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun);
 
 // Engine units per document unit: the engine works on integer coordinates.

@@ -33,9 +33,11 @@ host::TRect2D UsableArea(const TJobPlate& APlate);
 // The best plan found: most copies placed, then fewest sheets, then the
 // shortest used length on the last sheet of each plate (the largest
 // remnant); ties go to the earlier attempt. The first attempt runs alone,
-// then rounds of Threads attempts while time is left; a round the time
-// bound cuts short counts only when no round finished before it. The same options give the same plan whenever
-// the same number of rounds finish (always with Attempts set and time to spare).
+// then rounds of four (on up to Threads threads) while time is left, from
+// the ninth attempt on a local search over the order (Orderings.h); a round
+// the time bound cuts short counts only when no round finished before it.
+// The same options give the same plan whenever the same number of rounds
+// finish (always with Attempts set and time to spare), whatever Threads.
 TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions);
 
 }  // namespace app::nesting

@@ -1,13 +1,11 @@
 #include "host/model/Document.h"
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "host/core/Parallel.h"
 #include "host/text/XmlVisit.h"
 
 namespace host::inline model {
@@ -55,16 +53,7 @@ void TCADNestDocument::RemoveNonuseBlocks() {
   AddBlockNames(FMainPortion.GetShapes(), used);
   for (const auto& part : FNestParts) AddBlockNames(*part, used);
   for (const auto& plate : FNestPlates) AddBlockNames(*plate, used);
-  // the sheet layouts hold most of the shapes: their names are gathered on
-  // the worker threads, a run of layouts each, and then joined
-  const std::size_t layouts = static_cast<std::size_t>(FNestResults.GetCount());
-  const std::size_t runs = std::min<std::size_t>(layouts, 4 * static_cast<std::size_t>(WorkerThreads()));
-  std::vector<std::set<std::string>> names(runs);
-  ParallelFor(runs, WorkerThreads(), [&](std::size_t ARun) {
-    for (std::size_t i = ARun * layouts / runs; i < (ARun + 1) * layouts / runs; ++i)
-      AddBlockNames(FNestResults.Get(static_cast<int>(i))->GetShapes(), names[ARun]);
-  });
-  for (std::set<std::string>& run : names) used.merge(run);
+  for (const auto& result : FNestResults) AddBlockNames(result->GetShapes(), used);
   // what a block in use inserts is in use too, however deep
   std::vector<std::string> pending(used.begin(), used.end());
   // the blocks of each name, in table order, so that a large table is not

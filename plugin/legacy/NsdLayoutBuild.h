@@ -26,8 +26,9 @@ struct TNsdReader::TLayoutBuild {
   // The table's blocks the layout read while they were away from their
   // origin: if an earlier layout moves one, this layout is built again.
   std::vector<const host::TGksBlock*> ReadAway;
-  // Groups placed whose shared edges are still to be found (not owned).
-  std::vector<std::pair<host::TGksNestedGroup*, host::TGksNestResult*>> PendingCoedges;
+  // Blocks of the table that layouts before this one move, to their copies
+  // at the origin (not owned), or nullptr.
+  const TMovedBlocks* MovedBefore = nullptr;
 
   // The block of the table named AName as this layout sees it, or nullptr.
   host::TGksBlock* Find(const std::unordered_map<std::string, host::TGksBlock*>& AIndex, const std::string& AName) {
@@ -36,6 +37,8 @@ struct TNsdReader::TLayoutBuild {
     host::TGksBlock* block = found->second;
     if (!OnWorker) return block;
     if (const auto copy = Moved.find(block); copy != Moved.end()) return copy->second.get();
+    if (MovedBefore)
+      if (const auto copy = MovedBefore->find(block); copy != MovedBefore->end()) return copy->second;
     if (!AtOrigin(*block)) ReadAway.push_back(block);
     return block;
   }

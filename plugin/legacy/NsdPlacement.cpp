@@ -110,13 +110,13 @@ host::TGsPartGroupNode* TNsdReader::AddGroup(std::unique_ptr<host::TGksNestedGro
     AddCoedgeRelations(*group, AResult);
     return node;
   }
-  ALayout.PendingCoedges.emplace_back(group, &AResult);
-  if (ALayout.PendingCoedges.size() >= PendingGroups) RecordPendingCoedges(ALayout);
+  FPendingCoedges.emplace_back(group, &AResult);
+  if (FPendingCoedges.size() >= PendingGroups) RecordPendingCoedges();
   return node;
 }
 
-void TNsdReader::RecordPendingCoedges(TLayoutBuild& ALayout) {
-  auto& pending = ALayout.PendingCoedges;
+void TNsdReader::RecordPendingCoedges() {
+  auto& pending = FPendingCoedges;
   std::vector<std::vector<host::TCoedgeLineResult>> lines(pending.size());
   host::ParallelFor(pending.size(), FThreads,
                     [&](std::size_t AIndex) { lines[AIndex] = SharedEdges(*pending[AIndex].first); });

@@ -86,8 +86,20 @@ class TNsdReader : public host::TCADReader {
   struct TLayoutBuild;
   // A layout built on a worker thread, waiting to be added.
   struct TBuiltLayout;
-  // One sheet layout read from ANode, with its placed parts and their shared edges.
+  // Blocks of the table to copies of them moved to the origin.
+  using TMovedBlocks = std::unordered_map<const host::TGksBlock*, host::TGksBlock*>;
+  // Looks at a layout built on a worker, in file order within its batch
+  // (ANewBatch for the first): true when it read a block an earlier layout of
+  // the batch moves, so that it is built again seeing that block moved.
+  bool ReviewLayout(bool ANewBatch, std::size_t AIndex, TBuiltLayout& ABuilt);
+  // The layouts ALayouts of ANode built on AThreads threads, ABatch at a
+  // time, and added to the document in file order.
+  void BuildLayouts(const pugi::xml_node& ANode, const std::vector<pugi::xml_node>& ALayouts, int AThreads,
+                    std::size_t ABatch);
+  // One sheet layout read from ANode, with its placed parts and their shared
+  // edges (those of groups left pending are found later).
   std::unique_ptr<host::TGksNestResult> BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout);
+  void FillLayout(const pugi::xml_node& ANode, host::TGksNestResult& AResult, TLayoutBuild& ALayout);
   // Places the parts one entity of AResult stands for; AEntityNo is the
   // running number of the entities that use the group table.
   void PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult, const TOwnValueDic& AGroups,
@@ -112,13 +124,13 @@ class TNsdReader : public host::TCADReader {
   void FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& APlace);
   // Hands a group of several parts to AResult and finds the edges its
   // members share, at once or, when the layout is built on the calling
-  // thread with several threads to use, among the layout's pending groups;
-  // returns the group's node.
+  // thread with several threads to use, among the pending groups; returns
+  // the group's node.
   host::TGsPartGroupNode* AddGroup(std::unique_ptr<host::TGksNestedGroup> AGroup, host::TGksNestResult& AResult,
                                    TLayoutBuild& ALayout);
-  // Finds the shared edges of ALayout's pending groups on the worker threads
-  // and records them, in the order the groups were placed.
-  void RecordPendingCoedges(TLayoutBuild& ALayout);
+  // Finds the shared edges of the pending groups on the worker threads and
+  // records them in their layouts, in the order the groups were placed.
+  void RecordPendingCoedges();
   // Moves ABlock, a block of the table, so that its base point becomes the
   // origin, for the entities that name it later.
   void BlockToOrigin(host::TGksBlock& ABlock);
@@ -139,6 +151,15 @@ class TNsdReader : public host::TCADReader {
   // layouts built beside it are built again. How many times one was moved.
   std::set<std::string> FInsertedBlocks;
   std::uint64_t FInsertedMoves = 0;
+  // The batch being built: the blocks its layouts move so far, by the first
+  // layout that moves each (the copies are kept here), and for each layout
+  // built again the blocks moved before it.
+  TMovedBlocks FBatchMoves;
+  std::vector<std::unique_ptr<host::TGksBlock>> FBatchCopies;
+  std::unordered_map<std::size_t, TMovedBlocks> FMovedBefore;
+  // Groups placed by layouts built on the calling thread whose shared edges
+  // are still to be found (not owned).
+  std::vector<std::pair<host::TGksNestedGroup*, host::TGksNestResult*>> FPendingCoedges;
 };
 
 // The first non-zero "NestPlate" among the children of AResultNode's

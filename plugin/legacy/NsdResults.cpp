@@ -116,7 +116,12 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
   std::vector<pugi::xml_node> layouts;
   for (const pugi::xml_node& node : ANode.children())
     if (node.type() == pugi::node_element) layouts.push_back(node);
-  const bool shared = FThreads > 1 && layouts.size() > 1;
+  // a session of fewer layouts than four batches gains less from the threads
+  // than their start and their fresh heap pages cost (a 4 MB session of 260
+  // layouts took 15 to 30 % longer): its layouts are built one after another,
+  // the shared edges of their groups still on the threads
+  const std::size_t batch = LayoutsPerThread * static_cast<std::size_t>(FThreads);
+  const bool shared = FThreads > 1 && layouts.size() >= 4 * batch;
   if (shared) {
     // what the table's blocks insert (see FInsertedBlocks)
     FInsertedBlocks.clear();
@@ -128,14 +133,36 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
     for (int i = 0; i < FNestDoc->NestPlates().GetCount(); ++i)
       addNames(FNestDoc->NestPlates().GetPlate(i)->GetShapes());
   }
+  FPendingCoedges.clear();
+  try {
+    BuildLayouts(ANode, layouts, shared ? FThreads : 1, batch);
+    RecordPendingCoedges();
+  } catch (...) {
+    // the layouts read before a failure or a cancel keep their shared edges
+    try {
+      RecordPendingCoedges();
+    } catch (...) {
+      FPendingCoedges.clear();
+    }
+    throw;
+  }
+}
+
+void TNsdReader::BuildLayouts(const pugi::xml_node& ANode, const std::vector<pugi::xml_node>& ALayouts, int AThreads,
+                              std::size_t ABatch) {
   host::BuildInOrder<TBuiltLayout>(
-      layouts.size(), shared ? FThreads : 1, LayoutsPerThread * static_cast<std::size_t>(FThreads),
+      ALayouts.size(), AThreads, ABatch,
       [&](std::size_t AIndex, bool AOnWorker) {
         TBuiltLayout built;
         built.Layout.OnWorker = AOnWorker;
+        if (const auto before = FMovedBefore.find(AIndex); AOnWorker && before != FMovedBefore.end())
+          built.Layout.MovedBefore = &before->second;
         built.InsertedMovesSeen = FInsertedMoves;
-        built.Result = BuildLayout(layouts[AIndex], built.Layout);
+        built.Result = BuildLayout(ALayouts[AIndex], built.Layout);
         return built;
+      },
+      [this](bool ANewBatch, std::size_t AIndex, TBuiltLayout& ABuilt) {
+        return ReviewLayout(ANewBatch, AIndex, ABuilt);
       },
       [&](std::size_t, const TBuiltLayout& ABuilt) {
         if (FInsertedMoves != ABuilt.InsertedMovesSeen) return false;
@@ -148,27 +175,47 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
         FNestDoc->NestResults().Add(std::move(ABuilt.Result));
         // the element is not looked at again: freeing it keeps the parsed
         // results and the layouts made from them from peaking together
-        host::RemoveXmlChild(ANode, layouts[AIndex]);
+        host::RemoveXmlChild(ANode, ALayouts[AIndex]);
       });
 }
 
-std::unique_ptr<host::TGksNestResult> TNsdReader::BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout) {
-  auto result = std::make_unique<host::TGksNestResult>();
-  result->SetDocument(FNestDoc);
-  result->SetGUID(GuidFromText(TXmlNodeHelper::ReadString(ANode, "ID", ""), TZeroGuid::Keep));
-  result->SetExtents(TXmlNodeHelper::ReadPoint2D(ANode, "ExtMin"), TXmlNodeHelper::ReadPoint2D(ANode, "ExtMax"));
+bool TNsdReader::ReviewLayout(bool ANewBatch, std::size_t AIndex, TBuiltLayout& ABuilt) {
+  if (ANewBatch) {
+    FBatchMoves.clear();
+    FMovedBefore.clear();
+    FBatchCopies.clear();
+  }
+  // whether a block moves depends on the entities alone, not on where the
+  // block stands, so the moves the first build found are those of the layout
+  bool again = false;
+  for (const host::TGksBlock* block : ABuilt.Layout.ReadAway)
+    if (FBatchMoves.count(block)) again = true;
+  if (again) FMovedBefore.emplace(AIndex, FBatchMoves);
+  for (host::TGksBlock* block : ABuilt.Layout.MovesLeft) {
+    if (FBatchMoves.count(block)) continue;
+    std::unique_ptr<host::TGksBlock>& copy = ABuilt.Layout.Moved.at(block);
+    FBatchMoves.emplace(block, copy.get());
+    FBatchCopies.push_back(std::move(copy));
+  }
+  return again;
+}
+
+void TNsdReader::FillLayout(const pugi::xml_node& ANode, host::TGksNestResult& AResult, TLayoutBuild& ALayout) {
+  AResult.SetDocument(FNestDoc);
+  AResult.SetGUID(GuidFromText(TXmlNodeHelper::ReadString(ANode, "ID", ""), TZeroGuid::Keep));
+  AResult.SetExtents(TXmlNodeHelper::ReadPoint2D(ANode, "ExtMin"), TXmlNodeHelper::ReadPoint2D(ANode, "ExtMax"));
   if (const pugi::xml_node home = ANode.child("HomeRef")) {
-    result->SetHomeRefEnabled(true);
-    result->SetHomeRefType(TXmlNodeHelper::ReadInt(home, "RefType", result->GetHomeRefType()));
-    if (result->GetHomeRefType() == OldHomeRefType) result->SetHomeRefType(HomeRefType);
-    result->SetHomeRef(host::Point2D(TXmlNodeHelper::ReadDouble(home, "X", 0.0),
+    AResult.SetHomeRefEnabled(true);
+    AResult.SetHomeRefType(TXmlNodeHelper::ReadInt(home, "RefType", AResult.GetHomeRefType()));
+    if (AResult.GetHomeRefType() == OldHomeRefType) AResult.SetHomeRefType(HomeRefType);
+    AResult.SetHomeRef(host::Point2D(TXmlNodeHelper::ReadDouble(home, "X", 0.0),
                                      TXmlNodeHelper::ReadDouble(home, "Y", 0.0)));
   }
   host::TGksNestPlate* plate = PlateByHandle(FHandleDic, TXmlNodeHelper::ReadInt(ANode, "PlateHandle", 0));
   if (!plate) plate = PlateByHandle(FHandleDic, FindEntityPlateHandle(ANode));
-  result->SetPlate(plate);
-  result->SetPlateAmount(TXmlNodeHelper::ReadInt(ANode, "PlateAmount", 0));
-  result->SetGapDist(TXmlNodeHelper::ReadDouble(ANode, "PlateGap", 2.0));
+  AResult.SetPlate(plate);
+  AResult.SetPlateAmount(TXmlNodeHelper::ReadInt(ANode, "PlateAmount", 0));
+  AResult.SetGapDist(TXmlNodeHelper::ReadDouble(ANode, "PlateGap", 2.0));
 
   TOwnValueDic groups;
   int entityNo = 0;
@@ -180,12 +227,24 @@ std::unique_ptr<host::TGksNestResult> TNsdReader::BuildLayout(const pugi::xml_no
     if (TXmlNodeHelper::ReadInt(entity, "NestPlate", 0) != 0) continue;  // the plate itself
     if (IsPlainShapeLayer(TXmlNodeHelper::ReadString(entity, "LayerName", ""))) {
       if (std::unique_ptr<host::TGksShape> shape = host::TGksShape::FromXmlNode(entity))
-        result->GetShapes().Add(std::move(shape));
+        AResult.GetShapes().Add(std::move(shape));
       continue;
     }
-    PlaceEntity(entity, *result, groups, groupCount, entityNo, ALayout);
+    PlaceEntity(entity, AResult, groups, groupCount, entityNo, ALayout);
   }
-  RecordPendingCoedges(ALayout);
+}
+
+std::unique_ptr<host::TGksNestResult> TNsdReader::BuildLayout(const pugi::xml_node& ANode, TLayoutBuild& ALayout) {
+  auto result = std::make_unique<host::TGksNestResult>();
+  try {
+    FillLayout(ANode, *result, ALayout);
+  } catch (...) {
+    // its pending groups go with it (a layout built on a worker has none)
+    const host::TGksNestResult* failed = result.get();
+    if (!ALayout.OnWorker)
+      std::erase_if(FPendingCoedges, [failed](const auto& APending) { return APending.second == failed; });
+    throw;
+  }
   return result;
 }
 

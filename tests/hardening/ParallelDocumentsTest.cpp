@@ -227,15 +227,16 @@ TEST_F(ParallelDocuments, APackageSavesOnSeveralThreadsAsOnOne) {
 }
 
 // A session's sheet layouts are built on the worker threads: a generated
-// session (blocks named by entities, mirrored parts, shared-edge groups) is
-// read on several threads as on one, also by two loads at once.
+// session (blocks named by entities, mirrored parts, shared-edge groups; 150
+// layouts, enough for two threads to build side by side) is read on two
+// threads as on one, also by two loads at once.
 TEST_F(ParallelDocuments, ASessionsLayoutsBuiltOnSeveralThreadsAreThoseBuiltOnOne) {
   TInput session{".nsd", ""};
-  gensession::GenerateSession(512 * 1024, 17, session.Bytes);
+  gensession::GenerateSession(2560 * 1024, 17, session.Bytes);
   const std::string one = WithThreads("1", [&] { return LoadSummary(session); });
-  EXPECT_EQ(WithThreads("4", [&] { return LoadSummary(session); }), one);
+  EXPECT_EQ(WithThreads("2", [&] { return LoadSummary(session); }), one);
   std::string got[2];
-  WithThreads("3", [&] {
+  WithThreads("2", [&] {
     std::thread other([&] { got[1] = LoadSummary(session); });
     got[0] = LoadSummary(session);
     other.join();

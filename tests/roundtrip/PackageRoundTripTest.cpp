@@ -105,10 +105,9 @@ class PackageRoundTrip : public ::testing::TestWithParam<TSource> {
     host::AppSys().SetSetting(host::settings::SigningKey, NESTIO_DEV_SIGNING_KEY);
     host::AppSys().SetSetting(host::settings::TemplateDir, std::string(NESTIO_SOURCE_DIR) + "/examples/templates");
     host::OfferFileCertProvider();
-    FDir = ::testing::TempDir() + "roundtrip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    std::filesystem::remove_all(FDir);
-    std::filesystem::create_directories(FDir);
+    // the process id in the name: ctest runs the cases in processes side by
+    // side, which may place the fixture at the same address
+    FDir = tests::MakeTempDir("roundtrip-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   }
   void TearDown() override { std::filesystem::remove_all(FDir); }
 

@@ -96,8 +96,8 @@ std::string InfoText(const std::string& AFile, int AThreads) {
 class Threads : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDir = ::testing::TempDir() + "threads-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    std::filesystem::create_directories(FDir);
+    // (MakeTempDir names the process: ctest runs the cases side by side)
+    FDir = tests::MakeTempDir("threads-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   }
   void TearDown() override {
     host::AppSys().SetSetting(host::settings::Threads, "");
@@ -114,7 +114,8 @@ class Threads : public ::testing::Test {
 };
 
 TEST_F(Threads, SeveralThreadsGiveTheSingleThreadedDocument) {
-  // the 6 MB session has more shared-edge groups than are searched in one batch
+  // the 6 MB session has more shared-edge groups than are searched in one
+  // batch, and enough layouts (about 360) to be built side by side
   for (const auto& [kib, seed] : {std::pair<std::size_t, std::uint64_t>{1024, 2026}, {1024, 7}, {6144, 11}}) {
     const std::string file = Session(kib, seed);
     const std::string single = InfoText(file, 1);
@@ -131,8 +132,9 @@ TEST_F(Threads, SeveralThreadsGiveTheSingleThreadedDocument) {
 // built beside the first of them see the block as it was and must be built
 // again.
 TEST_F(Threads, AFailedLoadFailsAsOnOneThread) {
+  // enough layouts (about 170) for two threads to build them side by side
   std::string session;
-  gensession::GenerateSession(1024 * 1024, 5, session);
+  gensession::GenerateSession(3 * 1024 * 1024, 5, session);
   // a block of many small shapes, copied onto the sheet by every heavy entity
   std::string block = "<Block Name=\"HEAVY\"><BasePoint X=\"7\" Y=\"3\"/><Shapes>";
   for (int i = 0; i < 3000; ++i) block += "<Line Class=\"Line\"><Start X=\"0\" Y=\"0\"/><End X=\"1\" Y=\"1\"/></Line>";
@@ -153,7 +155,7 @@ TEST_F(Threads, AFailedLoadFailsAsOnOneThread) {
     const std::size_t forged = text.find("<NestedChildsCount>", LayoutEntities(text, AForged - 1));
     text.insert(forged + std::string("<NestedChildsCount>").size(), "99;");
     std::string run;
-    for (int i = 0; i < 10; ++i) run += heavy;
+    for (int i = 0; i < 30; ++i) run += heavy;
     for (int layout = 40; layout >= AFirst; --layout) text.insert(LayoutEntities(text, layout), run);
     return text;
   };
@@ -173,10 +175,11 @@ TEST_F(Threads, AFailedLoadFailsAsOnOneThread) {
 }
 
 TEST_F(Threads, TwoLoadsAtOnceEachGiveTheirOwnDocument) {
-  const std::vector<std::string> files = {Session(2048, 3), Session(2048, 4)};
+  // about 150 layouts each, enough for two threads to build side by side
+  const std::vector<std::string> files = {Session(2560, 3), Session(2560, 4)};
   std::vector<std::string> alone;
   for (const std::string& f : files) alone.push_back(InfoText(f, 1));
-  host::AppSys().SetSetting(host::settings::Threads, "3");
+  host::AppSys().SetSetting(host::settings::Threads, "2");
   std::vector<std::string> together(files.size());
   std::vector<std::thread> loads;
   for (std::size_t i = 0; i < files.size(); ++i)
