@@ -57,14 +57,15 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
                              "SECONDS"));
   cmd->add_option("--rotations", args->Options.Rotations,
                   "Evenly spaced orientations tried per part; 1 = as drawn (default: 4)")
-      ->check(CLI::Range(1, 360));
-  cmd->add_option("--seed", args->Options.Seed, "Seed of the shaken part orders (default: 1)");
+      ->check(WholeNumber(1, 360, "N"));
+  cmd->add_option("--seed", args->Options.Seed, "Seed of the shaken part orders (default: 1)")
+      ->check(WholeNumber(0, 4294967295LL, "K"));
   cmd->add_option("--threads", args->Options.Threads,
                   "Attempts run side by side (default: the common --threads, else the cores, at most 4)")
-      ->check(CLI::Range(1, 256));
+      ->check(WholeNumber(1, 256, "T"));
   cmd->add_option("--attempts", args->Options.Attempts,
                   "The most part orders to try (default: as many as the time allows)")
-      ->check(CLI::Range(0, 100000));
+      ->check(WholeNumber(0, 100000, "A"));
   cmd->add_option("--remnant", args->RemnantPercent,
                   "Keep the unused end of a plate's last sheet when larger than this share of it, in % (default: 20)")
       ->check(CLI::Range(0.0, 100.0));
@@ -77,6 +78,9 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     TOpenedDocument opened = OpenNamedDocument(args->In);
     AContext.Warn(opened.Warnings);
     RequireNestData(*opened.Document, args->In);
+    RequireWriter(args->Out);  // before the search, not after it
+    if (nesting::ReadJob(*opened.Document).Parts.empty())
+      throw std::runtime_error(args->In + " holds no part to nest (every part is skipped or has an amount below 1)");
     nesting::TNestOptions options = args->Options;
     if (options.Threads == 0)
       options.Threads = AContext.Threads > 0 ? AContext.Threads
@@ -95,10 +99,12 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     if (outcome.Plan.PlacedCount() == 0 && !outcome.Job.Parts.empty()) {
       std::string reasons;
       for (const std::string& u : unplaced) reasons += (reasons.empty() ? "" : "; ") + u;
-      throw std::runtime_error("no part could be nested: " + reasons);
+      throw std::runtime_error(args->In + ": no part could be nested: " + reasons);
     }
     AContext.Warn(unplaced);
     const std::string writer = SaveDocument(*opened.Document, args->Out);
+    // a format without layouts (or parts, plates) is written all the same, and says what it left out
+    AContext.Warn(ConversionLosses(*opened.Document, args->Out));
     PrintOutcome(*opened.Document, outcome);
     fmt::print("{} -> {} (written by {})\n", OneLine(args->In), OneLine(args->Out), writer);
   });

@@ -56,6 +56,11 @@ void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings);
 // Empty when AText is a finite number above 0 and at most AMax; else what
 // is wrong with it, briefly, asking for AUnit (for an option's validator).
 std::string BoundedNumberError(const std::string& AText, double AMax, const std::string& AUnit);
+// Empty when AText is a whole number from AMin to AMax; else what is wrong
+// with it, briefly (for an option's validator: "abc" is not a whole number).
+std::string WholeNumberError(const std::string& AText, long long AMin, long long AMax);
+// A validator of a whole-number option, NAME in the help.
+CLI::Validator WholeNumber(long long AMin, long long AMax, const std::string& AName);
 
 void AddFormatsCommand(CLI::App& AApp, TContext& AContext);
 void AddInfoCommand(CLI::App& AApp, TContext& AContext);

@@ -32,6 +32,20 @@ std::string BoundedNumberError(const std::string& AText, double AMax, const std:
                      AUnit, AMax);
 }
 
+std::string WholeNumberError(const std::string& AText, long long AMin, long long AMax) {
+  long long value = 0;
+  const char* end = AText.data() + AText.size();
+  const auto [ptr, ec] = std::from_chars(AText.data(), end, value);
+  if (ec == std::errc() && ptr == end && value >= AMin && value <= AMax) return {};
+  const bool number = (ec == std::errc() || ec == std::errc::result_out_of_range) && ptr == end;
+  return fmt::format("\"{}\" is {}: give one from {} to {}", AText,
+                     number ? "out of range" : "not a whole number", AMin, AMax);
+}
+
+CLI::Validator WholeNumber(long long AMin, long long AMax, const std::string& AName) {
+  return CLI::Validator([AMin, AMax](std::string& AText) { return WholeNumberError(AText, AMin, AMax); }, AName);
+}
+
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
   ACommand
       .add_option_function<double>(

@@ -66,13 +66,18 @@ void RequireNestData(const host::TCADNestDocument& ADocument, const std::string&
   throw std::runtime_error(AFileName + " holds no nest data" + (shown.empty() ? "" : ": " + shown));
 }
 
-std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName) {
+const host::TCADWriterClass& RequireWriter(const std::string& AFileName) {
   const std::string ext = host::FileExtension(AFileName);
   const host::TCADWriterClass* cls = host::CADWriters().FindClass(ext);
   if (!cls)
     throw host::ECADWriter("No writer is registered for \"" + (ext.empty() ? AFileName : ext) + "\" files");
+  return *cls;
+}
+
+std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName) {
+  const host::TCADWriterClass* cls = &RequireWriter(AFileName);
   std::unique_ptr<host::TCADWriter> writer = cls->Create(&ADocument);
-  writer->SaveToFile(AFileName, ext);
+  writer->SaveToFile(AFileName, host::FileExtension(AFileName));
   return cls->ClassName();
 }
 

@@ -56,6 +56,11 @@ bool HoldsNestData(const host::TCADNestDocument& ADocument);
 // with the messages the reader showed, when the document holds none.
 void RequireNestData(const host::TCADNestDocument& ADocument, const std::string& AFileName);
 
+// The writer class registered for AFileName's extension; raises ECADWriter
+// naming the extension when there is none (before any work is spent on the
+// document to be written).
+const host::TCADWriterClass& RequireWriter(const std::string& AFileName);
+
 // Saves ADocument through the writer registered for AFileName's extension;
 // returns the writer's class name.
 std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName);

@@ -61,15 +61,23 @@ TEST(ExampleJobTest, NestCommand) {
   EXPECT_EQ(nested.Err.find("not placed"), std::string::npos) << nested.Err;
   EXPECT_NE(nested.Out.find("utilisation"), std::string::npos) << nested.Out;
   EXPECT_NE(nested.Err.find("attempt 2:"), std::string::npos) << "progress on stderr: " << nested.Err;
-  EXPECT_TRUE(std::filesystem::exists(out));
+  {  // what the command wrote holds what the check promises
+    host::TPluginModule module(NESTIO_MODULE_PATH);
+    app::TOpenedDocument written = app::OpenDocument(out);
+    const tests::TLayoutCheck check = tests::CheckLayouts(*written.Document);
+    for (const std::string& f : check.Faults) ADD_FAILURE() << f;
+    EXPECT_EQ(check.Placed, 126);
+  }
 
   // a plate too small for the largest part: reported, and a failure under --strict
   const std::string tiny = dir + "/tiny-plate.json";
   tests::WriteFile(tiny, R"({"Parts": {"A": {"Template": "Rect", "Width": 300, "Height": 20, "Amount": 2},
                                        "B": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 1}},
                              "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
-  const std::string base = "nest " + tests::Quote(tiny) + " -o " + tests::Quote(dir + "/tiny.nsds") +
-                           " --time 5 --attempts 1";
+  const auto nestTiny = [&](const std::string& AOut) {
+    return "nest " + tests::Quote(tiny) + " -o " + tests::Quote(AOut) + " --time 5 --attempts 1";
+  };
+  const std::string base = nestTiny(dir + "/tiny.nsds");
   const tests::TCliResult warned = tests::RunCli(base);
   EXPECT_EQ(warned.ExitCode, 0) << warned.Err;
   EXPECT_NE(warned.Err.find("2 x \"A\" not placed: larger than every plate"), std::string::npos) << warned.Err;
@@ -82,6 +90,11 @@ TEST(ExampleJobTest, NestCommand) {
   tests::WriteFile(none, R"({"Parts": {"A": {"Template": "Rect", "Width": 300, "Height": 20, "Amount": 2}},
                              "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
   const std::string noneOut = dir + "/none.nsds";
+  const std::string noParts = dir + "/no-parts.json";
+  tests::WriteFile(noParts, R"({"Parts": {"A": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 0}},
+                               "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
+  const std::string noPlates = dir + "/no-plates.json";
+  tests::WriteFile(noPlates, R"({"Parts": {"A": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 2}}, "Plates": {}})");
   const std::string damaged = dir + "/damaged.nsd";
   tests::WriteFile(damaged, "<a>&undefined;</a>");
   const struct {
@@ -93,8 +106,17 @@ TEST(ExampleJobTest, NestCommand) {
       {base + " --time nan", 2, "\"nan\" is not a number"},
       {base + " --time inf", 2, "\"inf\" is out of range"},
       {base + " --time=-1", 2, "is out of range"},
+      {base + " --rotations abc", 2, "--rotations: \"abc\" is not a whole number: give one from 1 to 360"},
+      {base + " --threads 1e3", 2, "--threads: \"1e3\" is not a whole number"},
+      {base + " --attempts 99999999999999999999", 2, "--attempts: \"99999999999999999999\" is out of range"},
+      {base + " --seed -1", 2, "--seed: \"-1\" is out of range"},
       {"nest " + tests::Quote(none) + " -o " + tests::Quote(noneOut) + " --time 5", 1,
-       "no part could be nested: 2 x \"A\" not placed: larger than every plate"},
+       "none-fit.json: no part could be nested: 2 x \"A\" not placed: larger than every plate"},
+      {"nest " + tests::Quote(noPlates) + " -o " + tests::Quote(noneOut), 1,
+       "no-plates.json: no part could be nested: 2 x \"A\" not placed: no plate to nest on"},
+      {"nest " + tests::Quote(noParts) + " -o " + tests::Quote(noneOut), 1, "no-parts.json holds no part to nest"},
+      // a format with no writer fails before the search, not after it
+      {nestTiny(dir + "/out.nsd"), 1, "No writer is registered for \".nsd\" files"},
       // a document that cannot be read: the error names the file first
       {"nest " + tests::Quote(damaged) + " -o " + tests::Quote(noneOut), 1, "damaged.nsd: undefined entity"},
       {"nest " + tests::Quote(dir + "/missing.qxjob") + " -o " + tests::Quote(noneOut), 1, "missing.qxjob"},
@@ -105,6 +127,11 @@ TEST(ExampleJobTest, NestCommand) {
     EXPECT_NE(r.Err.find(c.ErrContains), std::string::npos) << c.Args << "\n" << r.Err;
   }
   EXPECT_FALSE(std::filesystem::exists(noneOut));
+
+  // a format that holds no layouts is written, saying what it leaves out
+  const tests::TCliResult drawing = tests::RunCli(nestTiny(dir + "/tiny.lxds"));
+  EXPECT_EQ(drawing.ExitCode, 0) << drawing.Err;
+  EXPECT_NE(drawing.Err.find("1 sheet layout is not stored in .lxds"), std::string::npos) << drawing.Err;
   std::filesystem::remove_all(dir);
 }
 

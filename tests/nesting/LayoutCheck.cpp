@@ -110,6 +110,20 @@ void CheckSheet(const std::vector<TPlaced>& AParts, const host::TGksNestPlate& A
   }
 }
 
+// A remnant is cut off the plate's gap clear of every part (its compensation
+// included), so what goes back to the rack holds no part.
+void CheckRemnant(const std::vector<TPlaced>& AParts, const host::TRect2D& ARemnant, double APlateGap, int ASheet,
+                  double ATol, std::vector<std::string>& AFaults) {
+  const TBox remnant(TPoint(ARemnant.Min.X, ARemnant.Min.Y), TPoint(ARemnant.Max.X, ARemnant.Max.Y));
+  const double gap = std::max(APlateGap, 0.0);
+  for (std::size_t i = 0; i < AParts.size(); ++i) {
+    const TPlaced& a = AParts[i];
+    if (!BoxesNear(a.Box, remnant, gap + a.Grow - ATol)) continue;
+    AFaults.push_back(fmt::format("sheet {}: part {} \"{}\" lies within {:.3f} of the remnant", ASheet, i, a.Name,
+                                  gap + a.Grow));
+  }
+}
+
 }  // namespace
 
 TLayoutCheck CheckLayouts(const host::TCADNestDocument& ADocument, double ATol) {
@@ -136,6 +150,8 @@ TLayoutCheck CheckLayouts(const host::TCADNestDocument& ADocument, double ATol) 
     }
     check.Placed += static_cast<int>(parts.size()) * result->GetPlateAmount();
     CheckSheet(parts, *plate, sheet, ATol, check.Faults);
+    for (const auto& s : result->GetShapes())
+      if (s->LayerName == "Remnant") CheckRemnant(parts, s->GetBounds(), plate->GetGapDist(), sheet, ATol, check.Faults);
   }
   for (const auto& [plate, count] : used)
     if (count > plate->GetAmount())

@@ -22,7 +22,8 @@ struct TLayoutCheck {
 // and keep the larger of the plate's gap and their own gap (half each side)
 // plus their cutting compensation from one another; they keep the margin and
 // half the plate's gap more from the plate's edge; no plate is used more
-// often than it exists. Distances are allowed ATol short.
+// often than it exists; a remnant keeps the plate's gap from every part.
+// Distances are allowed ATol short.
 TLayoutCheck CheckLayouts(const host::TCADNestDocument& ADocument, double ATol = 0.002);
 
 }  // namespace tests

@@ -87,8 +87,9 @@ int Required(const host::TCADNestDocument& ADoc) {
 }
 
 // Nests ADoc and runs the layout check on the result.
-TNestOutcome NestAndCheck(host::TCADNestDocument& ADoc, const TNestOptions& AOptions) {
-  TNestOutcome outcome = app::nesting::NestDocument(ADoc, AOptions);
+TNestOutcome NestAndCheck(host::TCADNestDocument& ADoc, const TNestOptions& AOptions,
+                          double ARemnantShare = app::nesting::DefaultRemnantShare) {
+  TNestOutcome outcome = app::nesting::NestDocument(ADoc, AOptions, ARemnantShare);
   const tests::TLayoutCheck check = tests::CheckLayouts(ADoc);
   for (const std::string& f : check.Faults) ADD_FAILURE() << f;
   int unplaced = 0;
@@ -336,7 +337,7 @@ TEST(NestTest, NoRemnantBelowTheShareOrWhenTheSheetIsFull) {
   host::TCADNestDocument doc;
   AddRect(doc, "Small", 40, 30, 6);
   AddPlate(doc, 1000, 500, 1, 5.0, 10.0);
-  app::nesting::NestDocument(doc, Quick(), 0.99);
+  NestAndCheck(doc, Quick(), 0.99);
   EXPECT_EQ(ShapesOnLayer(*doc.NestResults().GetResult(0), "Remnant"), 0);
 }
 
