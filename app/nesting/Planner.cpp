@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -155,6 +156,24 @@ bool Better(const TAttempt& A, const TAttempt& B) {
   return la < lb - 1e-9;
 }
 
+// The progress line of attempt ANumber, which betters every one before it
+// (or is the first): what it placed, and where the pile ends on the last
+// sheet of each plate (the tie-break between equal counts), so that a
+// better attempt with the same counts shows why.
+std::string ProgressLine(const TAttempt& AAttempt, int ANumber, double ASeconds, bool AFirst) {
+  const TNestPlan& plan = AAttempt.Plan;
+  std::string line = fmt::format("attempt {} ({:.1f} s): {} part{} placed on {} sheet{}", ANumber, ASeconds,
+                                 plan.PlacedCount(), plan.PlacedCount() == 1 ? "" : "s", plan.Sheets.size(),
+                                 plan.Sheets.size() == 1 ? "" : "s");
+  std::set<int> plates;
+  for (const TPlannedSheet& sheet : plan.Sheets) plates.insert(sheet.Plate);
+  if (!plates.empty())
+    line += fmt::format(", the pile ending at {:.2f} % of the last sheet's length", 100.0 * std::get<2>(AAttempt.Score) /
+                                                                                        static_cast<double>(plates.size()));
+  if (!AAttempt.Finished) return line + " (cut short)";
+  return AFirst ? line : line + ": the best so far";
+}
+
 }  // namespace
 
 int TNestPlan::PlacedCount() const {
@@ -234,10 +253,6 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     for (int k = 0; k < count; ++k) {
       TAttempt& a = round[static_cast<std::size_t>(k)];
       if (a.Finished) ++finished;
-      if (AOptions.Progress)
-        AOptions.Progress(fmt::format("attempt {}: {} part{} placed on {} sheet{}{}", first + k + 1,
-                                      a.Plan.PlacedCount(), a.Plan.PlacedCount() == 1 ? "" : "s", a.Plan.Sheets.size(),
-                                      a.Plan.Sheets.size() == 1 ? "" : "s", a.Finished ? "" : " (cut short)"));
       if (roundBest == nullptr || Better(a, *roundBest)) roundBest = &a;
     }
     // The search moves on to the round's best unless it is worse than where
@@ -257,6 +272,10 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     for (int k = 0; k < count; ++k) {
       TAttempt& a = round[static_cast<std::size_t>(k)];
       if (!haveBest || Better(a, best)) {
+        // a line for each attempt that betters the best so far, not for every attempt
+        if (AOptions.Progress)
+          AOptions.Progress(ProgressLine(a, first + k + 1, std::chrono::duration<double>(Clock::now() - start).count(),
+                                         !haveBest));
         best = std::move(a);
         haveBest = true;
       }

@@ -19,7 +19,7 @@ struct TNestOptions {
   int Attempts = 0;       // the most orders to try; 0 = as many as the time allows
   TPlacementObjective Objective = TPlacementObjective::Edge;
   std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h)
-  std::function<void(const std::string&)> Progress;  // one line per finished attempt
+  std::function<void(const std::string&)> Progress;  // one line per attempt that betters the best so far
 };
 
 // What every copy of a part keeps free around its outline on a plate: half

@@ -60,7 +60,7 @@ TEST(ExampleJobTest, NestCommand) {
   EXPECT_NE(nested.Out.find("parts placed on 1 sheet in 1 layout ("), std::string::npos) << nested.Out;
   EXPECT_EQ(nested.Err.find("not placed"), std::string::npos) << nested.Err;
   EXPECT_NE(nested.Out.find("utilisation"), std::string::npos) << nested.Out;
-  EXPECT_NE(nested.Err.find("attempt 2:"), std::string::npos) << "progress on stderr: " << nested.Err;
+  EXPECT_NE(nested.Err.find("nestio: nest: attempt 1 ("), std::string::npos) << "progress on stderr: " << nested.Err;
   {  // what the command wrote holds what the check promises
     host::TPluginModule module(NESTIO_MODULE_PATH);
     app::TOpenedDocument written = app::OpenDocument(out);
