@@ -1,6 +1,6 @@
 // nestio-open-only [--threads N] FILE: opens FILE through the reader registered for its
-// extension, the way the command line does (one read of the file into memory,
-// then the reader), and ends. bench/commands.py times it and takes its peak
+// extension, the way the command line does (the file opened as a stream,
+// refused by its size, and read by the reader as far as it needs), and ends. bench/commands.py times it and takes its peak
 // RSS as the import alone, beside whole commands of the command line.
 
 #include <cstdio>
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     if (!cls) throw std::runtime_error("no reader for " + name);
     host::TCADNestDocument doc;
     auto reader = cls->Create(&doc);
-    host::TMemoryStream bytes(host::ReadInputFile(name));
-    reader->LoadFromStream(bytes, ext);
+    host::TInputFileStream file(name, host::MaxInputFileSizeFor(ext));
+    reader->LoadFromStream(file, ext);
     std::printf("%d nest parts, %d sheet layouts\n", doc.NestParts().GetCount(), doc.NestResults().GetCount());
     return 0;
   } catch (const std::exception& e) {
