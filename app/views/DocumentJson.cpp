@@ -89,22 +89,30 @@ TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex) {
   return j;
 }
 
-TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TOriginPartIndex& AOrigins,
-                 const host::TGksNestResult& AResult, int AIndex) {
-  TJson j = TJson{{"index", AIndex},
-                  {"guid", AResult.GetGUID().ToString()},
-                  {"name", AResult.GetName()},
-                  {"extMin", PointJson(AResult.GetExtMin())},
-                  {"extMax", PointJson(AResult.GetExtMax())},
-                  {"homeRef", HomeRefJson(AResult)}};
+namespace {
+
+// Writes a sheet layout, its placed parts one at a time, and AFigures.
+void WriteResult(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const host::TOriginPartIndex& AOrigins,
+                 const host::TGksNestResult& AResult, int AIndex, const host::TSheetFigures& AFigures) {
+  AOut.BeginObject();
+  AOut.Member("index", AIndex);
+  AOut.Member("guid", AResult.GetGUID().ToString());
+  AOut.Member("name", AResult.GetName());
+  AOut.Member("extMin", PointJson(AResult.GetExtMin()));
+  AOut.Member("extMax", PointJson(AResult.GetExtMax()));
+  AOut.Member("homeRef", HomeRefJson(AResult));
   const host::TGksNestPlate* plate = AResult.GetPlate();
-  j["plate"] = plate ? TJson{{"index", host::PlateIndexOf(ADocument.NestPlates(), plate)}, {"name", plate->GetName()}} : TJson(nullptr);
-  j["plateAmount"] = AResult.GetPlateAmount();
-  j["gapDist"] = AResult.GetGapDist();
-  j["shapeCount"] = AResult.GetShapes().GetCount();
-  j.update(ResultLayoutJson(AOrigins, AResult));
-  return j;
+  AOut.Member("plate", plate ? TJson{{"index", host::PlateIndexOf(ADocument.NestPlates(), plate)}, {"name", plate->GetName()}}
+                             : TJson(nullptr));
+  AOut.Member("plateAmount", AResult.GetPlateAmount());
+  AOut.Member("gapDist", AResult.GetGapDist());
+  AOut.Member("shapeCount", AResult.GetShapes().GetCount());
+  WriteResultLayout(AOut, AOrigins, AResult);
+  AOut.Member("figures", SheetFiguresJson(AFigures));
+  AOut.End();
 }
+
+}  // namespace
 
 void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions) {
   const host::TDocumentFigures figures = host::DocumentFigures(ADocument, AOptions.Figures);
@@ -168,11 +176,9 @@ void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocumen
   AOut.Key("results");
   AOut.BeginArray();
   const host::TOriginPartIndex origins(ADocument.NestParts());
-  for (int i = 0; i < ADocument.NestResults().GetCount(); ++i) {
-    TJson j = ResultJson(ADocument, origins, *ADocument.NestResults().GetResult(i), i);
-    j["figures"] = SheetFiguresJson(figures.Sheets[static_cast<std::size_t>(i)]);
-    AOut.Value(j);
-  }
+  for (int i = 0; i < ADocument.NestResults().GetCount(); ++i)
+    WriteResult(AOut, ADocument, origins, *ADocument.NestResults().GetResult(i), i,
+                figures.Sheets[static_cast<std::size_t>(i)]);
   AOut.End();
   AOut.Member("figures", TotalsJson(figures));
   AOut.End();

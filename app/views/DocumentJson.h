@@ -30,9 +30,6 @@ struct TJsonOptions {
 
 TJson PartJson(const host::TGksNestPart& APart, int AIndex);
 TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex);
-// AOrigins indexes ADocument's nest parts.
-TJson ResultJson(const host::TCADNestDocument& ADocument, const host::TOriginPartIndex& AOrigins,
-                 const host::TGksNestResult& AResult, int AIndex);
 // Writes the document as the "document" member of `info --json` holds it.
 void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
 

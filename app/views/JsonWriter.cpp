@@ -1,5 +1,8 @@
 #include "app/views/JsonWriter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 namespace app::inline views {
@@ -22,7 +25,7 @@ TJsonWriter::~TJsonWriter() {
   }
 }
 
-void TJsonWriter::Put(const std::string& AText) {
+void TJsonWriter::Put(std::string_view AText) {
   if (FText) {
     *FText += AText;
     return;
@@ -39,8 +42,66 @@ void TJsonWriter::Flush() {
 }
 
 void TJsonWriter::NewLine(std::size_t ADepth) {
-  Put("\n");
-  Put(std::string(ADepth * Indent, ' '));
+  std::string& to = FText ? *FText : FBuffer;
+  to += '\n';
+  to.append(ADepth * Indent, ' ');
+  if (!FText && FBuffer.size() >= FlushAt) Flush();
+}
+
+void TJsonWriter::PutString(const std::string& AText) {
+  // the common case, printable ASCII that needs no escape, as it stands; the
+  // rest (escapes, UTF-8 checked and mended) as nlohmann writes it
+  const bool plain = std::all_of(AText.begin(), AText.end(), [](const char c) {
+    return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    Put(Dump(AText));
+    return;
+  }
+  Put("\"");
+  Put(AText);
+  Put("\"");
+}
+
+void TJsonWriter::Scalar(std::nullptr_t) {
+  Place();
+  Put("null");
+}
+
+void TJsonWriter::Scalar(bool AValue) {
+  Place();
+  Put(AValue ? "true" : "false");
+}
+
+void TJsonWriter::Scalar(const std::string& AText) {
+  Place();
+  PutString(AText);
+}
+
+void TJsonWriter::Integer(std::int64_t AValue) {
+  Place();
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, AValue).ptr;
+  Put(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void TJsonWriter::Unsigned(std::uint64_t AValue) {
+  Place();
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, AValue).ptr;
+  Put(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void TJsonWriter::Double(double AValue) {
+  Place();
+  if (!std::isfinite(AValue)) {
+    Put("null");
+    return;
+  }
+  // the shortest text that reads back as the same number, as dump writes it
+  char text[64];
+  const char* end = nlohmann::detail::to_chars(text, text + sizeof text, AValue);
+  Put(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void TJsonWriter::Place() {
@@ -62,7 +123,7 @@ void TJsonWriter::Key(const std::string& AName) {
   if (!level.Empty) Put(",");
   level.Empty = false;
   NewLine(FLevels.size());
-  Put(Dump(AName));
+  PutString(AName);
   Put(": ");
   FAfterKey = true;
 }

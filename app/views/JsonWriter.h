@@ -4,8 +4,11 @@
 // so that a large document is printed while it is walked instead of being
 // held whole in memory first.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +37,25 @@ class TJsonWriter {
     Key(AName);
     Value(AValue);
   }
+  // A scalar as the next value, in the text dump(2) gives it, without making
+  // a value of it first (the large lists are written this way).
+  void Scalar(std::nullptr_t);
+  void Scalar(bool AValue);
+  void Scalar(const std::string& AText);
+  void Scalar(const char* AText) { Scalar(std::string(AText)); }
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  void Scalar(T AValue) {
+    if constexpr (std::is_floating_point_v<T>) Double(static_cast<double>(AValue));
+    else if constexpr (std::is_signed_v<T>) Integer(static_cast<std::int64_t>(AValue));
+    else Unsigned(static_cast<std::uint64_t>(AValue));
+  }
+  // A member with a scalar value.
+  template <class T>
+  void Field(const std::string& AName, const T& AValue) {
+    Key(AName);
+    Scalar(AValue);
+  }
   // Writes out what is buffered.
   void Flush();
 
@@ -46,7 +68,12 @@ class TJsonWriter {
   void Place();
   // A line break and the indentation of ADepth levels.
   void NewLine(std::size_t ADepth);
-  void Put(const std::string& AText);
+  void Put(std::string_view AText);
+  // AText as a JSON string, escaped as dump escapes it.
+  void PutString(const std::string& AText);
+  void Integer(std::int64_t AValue);
+  void Unsigned(std::uint64_t AValue);
+  void Double(double AValue);
 
   std::FILE* FOut = nullptr;
   std::string* FText = nullptr;

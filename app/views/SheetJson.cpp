@@ -12,71 +12,139 @@ namespace {
 
 constexpr double RadToDeg = 180.0 / host::Pi;
 
+void WritePoint(TJsonWriter& AOut, const host::TPoint2D& APoint) {
+  AOut.BeginObject();
+  AOut.Field("x", APoint.X);
+  AOut.Field("y", APoint.Y);
+  AOut.End();
+}
+
+void WriteBounds(TJsonWriter& AOut, const host::TRect2D& ABounds) {
+  if (ABounds.Empty) {
+    AOut.Scalar(nullptr);
+    return;
+  }
+  AOut.BeginObject();
+  AOut.Key("min");
+  WritePoint(AOut, ABounds.Min);
+  AOut.Key("max");
+  WritePoint(AOut, ABounds.Max);
+  AOut.End();
+}
+
 // A mirrored instance names the origin part its mirror part was made from.
-TJson OriginPartJson(const host::TOriginPartIndex& AOrigins, const host::TGksNestedPart& APart) {
+void WriteOriginPart(TJsonWriter& AOut, const host::TOriginPartIndex& AOrigins, const host::TGksNestedPart& APart) {
   const host::TGksNestPart* origin = host::OriginPartOf(APart);
-  if (!origin) return nullptr;
-  return TJson{{"index", AOrigins.IndexOf(APart)}, {"name", origin->GetName()}};
+  if (!origin) {
+    AOut.Scalar(nullptr);
+    return;
+  }
+  AOut.BeginObject();
+  AOut.Field("index", AOrigins.IndexOf(APart));
+  AOut.Field("name", origin->GetName());
+  AOut.End();
 }
 
-TJson NestedPartJson(const host::TOriginPartIndex& AOrigins, const host::TGksNestedPart& APart, int AIndex,
-                     int AGroup) {
-  return TJson{{"index", AIndex},
-               {"group", AGroup < 0 ? TJson(nullptr) : TJson(AGroup)},
-               {"originPart", OriginPartJson(AOrigins, APart)},
-               {"mirrored", APart.IsMirrored()},
-               {"layer", APart.LayerName},
-               {"colorIndex", APart.ColorIndex},
-               {"color", APart.Color},
-               {"blockName", APart.BlockName},
-               {"insertPoint", PointJson(APart.GetInsertionPoint())},
-               {"rotation", APart.Rotation},
-               {"angle", APart.Rotation * RadToDeg},
-               {"xScale", APart.XScale},
-               {"yScale", APart.YScale},
-               {"bounds", BoundsJson(APart.GetBounds())},
-               {"shapeCount", APart.GetShapes().GetCount()},
-               {"shapeBounds", BoundsJson(APart.GetShapes().GetBounds())}};
-}
-
-TJson PlainShapeJson(const host::TGksShape& AShape) {
-  return TJson{{"class", AShape.ClassName()}, {"layer", AShape.LayerName}, {"bounds", BoundsJson(AShape.GetBounds())}};
+void WriteNestedPart(TJsonWriter& AOut, const host::TOriginPartIndex& AOrigins, const host::TGksNestedPart& APart,
+                     int AIndex, int AGroup) {
+  AOut.BeginObject();
+  AOut.Field("index", AIndex);
+  AOut.Key("group");
+  if (AGroup < 0) AOut.Scalar(nullptr);
+  else AOut.Scalar(AGroup);
+  AOut.Key("originPart");
+  WriteOriginPart(AOut, AOrigins, APart);
+  AOut.Field("mirrored", APart.IsMirrored());
+  AOut.Field("layer", APart.LayerName);
+  AOut.Field("colorIndex", APart.ColorIndex);
+  AOut.Field("color", APart.Color);
+  AOut.Field("blockName", APart.BlockName);
+  AOut.Key("insertPoint");
+  WritePoint(AOut, APart.GetInsertionPoint());
+  AOut.Field("rotation", APart.Rotation);
+  AOut.Field("angle", APart.Rotation * RadToDeg);
+  AOut.Field("xScale", APart.XScale);
+  AOut.Field("yScale", APart.YScale);
+  AOut.Key("bounds");
+  WriteBounds(AOut, APart.GetBounds());
+  AOut.Field("shapeCount", APart.GetShapes().GetCount());
+  AOut.Key("shapeBounds");
+  WriteBounds(AOut, APart.GetShapes().GetBounds());
+  AOut.End();
 }
 
 }  // namespace
 
-TJson ResultLayoutJson(const host::TOriginPartIndex& AOrigins, const host::TGksNestResult& AResult) {
-  TJson parts = TJson::array(), groups = TJson::array(), relations = TJson::array(), shapes = TJson::array();
+void WriteResultLayout(TJsonWriter& AOut, const host::TOriginPartIndex& AOrigins, const host::TGksNestResult& AResult) {
+  // the parts placed alone, then each group's members in group order; the
+  // groups and relations name them by that index
+  const std::vector<const host::TGksNestedPart*> alone = host::PartsPlacedAloneOf(AResult);
   std::map<const host::TGksNestedPart*, int> indexOf;
-  const auto addPart = [&](const host::TGksNestedPart& APart, int AGroup) {
-    const int index = static_cast<int>(parts.size());
-    indexOf[&APart] = index;
-    parts.push_back(NestedPartJson(AOrigins, APart, index, AGroup));
-    return index;
-  };
+  int next = 0;
+  for (const host::TGksNestedPart* part : alone) indexOf[part] = next++;
+  const auto& groups = AResult.GetGroups();
+  for (int g = 0; g < groups.GetCount(); ++g)
+    for (const auto& member : *groups.Get(g)) indexOf[&*member] = next++;
 
-  for (const host::TGksNestedPart* part : host::PartsPlacedAloneOf(AResult)) addPart(*part, -1);
-  for (const host::TGksShape* shape : host::PlainShapesOf(AResult)) shapes.push_back(PlainShapeJson(*shape));
-  for (int g = 0; g < AResult.GetGroups().GetCount(); ++g) {
-    const host::TGksNestedGroup& group = *AResult.GetGroups().Get(g);
-    TJson members = TJson::array();
-    for (const auto& member : group) members.push_back(addPart(*member, g));
+  AOut.Key("nestedParts");
+  AOut.BeginArray();
+  next = 0;
+  for (const host::TGksNestedPart* part : alone) WriteNestedPart(AOut, AOrigins, *part, next++, -1);
+  for (int g = 0; g < groups.GetCount(); ++g)
+    for (const auto& member : *groups.Get(g)) WriteNestedPart(AOut, AOrigins, *member, next++, g);
+  AOut.End();
+
+  AOut.Key("groups");
+  AOut.BeginArray();
+  next = static_cast<int>(alone.size());
+  for (int g = 0; g < groups.GetCount(); ++g) {
+    const host::TGksNestedGroup& group = *groups.Get(g);
+    AOut.BeginObject();
+    AOut.Field("index", g);
+    AOut.Field("type", group.GetGroupType());
+    AOut.Key("members");
+    AOut.BeginArray();
+    for ([[maybe_unused]] const auto& member : group) AOut.Scalar(next++);
+    AOut.End();
     const host::TGsPartGroupNode* node = group.GetNode();
-    groups.push_back(TJson{{"index", g},
-                           {"type", group.GetGroupType()},
-                           {"members", members},
-                           {"pathShapeCount", node ? node->GetPath().GetCount() : 0},
-                           {"pathBounds", node ? BoundsJson(node->GetPath().GetBounds()) : TJson(nullptr)}});
+    AOut.Field("pathShapeCount", node ? node->GetPath().GetCount() : 0);
+    AOut.Key("pathBounds");
+    if (node) WriteBounds(AOut, node->GetPath().GetBounds());
+    else AOut.Scalar(nullptr);
+    AOut.End();
   }
-  // a relation names parts by their index in "nestedParts" (null for a part the layout does not hold)
-  const auto refOf = [&](const host::TGksNestedPart* APart) {
-    const auto it = indexOf.find(APart);
-    return it == indexOf.end() ? TJson(nullptr) : TJson(it->second);
-  };
-  for (const auto& r : AResult.GetCoedgeRecorder().GetRelations())
-    relations.push_back(TJson{{"first", refOf(r.First)}, {"second", refOf(r.Second)}, {"stretches", r.Count}});
+  AOut.End();
 
-  return TJson{{"nestedParts", parts}, {"groups", groups}, {"coedgeRelations", relations}, {"shapes", shapes}};
+  // a relation names parts by their index in "nestedParts" (null for a part the layout does not hold)
+  const auto writeRef = [&](const host::TGksNestedPart* APart) {
+    const auto it = indexOf.find(APart);
+    if (it == indexOf.end()) AOut.Scalar(nullptr);
+    else AOut.Scalar(it->second);
+  };
+  AOut.Key("coedgeRelations");
+  AOut.BeginArray();
+  for (const auto& r : AResult.GetCoedgeRecorder().GetRelations()) {
+    AOut.BeginObject();
+    AOut.Key("first");
+    writeRef(r.First);
+    AOut.Key("second");
+    writeRef(r.Second);
+    AOut.Field("stretches", r.Count);
+    AOut.End();
+  }
+  AOut.End();
+
+  AOut.Key("shapes");
+  AOut.BeginArray();
+  for (const host::TGksShape* shape : host::PlainShapesOf(AResult)) {
+    AOut.BeginObject();
+    AOut.Field("class", shape->ClassName());
+    AOut.Field("layer", shape->LayerName);
+    AOut.Key("bounds");
+    WriteBounds(AOut, shape->GetBounds());
+    AOut.End();
+  }
+  AOut.End();
 }
 
 }  // namespace app::views

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/views/JsonWriter.h"
@@ -15,9 +17,27 @@ std::string Dumped(const TJson& AValue) {
   return AValue.dump(2, ' ', false, TJson::error_handler_t::replace);
 }
 
+// A scalar through the writer's own scalar calls, as the large lists write them.
+void WriteScalar(app::TJsonWriter& AOut, const TJson& AValue) {
+  switch (AValue.type()) {
+    case TJson::value_t::null: AOut.Scalar(nullptr); break;
+    case TJson::value_t::boolean: AOut.Scalar(AValue.get<bool>()); break;
+    case TJson::value_t::number_integer: AOut.Scalar(AValue.get<std::int64_t>()); break;
+    case TJson::value_t::number_unsigned: AOut.Scalar(AValue.get<std::uint64_t>()); break;
+    case TJson::value_t::number_float: AOut.Scalar(AValue.get<double>()); break;
+    case TJson::value_t::string: AOut.Scalar(AValue.get<std::string>()); break;
+    default: AOut.Value(AValue);
+  }
+}
+
 // Writes AValue with every object and array opened, named and closed through
-// the writer, down to ADepth levels; below that, whole values.
-void WriteSplit(app::TJsonWriter& AOut, const TJson& AValue, int ADepth) {
+// the writer, down to ADepth levels; below that, whole values (scalars through
+// the scalar calls when AScalars).
+void WriteSplit(app::TJsonWriter& AOut, const TJson& AValue, int ADepth, bool AScalars = false) {
+  if (AScalars && !AValue.is_structured()) {
+    WriteScalar(AOut, AValue);
+    return;
+  }
   if (ADepth == 0 || !AValue.is_structured()) {
     AOut.Value(AValue);
     return;
@@ -26,11 +46,11 @@ void WriteSplit(app::TJsonWriter& AOut, const TJson& AValue, int ADepth) {
     AOut.BeginObject();
     for (const auto& [name, member] : AValue.items()) {
       AOut.Key(name);
-      WriteSplit(AOut, member, ADepth - 1);
+      WriteSplit(AOut, member, ADepth - 1, AScalars);
     }
   } else {
     AOut.BeginArray();
-    for (const TJson& element : AValue) WriteSplit(AOut, element, ADepth - 1);
+    for (const TJson& element : AValue) WriteSplit(AOut, element, ADepth - 1, AScalars);
   }
   AOut.End();
 }
@@ -46,16 +66,23 @@ TEST(JsonWriter, StreamedPiecesGiveTheWholeValue_sDump) {
       // invalid UTF-8 is replaced, in values and in names
       TJson{{"bad \xff name", "bad \xc3 value"}, {"list", {"\xfe", TJson::array({TJson::object()})}}},
       TJson::array({TJson::array({TJson::array({1})}), TJson{{"k", TJson::array()}}}),
+      // numbers at the edges of their forms; what is not finite is null
+      TJson{{"floats", {0.1, -1.5e-300, 1e-7, 123456789012345678.0, 3.0, -0.0, 2.5e15, 1e16}},
+            {"not finite", {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}},
+            {"integers", {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(), 0}},
+            {"strings", {"", "plain", "back\\slash", "/", "\x7f"}}},
   };
-  for (const TJson& value : cases)
-    for (int depth = 0; depth <= 4; ++depth) {
-      std::string text;
-      {
-        app::TJsonWriter out(text);
-        WriteSplit(out, value, depth);
+  for (const bool scalars : {false, true})
+    for (const TJson& value : cases)
+      for (int depth = 0; depth <= 4; ++depth) {
+        std::string text;
+        {
+          app::TJsonWriter out(text);
+          WriteSplit(out, value, depth, scalars);
+        }
+        EXPECT_EQ(text, Dumped(value)) << "split to depth " << depth << (scalars ? ", scalars on their own" : "")
+                                       << " of " << Dumped(value);
       }
-      EXPECT_EQ(text, Dumped(value)) << "split to depth " << depth << " of " << Dumped(value);
-    }
 }
 
 TEST(JsonWriter, AFileGetsWhatAStringGets) {
