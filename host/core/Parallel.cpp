@@ -10,10 +10,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "host/core/App.h"
 
 namespace host::inline core {
@@ -109,12 +105,6 @@ void RunBeside(const std::vector<std::function<void()>>& AOwn, const std::vector
   RunOnHelpers(AWork.size(), static_cast<int>(wanted), [&AWork](std::size_t i) { AWork[i](); }, [&AOwn] {
     for (const auto& piece : AOwn) piece();
   });
-}
-
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 }  // namespace host::core

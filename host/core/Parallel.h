@@ -23,13 +23,6 @@ inline constexpr int MaxWorkerThreads = 8;
 // has stopped; the pieces not yet started are then skipped.
 void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std::size_t)>& AWork);
 
-// Gives the free memory of the calling thread's heap back to the system,
-// before work on other threads that builds much that stays (the parts of a
-// document): they allocate from heaps of their own and cannot reuse what the
-// calling thread freed (a parsed section dropped), so without this the two
-// add up at the peak. A no-op where the C library offers no such call.
-void ReturnFreedMemory();
-
 // Runs every piece of AWork, in their order of starting, as ParallelFor does.
 void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads);
 

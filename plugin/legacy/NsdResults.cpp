@@ -134,8 +134,6 @@ void TNsdReader::LoadNestResults(const pugi::xml_node& ANode) {
       addNames(FNestDoc->NestPlates().GetPlate(i)->GetShapes());
   }
   FPendingCoedges.clear();
-  // the parts' and blocks' sections freed above would otherwise stay beside what the threads build
-  if (shared) host::ReturnFreedMemory();
   try {
     BuildLayouts(ANode, layouts, shared ? FThreads : 1, batch);
     RecordPendingCoedges();
