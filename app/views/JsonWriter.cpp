@@ -160,9 +160,15 @@ void TJsonWriter::Value(const nlohmann::ordered_json& AValue) {
   const std::string pad(FLevels.size() * Indent, ' ');
   std::string indented;
   indented.reserve(text.size() + text.size() / 8);
-  for (const char c : text) {
-    indented += c;
-    if (c == '\n') indented += pad;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) {
+      indented.append(text, from, std::string::npos);
+      break;
+    }
+    indented.append(text, from, end + 1 - from);
+    indented += pad;
+    from = end + 1;
   }
   Put(indented);
 }
