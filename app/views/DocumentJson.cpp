@@ -14,6 +14,26 @@ TJson BoundsJson(const host::TRect2D& ABounds) {
   return TJson{{"min", PointJson(ABounds.Min)}, {"max", PointJson(ABounds.Max)}};
 }
 
+void WritePoint(TJsonWriter& AOut, const host::TPoint2D& APoint) {
+  AOut.BeginObject();
+  AOut.Field("x", APoint.X);
+  AOut.Field("y", APoint.Y);
+  AOut.End();
+}
+
+void WriteBounds(TJsonWriter& AOut, const host::TRect2D& ABounds) {
+  if (ABounds.Empty) {
+    AOut.Scalar(nullptr);
+    return;
+  }
+  AOut.BeginObject();
+  AOut.Key("min");
+  WritePoint(AOut, ABounds.Min);
+  AOut.Key("max");
+  WritePoint(AOut, ABounds.Max);
+  AOut.End();
+}
+
 TJson InfosJson(const host::TGksObject& AObject) {
   TJson infos = TJson::object();
   for (const auto& info : AObject.Infos()) {
@@ -31,63 +51,90 @@ TJson HomeRefJson(const host::TGksDocPortion& APortion) {
                {"point", PointJson(APortion.GetHomeRef())}};
 }
 
-// Values every portion shares.
-TJson PortionJson(const host::TGksDocPortion& APortion) {
-  return TJson{{"name", APortion.GetName()},
-               {"guid", APortion.GetGUID().ToString()},
-               {"amount", APortion.GetAmount()},
-               {"handle", APortion.GetHandle()},
-               {"shapeCount", APortion.GetShapes().GetCount()},
-               {"bounds", BoundsJson(APortion.GetShapes().GetBounds())}};
+// The members every portion shares, into the object AOut has open.
+void WritePortionMembers(TJsonWriter& AOut, const host::TGksDocPortion& APortion) {
+  AOut.Field("name", APortion.GetName());
+  AOut.Field("guid", APortion.GetGUID().ToString());
+  AOut.Field("amount", APortion.GetAmount());
+  AOut.Field("handle", APortion.GetHandle());
+  AOut.Field("shapeCount", APortion.GetShapes().GetCount());
+  AOut.Key("bounds");
+  WriteBounds(AOut, APortion.GetShapes().GetBounds());
 }
 
-// The class of each shape, in list order.
-TJson ShapeClassesJson(const host::TGksShapes& AShapes) {
-  TJson classes = TJson::array();
-  for (const auto& shape : AShapes) classes.push_back(shape->ClassName());
-  return classes;
+// The members of a block (a part's and a plate's too), into the object AOut has open.
+void WriteBlockMembers(TJsonWriter& AOut, const host::TGksBlock& ABlock) {
+  WritePortionMembers(AOut, ABlock);
+  // the class of each shape, in list order
+  AOut.Key("shapeClasses");
+  AOut.BeginArray();
+  for (const auto& shape : ABlock.GetShapes()) AOut.Scalar(shape->ClassName());
+  AOut.End();
+  AOut.Key("basePoint");
+  WritePoint(AOut, ABlock.GetBasePoint());
+  AOut.Field("colorIndex", ABlock.GetColorIndex());
+  AOut.Field("color", ABlock.GetColor());
+  AOut.Field("hasOutline", ABlock.GetOutlineB() != nullptr);
 }
 
-TJson BlockJson(const host::TGksBlock& ABlock) {
-  TJson j = PortionJson(ABlock);
-  j["shapeClasses"] = ShapeClassesJson(ABlock.GetShapes());
-  j["basePoint"] = PointJson(ABlock.GetBasePoint());
-  j["colorIndex"] = ABlock.GetColorIndex();
-  j["color"] = ABlock.GetColor();
-  j["hasOutline"] = ABlock.GetOutlineB() != nullptr;
-  return j;
+void WriteBlock(TJsonWriter& AOut, const host::TGksBlock& ABlock) {
+  AOut.BeginObject();
+  WriteBlockMembers(AOut, ABlock);
+  AOut.End();
+}
+
+void WritePart(TJsonWriter& AOut, const host::TGksNestPart& APart, int AIndex, const host::TPartFigures& AFigures,
+               bool AGeometry) {
+  AOut.BeginObject();
+  AOut.Field("index", AIndex);
+  WriteBlockMembers(AOut, APart);
+  AOut.Field("class", dynamic_cast<const host::TGksNestOriginPart*>(&APart) ? "TGksNestOriginPart" : "TGksNestPart");
+  AOut.Field("type", APart.GetPartType());
+  AOut.Field("skip", APart.GetSkip());
+  const host::TNestParam& p = APart.GetNestParam();
+  AOut.Key("nestParam");
+  AOut.BeginObject();
+  AOut.Field("rotCount", p.RotCount);
+  AOut.Field("gap", p.Gap);
+  AOut.Field("priority", p.Priority);
+  AOut.Field("disableCoedge", p.DisableCoedge);
+  AOut.Field("canFreeRotate", p.CanFreeRotate);
+  AOut.Field("allowMirror", p.AllowMirror);
+  AOut.Field("rotStep", p.RotStep);
+  AOut.End();
+  const host::TCompensation& c = APart.GetCompensation();
+  AOut.Key("compensation");
+  AOut.BeginObject();
+  AOut.Field("outer", c.Outer);
+  AOut.Field("inner", c.Inner);
+  AOut.Field("style", c.Style);
+  AOut.Field("corner", c.Corner);
+  AOut.End();
+  AOut.Member("infos", InfosJson(APart));
+  AOut.Member("figures", PartFiguresJson(AFigures));
+  if (AGeometry) AOut.Member("geometry", GeometryJson(APart.GetShapes()));
+  AOut.End();
+}
+
+void WritePlate(TJsonWriter& AOut, const host::TGksNestPlate& APlate, int AIndex, bool AGeometry) {
+  AOut.BeginObject();
+  AOut.Field("index", AIndex);
+  WriteBlockMembers(AOut, APlate);
+  AOut.Field("margin", APlate.GetMargin());
+  AOut.Field("gapDist", APlate.GetGapDist());
+  AOut.Field("skip", APlate.GetSkip());
+  const host::TRect2D b = APlate.GetShapes().GetBounds();
+  AOut.Key("size");
+  AOut.BeginObject();
+  AOut.Field("width", b.Width());
+  AOut.Field("height", b.Height());
+  AOut.End();
+  AOut.Member("infos", InfosJson(APlate));
+  if (AGeometry) AOut.Member("geometry", GeometryJson(APlate.GetShapes()));
+  AOut.End();
 }
 
 }  // namespace
-
-TJson PartJson(const host::TGksNestPart& APart, int AIndex) {
-  TJson j = TJson{{"index", AIndex}};
-  j.update(BlockJson(APart));
-  j["class"] = dynamic_cast<const host::TGksNestOriginPart*>(&APart) ? "TGksNestOriginPart" : "TGksNestPart";
-  j["type"] = APart.GetPartType();
-  j["skip"] = APart.GetSkip();
-  const host::TNestParam& p = APart.GetNestParam();
-  j["nestParam"] = TJson{{"rotCount", p.RotCount},         {"gap", p.Gap},
-                         {"priority", p.Priority},         {"disableCoedge", p.DisableCoedge},
-                         {"canFreeRotate", p.CanFreeRotate}, {"allowMirror", p.AllowMirror},
-                         {"rotStep", p.RotStep}};
-  const host::TCompensation& c = APart.GetCompensation();
-  j["compensation"] = TJson{{"outer", c.Outer}, {"inner", c.Inner}, {"style", c.Style}, {"corner", c.Corner}};
-  j["infos"] = InfosJson(APart);
-  return j;
-}
-
-TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex) {
-  TJson j = TJson{{"index", AIndex}};
-  j.update(BlockJson(APlate));
-  j["margin"] = APlate.GetMargin();
-  j["gapDist"] = APlate.GetGapDist();
-  j["skip"] = APlate.GetSkip();
-  const host::TRect2D b = APlate.GetShapes().GetBounds();
-  j["size"] = TJson{{"width", b.Width()}, {"height", b.Height()}};
-  j["infos"] = InfosJson(APlate);
-  return j;
-}
 
 namespace {
 
@@ -152,26 +199,17 @@ void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocumen
   // the large lists are written an element at a time
   AOut.Key("blocks");
   AOut.BeginArray();
-  for (const auto& b : ADocument.Blocks()) AOut.Value(BlockJson(*b));
+  for (const auto& b : ADocument.Blocks()) WriteBlock(AOut, *b);
   AOut.End();
   AOut.Key("parts");
   AOut.BeginArray();
-  for (int i = 0; i < ADocument.NestParts().GetCount(); ++i) {
-    const host::TGksNestPart& part = *ADocument.NestParts().GetPart(i);
-    TJson j = PartJson(part, i);
-    j["figures"] = PartFiguresJson(figures.Parts[static_cast<std::size_t>(i)]);
-    if (AOptions.Geometry) j["geometry"] = GeometryJson(part.GetShapes());
-    AOut.Value(j);
-  }
+  for (int i = 0; i < ADocument.NestParts().GetCount(); ++i)
+    WritePart(AOut, *ADocument.NestParts().GetPart(i), i, figures.Parts[static_cast<std::size_t>(i)], AOptions.Geometry);
   AOut.End();
   AOut.Key("plates");
   AOut.BeginArray();
-  for (int i = 0; i < ADocument.NestPlates().GetCount(); ++i) {
-    const host::TGksNestPlate& plate = *ADocument.NestPlates().GetPlate(i);
-    TJson j = PlateJson(plate, i);
-    if (AOptions.Geometry) j["geometry"] = GeometryJson(plate.GetShapes());
-    AOut.Value(j);
-  }
+  for (int i = 0; i < ADocument.NestPlates().GetCount(); ++i)
+    WritePlate(AOut, *ADocument.NestPlates().GetPlate(i), i, AOptions.Geometry);
   AOut.End();
   AOut.Key("results");
   AOut.BeginArray();

@@ -16,6 +16,9 @@ using TJson = nlohmann::ordered_json;
 
 TJson PointJson(const host::TPoint2D& APoint);
 TJson BoundsJson(const host::TRect2D& ABounds);
+// The same written straight to AOut, as the next value.
+void WritePoint(TJsonWriter& AOut, const host::TPoint2D& APoint);
+void WriteBounds(TJsonWriter& AOut, const host::TRect2D& ABounds);
 // Every attached info, by its name, with what it describes.
 TJson InfosJson(const host::TGksObject& AObject);
 
@@ -28,8 +31,6 @@ struct TJsonOptions {
   host::TFigureSettings Figures;         // the density for weights
 };
 
-TJson PartJson(const host::TGksNestPart& APart, int AIndex);
-TJson PlateJson(const host::TGksNestPlate& APlate, int AIndex);
 // Writes the document as the "document" member of `info --json` holds it.
 void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions = {});
 

@@ -12,26 +12,6 @@ namespace {
 
 constexpr double RadToDeg = 180.0 / host::Pi;
 
-void WritePoint(TJsonWriter& AOut, const host::TPoint2D& APoint) {
-  AOut.BeginObject();
-  AOut.Field("x", APoint.X);
-  AOut.Field("y", APoint.Y);
-  AOut.End();
-}
-
-void WriteBounds(TJsonWriter& AOut, const host::TRect2D& ABounds) {
-  if (ABounds.Empty) {
-    AOut.Scalar(nullptr);
-    return;
-  }
-  AOut.BeginObject();
-  AOut.Key("min");
-  WritePoint(AOut, ABounds.Min);
-  AOut.Key("max");
-  WritePoint(AOut, ABounds.Max);
-  AOut.End();
-}
-
 // A mirrored instance names the origin part its mirror part was made from.
 void WriteOriginPart(TJsonWriter& AOut, const host::TOriginPartIndex& AOrigins, const host::TGksNestedPart& APart) {
   const host::TGksNestPart* origin = host::OriginPartOf(APart);
