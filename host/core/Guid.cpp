@@ -1,16 +1,34 @@
 #include "host/core/Guid.h"
 
-#include <random>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace host::inline core {
 
-TGUID TGUID::New() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
-  TGUID g;
-  for (std::size_t i = 0; i < 16; i += 8) {
-    std::uint64_t v = engine();
-    for (std::size_t k = 0; k < 8; ++k) g.Bytes[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
+namespace {
+
+// 16 bytes from the kernel's random source, asked for each time: a buffer
+// kept in the process would be copied into every forked child, which would
+// then hand out the same identifiers as its siblings.
+void FillRandom(std::array<std::uint8_t, 16>& ABytes) {
+  std::size_t got = 0;
+  while (got < ABytes.size()) {
+    const ssize_t n = ::getrandom(ABytes.data() + got, ABytes.size() - got, 0);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "getrandom");
+    }
   }
+}
+
+}  // namespace
+
+TGUID TGUID::New() {
+  TGUID g;
+  FillRandom(g.Bytes);
   g.Bytes[6] = static_cast<std::uint8_t>((g.Bytes[6] & 0x0F) | 0x40);
   g.Bytes[8] = static_cast<std::uint8_t>((g.Bytes[8] & 0x3F) | 0x80);
   return g;

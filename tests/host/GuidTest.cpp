@@ -1,3 +1,8 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "host/core/Guid.h"
@@ -17,10 +22,33 @@ TEST(Guid, ParsesOnlyTheBracedFormAndRoundTrips) {
     EXPECT_FALSE(host::TGUID::Parse(bad).has_value()) << bad;
 }
 
-TEST(Guid, NewGuidsDiffer) {
+// Version-4 identifiers; forked children (as a batch makes them) draw
+// their own, never their siblings' or their parent's.
+TEST(Guid, NewGuidsAreVersion4AndDifferAcrossForks) {
   const auto a = host::TGUID::New(), b = host::TGUID::New();
   EXPECT_NE(a, b);
-  EXPECT_FALSE(a.IsZero());
+  for (const auto& g : {a, b}) {
+    EXPECT_EQ(g.Bytes[6] >> 4, 4);
+    EXPECT_EQ(g.Bytes[8] >> 6, 2);
+  }
+  std::set<host::TGUID> seen{a, b};
+  for (int child = 0; child < 8; ++child) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const auto g = host::TGUID::New();
+      _exit(::write(fds[1], g.Bytes.data(), g.Bytes.size()) == 16 ? 0 : 1);
+    }
+    ::close(fds[1]);
+    host::TGUID g;
+    EXPECT_EQ(::read(fds[0], g.Bytes.data(), g.Bytes.size()), 16);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(seen.insert(g).second) << g.ToString();
+  }
 }
 
 }  // namespace
