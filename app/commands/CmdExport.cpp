@@ -10,6 +10,7 @@
 #include "app/commands/Commands.h"
 #include "app/commands/DrawCommand.h"
 #include "app/commands/Settings.h"
+#include "app/documents/Console.h"
 #include "app/documents/Documents.h"
 #include "app/drawing/DrawingNames.h"
 #include "app/drawing/DxfWriter.h"
@@ -22,7 +23,7 @@ namespace {
 // Writes the drawing; shapes it had to leave out are a warning.
 void Write(TContext& AContext, const std::filesystem::path& AFile, const drawing::TDxfDrawing& ADrawing) {
   drawing::WriteDxfFile(AFile.string(), ADrawing.Text);
-  fmt::print("{}\n", AFile.string());
+  fmt::print("{}\n", OneLine(AFile.string()));
   if (ADrawing.Skipped > 0)
     AContext.Warn({fmt::format("{}: {} shape{} with coordinates that are not numbers left out", AFile.string(),
                                ADrawing.Skipped, ADrawing.Skipped == 1 ? "" : "s")});
@@ -59,7 +60,7 @@ void AddExportCommand(CLI::App& AApp, TContext& AContext) {
         Write(AContext, dir / drawing::PartFileName(*file, i, part.GetName(), *format), drawing::PartDxf(doc, part));
       }
     }
-    if (results.Empty() && !*parts) fmt::print(stderr, "nestio: {} holds no sheet layout to export\n", *file);
+    if (results.Empty() && !*parts) PrintError(*file + " holds no sheet layout to export");
   });
 }
 

@@ -8,6 +8,7 @@
 #include "app/commands/Commands.h"
 #include "app/commands/DrawCommand.h"
 #include "app/commands/Settings.h"
+#include "app/documents/Console.h"
 #include "app/documents/Documents.h"
 #include "app/drawing/DrawingNames.h"
 #include "app/drawing/PartDrawing.h"
@@ -20,7 +21,7 @@ namespace {
 
 void Write(const std::filesystem::path& AFile, const std::string& ASvg) {
   WriteSvgFile(AFile.string(), ASvg);
-  fmt::print("{}\n", AFile.string());
+  fmt::print("{}\n", OneLine(AFile.string()));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
         Write(dir / drawing::PartFileName(*file, i, part.GetName(), "svg"), PartSvg(doc, part, i));
       }
     }
-    if (results.Empty() && !*parts) fmt::print(stderr, "nestio: {} holds no sheet layout to draw\n", *file);
+    if (results.Empty() && !*parts) PrintError(*file + " holds no sheet layout to draw");
   });
 }
 

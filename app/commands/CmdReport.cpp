@@ -8,6 +8,7 @@
 
 #include "app/commands/Commands.h"
 #include "app/commands/Settings.h"
+#include "app/documents/Console.h"
 #include "app/documents/Documents.h"
 #include "app/report/Report.h"
 #include "host/core/App.h"
@@ -31,7 +32,7 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
     AContext.Warn(opened.Warnings);
     const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);
     host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
-    fmt::print("{}\n", *output);
+    fmt::print("{}\n", OneLine(*output));
   });
 }
 

@@ -8,6 +8,23 @@
 
 namespace app::inline documents {
 
+namespace {
+
+// The characters that reorder or break a line without being control
+// characters: the bidirectional embeddings, overrides and isolates
+// (U+202A to U+202E, U+2066 to U+2069) and the line and paragraph
+// separators (U+2028, U+2029). The code point, or 0 for any other sequence
+// of ALen bytes at AAt.
+unsigned LineBreakingFormat(const std::string& AText, std::size_t AAt, std::size_t ALen) {
+  if (ALen != 3 || static_cast<unsigned char>(AText[AAt]) != 0xe2) return 0;
+  const unsigned cp = 0x2000u + ((static_cast<unsigned char>(AText[AAt + 1]) & 0x3fu) << 6) +
+                      (static_cast<unsigned char>(AText[AAt + 2]) & 0x3fu);
+  const bool formats = (cp >= 0x2028 && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+  return formats ? cp : 0;
+}
+
+}  // namespace
+
 std::string OneLine(const std::string& AText) {
   std::string out;
   out.reserve(AText.size());
@@ -25,6 +42,9 @@ std::string OneLine(const std::string& AText) {
     } else if (len == 2 && c == 0xc2 && static_cast<unsigned char>(AText[i + 1]) < 0xa0) {
       out += fmt::format("\\u{:04x}", static_cast<unsigned char>(AText[i + 1]));  // C1 control
       i += 2;
+    } else if (const unsigned cp = LineBreakingFormat(AText, i, len)) {
+      out += fmt::format("\\u{:04x}", cp);
+      i += len;
     } else {
       out.append(AText, i, len);
       i += len;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/documents/Console.h"
 #include "tests/app/CliRunner.h"
 
 namespace {
@@ -82,6 +83,44 @@ TEST(Cli, InfoTextKeepsNamesFromTheFileOnOneLine) {
   for (const char* shown : {"P\\x1b[2J\\x0aparts:     99", "S\\u009b2J",
                             "message:   Job part \"Q\\x0dgone\""})
     EXPECT_NE(r.Out.find(shown), std::string::npos) << shown << "\n" << r.Out;
+}
+
+TEST(Cli, OneLineEscapesWhatCouldForgeOrReorderALine) {
+  const struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"plain \xc3\xa9", "plain \xc3\xa9"},
+      {"a\nnestio: b", "a\\x0anestio: b"},
+      {"\x1b[2J", "\\x1b[2J"},
+      {"\xc2\x9b", "\\u009b"},
+      {"x\xe2\x80\xae.svg", "x\\u202e.svg"},             // right-to-left override
+      {"\xe2\x80\xaa\xe2\x80\xac", "\\u202a\\u202c"},  // embedding, pop
+      {"\xe2\x81\xa6\xe2\x81\xa9", "\\u2066\\u2069"},  // isolates
+      {"\xe2\x80\xa8\xe2\x80\xa9", "\\u2028\\u2029"},  // line, paragraph separator
+      {"\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5", "\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5"},  // their neighbours stay
+      {"\xff", "\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::OneLine(c.In), c.Out) << c.In;
+}
+
+// The commands that write drawings print the paths they wrote as every
+// other line is printed: an output folder named with a line break, an
+// escape sequence or a bidirectional override cannot forge a line.
+TEST(Cli, DrawingCommandsPrintTheirOutputPathsEscaped) {
+  const std::string dir = tests::MakeTempDir("cli-escaped-paths");
+  const std::string evil = dir + "/o\x1b[2J\nnestio: forged\xe2\x80\xae";
+  const std::string session = tests::Quote(std::string(NESTIO_SOURCE_DIR) + "/examples/session.nsd");
+  for (const std::string& args : {"render " + session + " -o " + tests::Quote(evil),
+                                  "export " + session + " -o " + tests::Quote(evil),
+                                  "report " + session + " -o " + tests::Quote(evil + ".html")}) {
+    const auto r = RunCli(args);
+    ASSERT_EQ(r.ExitCode, 0) << args << "\n" << r.Err;
+    EXPECT_EQ(r.Out.find("\nnestio: forged"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("\xe2\x80\xae"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("o\\x1b[2J\\x0anestio: forged\\u202e"), std::string::npos) << r.Out;
+  }
 }
 
 // A plug-in that is missing, or a library that is no nestio plug-in (the
