@@ -17,21 +17,27 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
   auto file = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
   auto empty = std::make_shared<bool>(false);
+  auto allowEmpty = std::make_shared<bool>(false);
   auto options = std::make_shared<TJsonOptions>();
   auto* fileOpt = cmd->add_option("FILE", *file, "Document to open");
   cmd->add_flag("--empty", *empty, "Describe a new, empty nest document instead of a file")->excludes(fileOpt);
+  cmd->add_flag("--allow-empty", *allowEmpty,
+                "Show a document that holds no nest data (its task, material, header and messages) "
+                "instead of refusing it; that it holds none is then a warning");
   cmd->add_flag("--json", *json, "Print the stable JSON form (schema in docs/cli.md)");
   cmd->add_flag("--geometry", options->Geometry, "With --json: add every part's and plate's contours");
   AddDensityOption(*cmd, options->Figures);
-  cmd->callback([&AContext, file, json, empty, options] {
+  cmd->callback([&AContext, file, json, empty, allowEmpty, options] {
     AContext.EnsurePlugin();
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
     if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
     TOpenedDocument opened =
         *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenNamedDocument(*file);
-    if (!*empty) RequireNestData(*opened.Document, *file);
+    const bool holdsNone = !*empty && !HoldsNestData(*opened.Document);
+    if (holdsNone && !*allowEmpty) RequireNestData(*opened.Document, *file);
     AContext.Warn(opened.Warnings);
+    if (holdsNone) AContext.Warn({*file + " holds no nest data"});
     if (*json) {
       std::fflush(stdout);
       TJsonWriter out(stdout);

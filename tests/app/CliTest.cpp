@@ -123,6 +123,39 @@ TEST(Cli, DrawingCommandsPrintTheirOutputPathsEscaped) {
   }
 }
 
+// info --allow-empty shows what a ticket carried that put no nest data in
+// (a task, a material, the reader's messages), text and JSON, with the
+// refusal turned into a warning that --strict still fails.
+TEST(Cli, InfoAllowEmptyShowsADocumentWithoutNestData) {
+  const std::string dir = tests::MakeTempDir("cli-allow-empty");
+  const std::string ticket = dir + "/plain.qxjob";
+  tests::WriteFile(ticket, R"({"TaskName": "Order 7", "MaterialName": "S235JR", "Thickness": 3,
+    "Parts": {"A": {"PartName": "A", "Template": "NoSuchTemplate", "Amount": 1}}, "Plates": {}})");
+  const std::string q = tests::Quote(ticket);
+  const struct {
+    std::string Args;
+    int ExitCode;
+    const char* OutContains;
+  } cases[] = {
+      {"info " + q, 1, ""},
+      {"info --allow-empty " + q, 0, "task:      Order 7"},
+      {"info --allow-empty --json " + q, 0, "\"S235JR\""},
+      {"--strict info --allow-empty " + q, 1, "material:  S235JR 3 mm"},
+  };
+  for (const auto& c : cases) {
+    const auto r = RunCli(c.Args);
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args << "\n" << r.Err;
+    EXPECT_NE(r.Out.find(c.OutContains), std::string::npos) << c.Args << "\n" << r.Out;
+    EXPECT_NE(r.Err.find("plain.qxjob holds no nest data"), std::string::npos) << c.Args << "\n" << r.Err;
+    EXPECT_NE(r.Err.find("Job part \"A\""), std::string::npos) << c.Args << "\n" << r.Err;
+    if (c.ExitCode == 0) {
+      EXPECT_NE(r.Err.find("nestio: warning: " + ticket + " holds no nest data"), std::string::npos);
+    }
+  }
+  const auto j = nlohmann::json::parse(RunCli("info --allow-empty --json " + q).Out);
+  EXPECT_EQ(j.at("messages").size(), 1u);
+}
+
 // A plug-in that is missing, or a library that is no nestio plug-in (the
 // host library itself: it carries no nestio version record), is refused.
 TEST(Cli, MissingPluginIsReported) {
