@@ -63,7 +63,7 @@ test-thread: deps
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNESTIO_BUILD_FUZZ=ON \
-	  -DNESTIO_BUILD_TESTS=OFF -DNESTIO_BUILD_BENCH=OFF -DNESTIO_WERROR=OFF
+	  -DNESTIO_BUILD_TESTS=OFF -DNESTIO_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 fuzz-smoke: fuzz-build

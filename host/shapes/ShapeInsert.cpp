@@ -104,10 +104,11 @@ TRect2D TGksInsert::GetBounds() const {
     const TMatrix2D m = GetBlockTransform();
     const bool similar = m.IsSimilarity();
     for (const auto& shape : *BlockShapes) {
-      if (similar && typeid(*shape) == typeid(TGksPolyline))
-        r.Include(PlacedPolylineBounds(static_cast<const TGksPolyline&>(*shape), m));
+      const auto& s = *shape;
+      if (similar && typeid(s) == typeid(TGksPolyline))
+        r.Include(PlacedPolylineBounds(static_cast<const TGksPolyline&>(s), m));
       else
-        r.Include(PlacedBounds(*shape, m));
+        r.Include(PlacedBounds(s, m));
     }
   }
   if (r.Empty) r.Include(InsertPoint);
