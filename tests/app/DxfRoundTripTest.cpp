@@ -17,13 +17,13 @@
 
 namespace {
 
-// The drawings of the template tests (tests/host/make_dxf_templates.py),
+// The drawings of the template tests (tests/host/jobs/make_dxf_templates.py),
 // written by ezdxf into ADir/templates; that folder, or "" when ezdxf failed.
 std::string WriteDrawings(const std::string& ADir) {
   const std::string templates = ADir + "/templates";
   std::filesystem::create_directories(templates);
   int status = 0;
-  tests::RunEzdxfScript(NESTIO_SOURCE_DIR "/tests/host/make_dxf_templates.py", tests::Quote(templates), status);
+  tests::RunEzdxfScript(NESTIO_SOURCE_DIR "/tests/host/jobs/make_dxf_templates.py", tests::Quote(templates), status);
   return status == 0 ? templates : "";
 }
 

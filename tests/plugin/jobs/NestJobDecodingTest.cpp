@@ -11,7 +11,7 @@
 #include "host/core/IO.h"
 #include "host/text/Codepage.h"
 #include "plugin/jobs/Registration.h"
-#include "tests/host/JsonSuiteFiles.h"
+#include "tests/support/JsonSuiteFiles.h"
 #include "tests/plugin/jobs/JobTestSupport.h"
 
 namespace tests {

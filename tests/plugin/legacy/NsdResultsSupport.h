@@ -8,7 +8,7 @@
 
 #include "host/model/NestedPart.h"
 #include "host/model/PartGroup.h"
-#include "tests/host/GeometryExpect.h"
+#include "tests/support/GeometryExpect.h"
 #include "tests/plugin/legacy/NsdTestSupport.h"
 
 namespace tests {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "host/geometry/Geometry.h"
-#include "tests/host/GeometryExpect.h"
+#include "tests/support/GeometryExpect.h"
 
 namespace host {
 namespace {

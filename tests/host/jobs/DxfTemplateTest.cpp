@@ -61,7 +61,7 @@ bool Near(const TPoint2D& AP, double AX, double AY, double ATol = 1e-6) {
 }
 TPoint2D At(const json& APoint) { return {APoint[0].get<double>(), APoint[1].get<double>()}; }
 
-// The drawings of tests/host/make_dxf_templates.py, written once for the
+// The drawings of tests/host/jobs/make_dxf_templates.py, written once for the
 // whole table, and what ezdxf computed of their curves.
 class DxfTemplate : public ::testing::Test {
  protected:
@@ -70,7 +70,7 @@ class DxfTemplate : public ::testing::Test {
     fs::remove_all(*Folder);
     fs::create_directories(*Folder);
     int status = 0;
-    const std::string out = tests::RunEzdxfScript(NESTIO_SOURCE_DIR "/tests/host/make_dxf_templates.py",
+    const std::string out = tests::RunEzdxfScript(NESTIO_SOURCE_DIR "/tests/host/jobs/make_dxf_templates.py",
                                                   tests::ShellQuote(Folder->string()), status);
     Expect = new json(status == 0 ? json::parse(out, nullptr, false) : json());
   }

@@ -6,7 +6,7 @@
 
 #include "host/shapes/ShapeTypes.h"
 #include "host/shapes/Shapes.h"
-#include "tests/host/GeometryExpect.h"
+#include "tests/support/GeometryExpect.h"
 
 namespace host {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/text/Json.h"
-#include "tests/host/JsonSuiteFiles.h"
+#include "tests/support/JsonSuiteFiles.h"
 
 namespace host {
 namespace {

@@ -11,7 +11,7 @@
 #include "host/model/NestMirrorPart.h"
 #include "host/model/NestedPart.h"
 #include "host/shapes/ShapeTypes.h"
-#include "tests/host/GeometryExpect.h"
+#include "tests/support/GeometryExpect.h"
 
 namespace host {
 namespace {
