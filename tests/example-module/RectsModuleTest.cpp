@@ -13,6 +13,7 @@
 #include "host/core/PluginModule.h"
 #include "host/model/Document.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -68,12 +69,7 @@ TEST_F(RectsModuleTest, WhatIsSavedOpensAgain) {
 TEST_F(RectsModuleTest, ALineThatIsNoRectangleRefusesTheFile) {
   const fs::path in = Folder() / "bad.rects";
   tests::WriteFile(in, "bracket 4 120 40\nplate one 300 200\n");
-  try {
-    Open(in.string());
-    ADD_FAILURE() << "the file was read";
-  } catch (const host::EReadError& e) {
-    EXPECT_STREQ(e.what(), "rects: line 2 is not NAME AMOUNT WIDTH HEIGHT");
-  }
+  EXPECT_THROW_MSG(Open(in.string()), host::EReadError, "rects: line 2 is not NAME AMOUNT WIDTH HEIGHT");
 }
 
 }  // namespace

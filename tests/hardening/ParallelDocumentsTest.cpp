@@ -26,6 +26,7 @@
 #include "host/package/PackDeflate.h"
 #include "tests/support/Files.h"
 #include "tools/gen-session/SessionGenerator.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -171,14 +172,7 @@ TEST_F(ParallelDocuments, APackageOpensOnSeveralThreadsAsOnOne) {
     const std::size_t data = at + std::strlen(name) + extra;
     for (std::size_t k = data + stored / 3; k < data + stored / 3 + 64; ++k) zip[k] ^= 0x5a;
   }
-  const auto refusal = [&] {
-    try {
-      host::ReadPackContainer(zip);
-      return std::string("read");
-    } catch (const host::ENrpPackage& e) {
-      return std::string(e.what());
-    }
-  };
+  const auto refusal = [&] { return tests::ThrownMessage<host::ENrpPackage>([&] { host::ReadPackContainer(zip); }); };
   const std::string alone = WithThreads("1", refusal);
   EXPECT_NE(alone.find("\"b.xml\""), std::string::npos) << alone;
   for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, refusal), alone);

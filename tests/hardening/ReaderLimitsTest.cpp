@@ -30,6 +30,7 @@
 #include "host/package/PackContainer.h"
 #include "host/package/Package.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -244,12 +245,8 @@ TEST(InputLimits, AnInputFileIsTakenAsLargeAsItWasWhenOpened) {
   EXPECT_EQ(host::MaxInputFileSizeFor(".lxds"), host::MaxPackageFileSize);
   const std::string file = std::filesystem::temp_directory_path() / ("nestio-input-" + std::to_string(::getpid()));
   tests::WriteFile(file, "0123456789");
-  try {
-    host::TInputFileStream tooLarge(file, 9);
-    ADD_FAILURE() << "a file past its limit was opened";
-  } catch (const host::EFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("is larger than the limit of 9 bytes"), std::string::npos) << e.what();
-  }
+  EXPECT_THROW_MSG(host::TInputFileStream(file, 9), host::EFileError,
+                   testing::HasSubstr("is larger than the limit of 9 bytes"));
   host::TInputFileStream stream(file, 10);
   {
     std::FILE* grow = std::fopen(file.c_str(), "ab");
@@ -362,13 +359,8 @@ TEST(SaveLimits, APartPastTheEntryLimitIsRefusedWhileItIsStored) {
   host::TDbPackage package;
   package.GetPart("Nest2D/Parts")->GetXml().document_element().text().set(
       std::string(static_cast<std::size_t>(host::MaxPackEntrySize / 5 + host::MiB), '&').c_str());
-  try {
-    package.SaveToBytes();
-    ADD_FAILURE() << "a part past the entry limit was saved";
-  } catch (const host::ENrpPackage& e) {
-    EXPECT_STREQ(e.what(),
-                 "Cannot save the package: part \"Nest2D/Parts\" is larger than the limit of 256 MiB of one entry");
-  }
+  EXPECT_THROW_MSG(package.SaveToBytes(), host::ENrpPackage,
+                   "Cannot save the package: part \"Nest2D/Parts\" is larger than the limit of 256 MiB of one entry");
 }
 
 // ---- templates ----

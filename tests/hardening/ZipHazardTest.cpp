@@ -23,6 +23,7 @@
 #include "host/package/PackContainer.h"
 #include "host/shapes/ShapeLine.h"
 #include "plugin/packages/Registration.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -137,12 +138,7 @@ TRawZip SoundZip() {
 
 // The message a container refusal carries, "" when it read the archive.
 std::string ContainerRefusal(const TBytes& AZip) {
-  try {
-    host::ReadPackContainer(AZip);
-    return "";
-  } catch (const host::ENrpPackage& e) {
-    return e.what();
-  }
+  return tests::ThrownMessage<host::ENrpPackage>([&] { host::ReadPackContainer(AZip); });
 }
 
 // Loads AZip through the registered ".nsds" reader into a document holding

@@ -8,6 +8,7 @@
 #include "host/core/Exceptions.h"
 #include "host/core/Streams.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -36,12 +37,8 @@ TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
 }
 
 TEST(Streams, FileStreamNamesTheFileItCannotOpen) {
-  try {
-    host::TFileStream f("/no/such/dir/file", host::TFileStream::TMode::fmOpenRead);
-    FAIL();
-  } catch (const host::EFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("/no/such/dir/file"), std::string::npos);
-  }
+  EXPECT_THROW_MSG(host::TFileStream("/no/such/dir/file", host::TFileStream::TMode::fmOpenRead), host::EFileError,
+                   testing::HasSubstr("/no/such/dir/file"));
 }
 
 TEST(AtomicFile, ReplacesTheFileAndKeepsItsMode) {

@@ -26,6 +26,7 @@
 #include "host/text/Json.h"
 #include "tests/support/Ezdxf.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace host {
 namespace {
@@ -317,13 +318,9 @@ TEST(DxfTemplateFile, WhatIsNoDrawingIsRefusedWithItsLine) {
     SCOPED_TRACE(c.Reason);
     tests::WriteFile(file.string(), c.Text);
     TGksShapes shapes;
-    try {
-      jobs::LoadDxfTemplate(file, "bad", shapes);
-      ADD_FAILURE() << "read";
-    } catch (const EZrApp& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Job template \"bad\" cannot be read: ", 0), 0u) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(jobs::LoadDxfTemplate(file, "bad", shapes), EZrApp,
+                     testing::AllOf(testing::StartsWith("Job template \"bad\" cannot be read: "),
+                                    testing::HasSubstr(c.Reason)));
   }
   fs::remove(file);
 }

@@ -23,6 +23,7 @@
 #include "host/model/Document.h"
 #include "host/shapes/ShapeTypes.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace host {
 namespace {
@@ -243,24 +244,14 @@ TEST_F(JobTemplateFolderTest, TemplateFilesOpenThroughTheRegisteredReaders) {
 }
 
 TEST_F(JobTemplateFolderTest, ATemplateFileThatCannotBeReadRaises) {
-  try {
-    Load("broken.tpart");
-    ADD_FAILURE() << "no exception";
-  } catch (const EZrApp& e) {
-    EXPECT_STREQ(e.what(), "Job template \"broken.tpart\" cannot be read: bad shape file");
-  }
+  EXPECT_THROW_MSG(Load("broken.tpart"), EZrApp, "Job template \"broken.tpart\" cannot be read: bad shape file");
 }
 
 // A template file that asks for itself while it is being read is refused
 // at once, not followed.
 TEST_F(JobTemplateFolderTest, ATemplateThatAsksForItselfIsRefused) {
   TLoopReader::Loads = 0;
-  try {
-    Load("self.loop");
-    ADD_FAILURE() << "a template including itself was read";
-  } catch (const EZrApp& e) {
-    EXPECT_NE(std::string(e.what()).find("Job template \"self.loop\" includes itself"), std::string::npos) << e.what();
-  }
+  EXPECT_THROW_MSG(Load("self.loop"), EZrApp, testing::HasSubstr("Job template \"self.loop\" includes itself"));
   EXPECT_EQ(TLoopReader::Loads, 1);
 }
 

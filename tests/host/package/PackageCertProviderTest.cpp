@@ -12,6 +12,7 @@
 #include "host/core/Exceptions.h"
 #include "host/package/CertProvider.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -99,17 +100,12 @@ TEST_F(CertProviderTest, RefusesAKeyFileOpenToOthers) {
     EXPECT_FALSE(provider.HasKey()) << mode;
     EXPECT_EQ(provider.MaxSignatureSize(), 0) << mode;
     int length = -1;
-    try {
-      provider.SignDigest(digest, 16, signature, length);
-      ADD_FAILURE() << "signed with mode " << mode;
-    } catch (const host::EFileError& e) {
-      const std::string text = e.what();
-      char octal[8];
-      std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
-      EXPECT_NE(text.find(key), std::string::npos) << text;
-      EXPECT_NE(text.find(std::string("mode ") + octal), std::string::npos) << text;
-      EXPECT_EQ(text.find("PRIVATE"), std::string::npos) << text;
-    }
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+    EXPECT_THROW_MSG(provider.SignDigest(digest, 16, signature, length), host::EFileError,
+                     testing::AllOf(testing::HasSubstr(key), testing::HasSubstr(std::string("mode ") + octal),
+                                    testing::Not(testing::HasSubstr("PRIVATE"))))
+        << "mode " << mode;
     EXPECT_EQ(length, 0);
   }
   for (const ::mode_t mode : {0600U, 0400U}) {

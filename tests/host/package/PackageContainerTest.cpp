@@ -12,6 +12,7 @@
 #include "host/package/PackContainer.h"
 #include "host/package/PackDeflate.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ void Rename(std::vector<std::uint8_t>& AZip, const std::string& AFrom, const std
 }
 
 std::string RefusalOf(const std::vector<std::uint8_t>& AZip) {
-  try {
-    host::ReadPackContainer(AZip);
-    return "";
-  } catch (const host::ENrpPackage& e) {
-    return e.what();
-  }
+  return tests::ThrownMessage<host::ENrpPackage>([&] { host::ReadPackContainer(AZip); });
 }
 
 TEST(PackContainer, NormalisedNames) {

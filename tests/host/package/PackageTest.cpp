@@ -16,19 +16,13 @@
 #include "host/package/PackagePart.h"
 #include "host/shapes/ShapeLine.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string& AText) { return {AText.begin(), AText.end()}; }
 
-std::string ErrorOf(const std::function<void()>& AAction) {
-  try {
-    AAction();
-    return "";
-  } catch (const host::Exception& e) {
-    return e.what();
-  }
-}
+std::string ErrorOf(const std::function<void()>& AAction) { return tests::ThrownMessage<host::Exception>(AAction); }
 
 TEST(DbPackage, PartsByNameWithEitherSeparator) {
   host::TDbPackage package;

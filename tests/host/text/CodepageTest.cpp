@@ -7,6 +7,7 @@
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/text/Codepage.h"
+#include "tests/support/Throws.h"
 
 namespace host {
 namespace {
@@ -53,12 +54,7 @@ TEST(CodepageTest, DecodesCodePagesIntoUtf8) {
 }
 
 TEST(CodepageTest, UnknownCodePagesAreNamed) {
-  try {
-    DecodeCodePage("x", "CP-NOSUCH");
-    ADD_FAILURE() << "no exception";
-  } catch (const EZrApp& e) {
-    EXPECT_STREQ(e.what(), "Unknown code page \"CP-NOSUCH\"");
-  }
+  EXPECT_THROW_MSG(DecodeCodePage("x", "CP-NOSUCH"), EZrApp, "Unknown code page \"CP-NOSUCH\"");
 }
 
 TEST(CodepageTest, JobCodePageSetting) {

@@ -6,6 +6,7 @@
 
 #include "host/core/Exceptions.h"
 #include "tests/plugin/jobs/JobTestSupport.h"
+#include "tests/support/Throws.h"
 
 namespace tests {
 namespace {
@@ -188,12 +189,8 @@ TEST_F(JobTest, OnlyNestDocumentsAreRead) {
   for (host::TCADDocument* document : {&plain, static_cast<host::TCADDocument*>(nullptr)}) {
     plugin::jobs::TNestJobReader reader(document);
     host::TMemoryStream stream(std::string("{}").data(), 2);
-    try {
-      reader.LoadFromStream(stream, ".qxjob");
-      ADD_FAILURE() << "no exception";
-    } catch (const host::ECADReader& e) {
-      EXPECT_STREQ(e.what(), "Error! NestJobReader require NestDocument!");
-    }
+    EXPECT_THROW_MSG(reader.LoadFromStream(stream, ".qxjob"), host::ECADReader,
+                     "Error! NestJobReader require NestDocument!");
     EXPECT_EQ(stream.Position(), 0);
   }
   EXPECT_TRUE(plain.Infos().empty());
@@ -251,12 +248,9 @@ class TBrokenLoader : public host::IJobTemplateLoader {
 TEST_F(JobTest, TemplateServiceErrorsPassOut) {
   host::AppSys().OfferService(host::IJobTemplateLoader::IID, std::make_shared<TBrokenLoader>());
   host::TCADNestDocument document;
-  try {
-    LoadTicket(document, R"({"Parts": {"A": {"Amount": 1, "Template": "Rect"}}, "Plates": {"P": {)" + Plate + "}}}");
-    ADD_FAILURE() << "no exception";
-  } catch (const host::EZrApp& e) {
-    EXPECT_STREQ(e.what(), "template store offline");
-  }
+  EXPECT_THROW_MSG(
+      LoadTicket(document, R"({"Parts": {"A": {"Amount": 1, "Template": "Rect"}}, "Plates": {"P": {)" + Plate + "}}}"),
+      host::EZrApp, "template store offline");
   EXPECT_EQ(document.NestParts().GetCount(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "host/core/Texts.h"
 #include "host/shapes/ShapeTypes.h"
 #include "tests/plugin/legacy/NsdTestSupport.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ TEST_F(NsdReaderTest, AStreamOfNineBytesIsIgnoredAndTenBytesOfNoXmlFail) {
   Load("<a></a>  ");  // 9 bytes
   EXPECT_EQ(Doc->GetGUID(), before);
   EXPECT_EQ(LoadDocMsg(), "");
-  try {
-    Load("not xml!!!");
-    FAIL() << "no error for a stream of 10 bytes that is not XML";
-  } catch (const host::EReadError& e) {
-    EXPECT_NE(std::string(e.what()).find("not well-formed XML"), std::string::npos) << e.what();
-  }
+  EXPECT_THROW_MSG(Load("not xml!!!"), host::EReadError, testing::HasSubstr("not well-formed XML"));
   EXPECT_EQ(Doc->GetGUID(), before);
 }
 
@@ -262,12 +258,7 @@ TEST_F(NsdReaderTest, AFailureInsideASectionKeepsWhatWasReadAndSkipsTheBlockClea
     if (std::string(cls) == "Cancels") {
       EXPECT_NO_THROW(reader.LoadFromStream(stream, ".nsd"));
     } else {
-      try {
-        reader.LoadFromStream(stream, ".nsd");
-        ADD_FAILURE() << cls << ": no error";
-      } catch (const host::EReadError& e) {
-        EXPECT_STREQ(e.what(), "shape store failed") << cls;
-      }
+      EXPECT_THROW_MSG(reader.LoadFromStream(stream, ".nsd"), host::EReadError, "shape store failed") << cls;
     }
     EXPECT_EQ(doc->Header().PartName, "Kept") << cls;
     ASSERT_EQ(doc->NestParts().GetCount(), 1) << cls;

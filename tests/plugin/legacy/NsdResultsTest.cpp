@@ -7,6 +7,7 @@
 
 #include "host/core/Exceptions.h"
 #include "tests/plugin/legacy/NsdResultsSupport.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ class NsdResultsTest : public TNsdFixture {
 
   // Loads AResults and expects the load to fail with EReadError holding AMessage.
   void ExpectReadError(const std::string& AResults, const std::string& AMessage) {
-    try {
-      Load(ResultSession(AResults));
-      ADD_FAILURE() << "no error for " << AResults;
-    } catch (const host::EReadError& e) {
-      EXPECT_NE(std::string(e.what()).find(AMessage), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(Load(ResultSession(AResults)), host::EReadError, testing::HasSubstr(AMessage)) << AResults;
   }
 };
 

@@ -11,6 +11,7 @@
 #include "host/shapes/ShapeText.h"
 #include "tests/plugin/legacy/NsdResultsSupport.h"
 #include "tests/support/Locale.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ class NsdTextTest : public TNsdFixture {
   }
   // The message of the EReadError the load raises, "" when it raises none.
   std::string RefusalOf(const std::string& AFile) {
-    try {
-      Load(AFile);
-    } catch (const host::EReadError& e) {
-      return e.what();
-    }
-    return {};
+    return tests::ThrownMessage<host::EReadError>([&] { Load(AFile); });
   }
 };
 

@@ -9,6 +9,7 @@
 #include "host/core/Exceptions.h"
 #include "plugin/legacy/StringUtils.h"
 #include "tests/support/Locale.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ TEST(StringUtils, SplitTextAndGetSplitItem) {
     if (c.Item1) {
       EXPECT_EQ(TStringUtils::GetSplitItem(c.Text, c.Separator, 1), c.Item1) << c.Text;
     } else {
-      try {
-        TStringUtils::GetSplitItem(c.Text, c.Separator, 1);
-        ADD_FAILURE() << c.Text << ": no error";
-      } catch (const host::EParamError& e) {
-        EXPECT_STREQ(e.what(), NotEnoughItems);
-      }
+      EXPECT_THROW_MSG(TStringUtils::GetSplitItem(c.Text, c.Separator, 1), host::EParamError, NotEnoughItems) << c.Text;
     }
   }
   EXPECT_THROW(TStringUtils::GetSplitItem("a;b", ";", -1), host::EParamError);

@@ -15,6 +15,7 @@
 #include "plugin/packages/NsdsWriter.h"
 #include "tests/plugin/packages/PackageFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/Throws.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ std::string Load(const std::vector<std::uint8_t>& AData, host::TCADNestDocument*
   host::TCADNestDocument own;
   TNsdsReader reader(ADocument ? ADocument : &own);
   host::TMemoryStream stream(AData);
-  try {
-    reader.LoadFromStream(stream, ".nsds");
-    return "";
-  } catch (const host::Exception& e) {
-    return e.what();
-  }
+  return tests::ThrownMessage<host::Exception>([&] { reader.LoadFromStream(stream, ".nsds"); });
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& AText) { return {AText.begin(), AText.end()}; }
@@ -153,13 +149,9 @@ TEST_F(SignatureTest, TheSavesCheckTrustsItsOwnDigestsOnlyForTheBytesItWrote) {
     AData[at] = 'f';
   });
   tests::WriteFile(dir + "/changed.nsds", std::string(changed.begin(), changed.end()));
-  try {
-    writer.CheckSavedFile(dir + "/changed.nsds");
-    ADD_FAILURE() << "a changed part passed the save's check";
-  } catch (const host::EZrApp& e) {
-    EXPECT_NE(std::string(e.what()).find("the saved package does not verify"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("Nest2D\\Parts"), std::string::npos) << e.what();
-  }
+  EXPECT_THROW_MSG(writer.CheckSavedFile(dir + "/changed.nsds"), host::EZrApp,
+                   testing::AllOf(testing::HasSubstr("the saved package does not verify"),
+                                  testing::HasSubstr("Nest2D\\Parts")));
 }
 
 // The save's digests hold for the data they were worked out from: a part
@@ -184,12 +176,7 @@ TEST_F(SignatureTest, TheSavesCheckTrustsItsDigestsOnlyForTheDataItSealed) {
   writer.SaveToStream(saved, ".nsds");
   const std::string file = tests::MakeTempDir("sealcheck") + "/changed.nsds";
   tests::WriteFile(file, std::string(saved.Data().begin(), saved.Data().end()));
-  try {
-    writer.CheckSavedFile(file);
-    ADD_FAILURE() << "a part changed after the seal passed the save's check";
-  } catch (const host::EZrApp& e) {
-    EXPECT_NE(std::string(e.what()).find("Nest2D\\Parts"), std::string::npos) << e.what();
-  }
+  EXPECT_THROW_MSG(writer.CheckSavedFile(file), host::EZrApp, testing::HasSubstr("Nest2D\\Parts"));
 }
 
 TEST_F(SignatureTest, StreamPositionsAfterSignPackAndCheckSignature) {
@@ -272,13 +259,9 @@ TEST_P(SignFailTest, SavingFailsWithTheLocalisedTextAndWritesNothing) {
   const std::string dir = tests::MakeTempDir(std::string("signfail-") + GetParam().Name);
   const std::string earlier = dir + "/earlier.nsds", fresh = dir + "/fresh.nsds";
   { std::ofstream(earlier, std::ios::binary) << "earlier content"; }
-  try {
-    TNsdsWriter(document.get()).SaveToFile(fresh, ".nsds");
-    ADD_FAILURE() << "the save succeeded";
-  } catch (const host::EZrApp& e) {
-    // the localised text, then the cause in words
-    EXPECT_EQ(std::string(e.what()).rfind("证书签名失败！ (", 0), 0U) << e.what();
-  }
+  // the localised text, then the cause in words
+  EXPECT_THROW_MSG(TNsdsWriter(document.get()).SaveToFile(fresh, ".nsds"), host::EZrApp,
+                   testing::StartsWith("证书签名失败！ ("));
   host::AppSys().SetLocaleStr("SCertSignFail", "Signing with the certificate failed");
   EXPECT_THROW(
       {
