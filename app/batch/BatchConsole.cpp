@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int BarWidth = 30;
+constexpr std::size_t BarWidth = 30;
 
 std::string Name(const TBatchItem& AItem) { return OneLine(fs::path(AItem.Input).filename().string()); }
 
@@ -100,7 +100,11 @@ TBatchConsole::TBatchConsole(std::FILE* AOut, bool ATerminal, const std::vector<
 void TBatchConsole::Done(std::size_t AIndex, const TBatchOutcome& AOutcome) {
   ++FDone;
   const TBatchItem& item = FItems[AIndex];
-  if (FTerminal) {
+  if (Verbosity() == TVerbosity::Quiet) {
+    // refusals are errors, which quiet keeps
+    if (!AOutcome.Converted)
+      fmt::print(FOut, "{}refused {}: {}\n", FTerminal ? "\r\x1b[K" : "", Name(item), OneLine(AOutcome.Message));
+  } else if (FTerminal) {
     if (!AOutcome.Converted) fmt::print(FOut, "\r\x1b[Krefused {}: {}\n", Name(item), OneLine(AOutcome.Message));
     for (const std::string& w : AOutcome.Warnings) fmt::print(FOut, "\r\x1b[Kwarning {}: {}\n", Name(item), OneLine(w));
     DrawBar(Name(item));
@@ -115,10 +119,15 @@ void TBatchConsole::Done(std::size_t AIndex, const TBatchOutcome& AOutcome) {
 }
 
 void TBatchConsole::DrawBar(const std::string& ALast) {
+  if (Verbosity() == TVerbosity::Quiet) return;
+  // one line narrower than the terminal, so that it never wraps and scrolls
+  const auto columns = static_cast<std::size_t>(std::max(TerminalColumns(FOut) - 1, 10));
+  const std::string count = fmt::format(" {}/{} ", FDone, FItems.size());
+  const std::size_t width = std::min<std::size_t>(BarWidth, columns > count.size() + 12 ? columns - count.size() - 12 : 4);
   const std::size_t total = std::max<std::size_t>(FItems.size(), 1);
-  const auto filled = static_cast<int>(FDone * BarWidth / total);
-  fmt::print(FOut, "\r\x1b[K[{}{}] {}/{} {}", std::string(static_cast<std::size_t>(filled), '#'),
-             std::string(static_cast<std::size_t>(BarWidth - filled), '.'), FDone, FItems.size(), ALast);
+  const std::size_t filled = FDone * width / total;
+  const std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]" + count;
+  fmt::print(FOut, "\r\x1b[K{}", FitColumns(bar + ALast, columns));
   std::fflush(FOut);
 }
 

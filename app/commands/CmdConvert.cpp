@@ -23,29 +23,40 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
   auto in = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
-  cmd->add_option("IN", *in, "Document to open")->required();
-  cmd->add_option("OUT", *out, "Document to write (its extension picks the writer)")->required();
+  auto format = std::make_shared<std::string>();
+  cmd->add_option("IN", *in, "Document to open (\"-\": standard input, with --format)")->required();
+  cmd->add_option("OUT", *out, "Document to write (its extension picks the writer; \"-\": standard output, with --to)")
+      ->required();
+  AddInputFormatOption(*cmd, *format);
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (default: $NESTIO_SIGNING_KEY, "
                                  "then the build tree's development key)");
   cmd->add_flag("--json", *json, "Print one JSON object per file converted or refused (schema in docs/cli.md)");
   auto batch = AddBatchOptions(*cmd);  // IN and OUT as folders: every document of IN into OUT
-  cmd->callback([&AContext, in, out, json, batch] {
+  cmd->callback([&AContext, in, out, format, json, batch] {
+    if (*out == "-" && *json) throw CLI::ValidationError("--json", "cannot share standard output with the document");
+    if (*out == "-" && batch->To.empty()) throw CLI::ValidationError("OUT", "standard output (\"-\") needs --to EXT");
     AContext.EnsurePlugin();
     const std::string keyFile = host::AppSys().GetSetting(host::settings::SigningKey);
-    if (IsBatch(*in, *batch)) {
+    if (*out != "-" && IsBatch(*in, *batch)) {
       AContext.ExitCode = ConvertFolder(*in, *out, *batch, *json, AContext.Warnings);
       return;
     }
     TFileOutcome outcome{*in, "refused", "", {}, {{"output", *out}}};
     TConversion done;
+    std::unique_ptr<TInputDocument> input;
     try {
-      done = ConvertDocument(*in, *out);
+      input = std::make_unique<TInputDocument>(*in, *format);
+      const TOutputDocument output(*out, batch->To);
+      done = ConvertDocument(input->Path(), output.Path());
+      output.Deliver();
       outcome.Outcome = "converted";
       outcome.Message = "read by " + done.ReaderClass + ", written by " + done.WriterClass;
       outcome.Warnings = done.Warnings;
       AContext.Warn(done.Warnings);
+    } catch (const EStreamUsage&) {
+      throw;
     } catch (const std::exception& e) {
-      outcome.Message = e.what();
+      outcome.Message = input ? input->Named(e.what()) : e.what();
       // The provider's failure says nothing of the key; name the key file.
       if (dynamic_cast<const host::EZrApp*>(&e))
         outcome.Message += " (signing key: " + (keyFile.empty() ? "none; give --key or NESTIO_SIGNING_KEY" : keyFile) + ")";
@@ -54,6 +65,8 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
     }
     if (*json)
       PrintOutcomeJson(outcome);
+    else if (outcome.Outcome == "converted" && *out == "-")
+      PrintNote(fmt::format("{} (read by {}) -> standard output (written by {})", *in, done.ReaderClass, done.WriterClass));
     else if (outcome.Outcome == "converted")
       fmt::print("{} (read by {}) -> {} (written by {})\n", OneLine(*in), done.ReaderClass, OneLine(*out),
                  done.WriterClass);

@@ -10,6 +10,9 @@ namespace app::inline commands {
 
 namespace {
 
+// The version of the layout of `formats --json`, its "schema" member.
+constexpr int FormatsSchema = 1;
+
 template <class TEntries>
 void AddRows(TJson& ARows, const char* ARegistry, const TEntries& AEntries) {
   for (const auto& e : AEntries)
@@ -30,7 +33,8 @@ void AddFormatsCommand(CLI::App& AApp, TContext& AContext) {
     AddRows(rows, "readers", host::CADReaders().Entries());
     AddRows(rows, "writers", host::CADWriters().Entries());
     if (*json) {
-      fmt::print("{}\n", rows.dump(2, ' ', false, TJson::error_handler_t::replace));
+      const TJson table{{"schema", FormatsSchema}, {"formats", rows}};
+      fmt::print("{}\n", table.dump(2, ' ', false, TJson::error_handler_t::replace));
       return;
     }
     fmt::print("{:<8} {:<10} {:<7} {:<26} {:<16} {}\n", "registry", "extension", "tag", "description", "class",

@@ -19,7 +19,9 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
   auto empty = std::make_shared<bool>(false);
   auto allowEmpty = std::make_shared<bool>(false);
   auto options = std::make_shared<TJsonOptions>();
-  auto* fileOpt = cmd->add_option("FILE", *file, "Document to open");
+  auto format = std::make_shared<std::string>();
+  AddInputFormatOption(*cmd, *format);
+  auto* fileOpt = cmd->add_option("FILE", *file, "Document to open (\"-\": standard input, with --format)");
   cmd->add_flag("--empty", *empty, "Describe a new, empty nest document instead of a file")->excludes(fileOpt);
   cmd->add_flag("--allow-empty", *allowEmpty,
                 "Show a document that holds no nest data (its task, material, header and messages) "
@@ -27,13 +29,15 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_flag("--json", *json, "Print the stable JSON form (schema in docs/cli.md)");
   cmd->add_flag("--geometry", options->Geometry, "With --json: add every part's and plate's contours");
   AddDensityOption(*cmd, options->Figures);
-  cmd->callback([&AContext, file, json, empty, allowEmpty, options] {
+  cmd->callback([&AContext, file, json, empty, allowEmpty, options, format] {
     AContext.EnsurePlugin();
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
     if (!*empty && file->empty()) throw CLI::RequiredError("FILE");
+    std::unique_ptr<TInputDocument> input;
+    if (!*empty) input = std::make_unique<TInputDocument>(*file, *format);
     TOpenedDocument opened =
-        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenNamedDocument(*file);
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenNamedDocument(*input);
     const bool holdsNone = !*empty && !HoldsNestData(*opened.Document);
     if (holdsNone && !*allowEmpty) RequireNestData(*opened.Document, *file);
     AContext.Warn(opened.Warnings);

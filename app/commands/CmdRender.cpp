@@ -19,9 +19,10 @@ namespace app::inline commands {
 
 namespace {
 
-void Write(const std::filesystem::path& AFile, const std::string& ASvg) {
+void Write(TWrittenFiles& AWritten, const std::filesystem::path& AFile, const std::string& ASvg, const char* AKind,
+           int AIndex) {
   WriteSvgFile(AFile.string(), ASvg);
-  fmt::print("{}\n", OneLine(AFile.string()));
+  AWritten.Add(AFile.string(), AKind, AIndex);
 }
 
 }  // namespace
@@ -32,28 +33,36 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
   auto file = std::make_shared<std::string>();
   auto outDir = std::make_shared<std::string>(".");
   auto parts = std::make_shared<bool>(false);
-  cmd->add_option("FILE", *file, "Document to open")->required();
+  cmd->add_option("FILE", *file, "Document to open (\"-\": standard input, with --format)")->required();
+  auto inputFormat = std::make_shared<std::string>();
+  AddInputFormatOption(*cmd, *inputFormat);
   cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)");
   cmd->add_flag("--parts", *parts, "Also draw every origin part on its own");
-  cmd->callback([&AContext, file, outDir, parts] {
+  auto json = std::make_shared<bool>(false);
+  cmd->add_flag("--json", *json, "Print what was written, with figures, as one JSON object (schema in docs/cli.md)");
+  cmd->callback([&AContext, file, inputFormat, outDir, parts, json] {
     AContext.EnsurePlugin();
-    const TOpenedDocument opened = OpenToDraw(*file, *outDir);
+    const TInputDocument input(*file, *inputFormat);
+    const TOpenedDocument opened = OpenToDraw(input, *outDir);
+    const std::string stem = DrawingStem(input);
     AContext.Warn(opened.Warnings);
     const host::TCADNestDocument& doc = *opened.Document;
     const std::filesystem::path dir(*outDir);
+    TWrittenFiles written(*json, doc);
 
     const host::TGksNestResults& results = doc.NestResults();
     const TSheetDrawings sheets(doc);
     for (int i = 0; i < results.GetCount(); ++i)
-      Write(dir / drawing::SheetFileName(*file, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets));
+      Write(written, dir / drawing::SheetFileName(stem, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets), "sheet", i);
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
       for (int i = 0; i < table.GetCount(); ++i) {
         const host::TGksNestPart& part = *table.GetPart(i);
-        Write(dir / drawing::PartFileName(*file, i, part.GetName(), "svg"), PartSvg(doc, part, i));
+        Write(written, dir / drawing::PartFileName(stem, i, part.GetName(), "svg"), PartSvg(doc, part, i), "part", i);
       }
     }
     if (results.Empty() && !*parts) PrintError(*file + " holds no sheet layout to draw");
+    written.Finish(input, AContext.Warnings);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "app/commands/Commands.h"
+#include "app/commands/DrawCommand.h"
 #include "app/commands/Settings.h"
 #include "app/documents/Console.h"
 #include "app/documents/Documents.h"
@@ -21,18 +22,32 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>("report.html");
-  cmd->add_option("FILE", *file, "Document to open")->required();
-  cmd->add_option("-o,--output", *output, "The HTML file to write (default: report.html)");
+  auto format = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  cmd->add_option("FILE", *file, "Document to open (\"-\": standard input, with --format)")->required();
+  AddInputFormatOption(*cmd, *format);
+  cmd->add_option("-o,--output", *output, "The HTML file to write (default: report.html; \"-\": standard output)");
+  cmd->add_flag("--json", *json, "Print what was written, with figures, as one JSON object (schema in docs/cli.md)");
   auto settings = std::make_shared<host::TFigureSettings>();
   AddDensityOption(*cmd, *settings);
-  cmd->callback([&AContext, file, output, settings] {
+  cmd->callback([&AContext, file, output, format, json, settings] {
+    if (*json && *output == "-") throw CLI::ValidationError("--json", "cannot share standard output with the report");
     AContext.EnsurePlugin();
-    const TOpenedDocument opened = OpenNamedDocument(*file);
-    RequireNestData(*opened.Document, *file);
+    const TInputDocument input(*file, *format);
+    const TOpenedDocument opened = OpenNamedDocument(input);
+    RequireNestData(*opened.Document, input.Name());
     AContext.Warn(opened.Warnings);
-    const std::string html = ReportHtml(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);
-    host::WriteFileAtomically(*output, std::vector<std::uint8_t>(html.begin(), html.end()));
-    fmt::print("{}\n", OneLine(*output));
+    const std::string html =
+        ReportHtml(input.Name(), opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);
+    const TOutputDocument out(*output, ".html");
+    host::WriteFileAtomically(out.Path(), std::vector<std::uint8_t>(html.begin(), html.end()));
+    if (out.IsStandardOutput()) {
+      out.Deliver();
+      return;
+    }
+    TWrittenFiles written(*json, *opened.Document, *settings);
+    written.Add(out.Path(), "report");
+    written.Finish(input, AContext.Warnings);
   });
 }
 

@@ -77,12 +77,17 @@ void AddVerifyCommand(CLI::App& AApp, TContext& AContext) {
   AddCodePageOption(*cmd, AContext);
   auto file = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
-  cmd->add_option("FILE", *file, "Package to check")->required();
+  cmd->add_option("FILE", *file, "Package to check (\"-\": standard input, with --format)")->required();
+  auto format = std::make_shared<std::string>();
+  AddInputFormatOption(*cmd, *format);
   cmd->add_flag("--json", *json, "Print the verdict as one JSON object (schema in docs/cli.md)");
-  cmd->callback([&AContext, file, json] {
+  cmd->callback([&AContext, file, format, json] {
     AContext.EnsurePlugin();
     int code = ExitRefused;
-    const TFileOutcome outcome = Verify(*file, code);
+    const TInputDocument input(*file, *format);
+    TFileOutcome outcome = Verify(input.Path(), code);
+    outcome.File = input.Name();
+    outcome.Message = input.Named(outcome.Message);
     AContext.ExitCode = code;
     AContext.Warn(outcome.Warnings);
     if (*json) {

@@ -32,6 +32,8 @@ struct TContext {
   std::string CodePage;    // --code-page of the commands that open documents
   int Threads = 0;         // --threads a load may use, 0 for the host's default
   std::string SigningKey;  // convert --key
+  bool Quiet = false;      // -q: no warnings or progress on stderr, errors only
+  bool Verbose = false;    // -v: notes on what the run does
   std::unique_ptr<host::TPluginModule> Plugin;
   int ExitCode = ExitOk;
   std::vector<std::string> Warnings;
@@ -48,8 +50,12 @@ struct TContext {
   int Outcome(int AExitCode) const;
 };
 
-// Declares the options every command shares (--plugin, --strict, --threads) on AApp.
+// Declares the options every command shares (--plugin, --strict, --threads,
+// -q, -v) on AApp; they may be given before or after the command.
 void AddCommonOptions(CLI::App& AApp, TContext& AContext);
+// Declares --format EXT (with AShort; else --input-format EXT alone) on
+// ACommand: the kind of the document read, which "-" (standard input) needs.
+void AddInputFormatOption(CLI::App& ACommand, std::string& AFormat, bool AShort = true);
 // Declares --density (kg/dm3) on ACommand, for the weights of the figures;
 // without it the density comes from the material's name.
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings);

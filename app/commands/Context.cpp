@@ -46,6 +46,12 @@ CLI::Validator WholeNumber(long long AMin, long long AMax, const std::string& AN
   return CLI::Validator([AMin, AMax](std::string& AText) { return WholeNumberError(AText, AMin, AMax); }, AName);
 }
 
+void AddInputFormatOption(CLI::App& ACommand, std::string& AFormat, bool AShort) {
+  ACommand.add_option(AShort ? "--format,--input-format" : "--input-format", AFormat,
+                      "Kind of the document read, as an extension (nsd, .nsds, qxjob): what \"-\" (standard "
+                      "input) holds, or a file read as that kind whatever its name");
+}
+
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
   ACommand
       .add_option_function<double>(
@@ -55,7 +61,11 @@ void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
 }
 
 void TContext::EnsurePlugin() {
-  if (!Plugin) Plugin = LoadPlugin(ResolvedPluginPath());
+  if (!Plugin) {
+    const std::string path = ResolvedPluginPath();
+    Plugin = LoadPlugin(path);
+    PrintNote("plug-in: " + path);
+  }
   ApplyHostSettings(*this);
 }
 
@@ -79,6 +89,14 @@ void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
   AApp.add_option("--threads", AContext.Threads,
                   "Threads a document's load may use (default: one per core, at most 8; 1: one thread)")
       ->check(CLI::Range(1, 1024));
+  auto* quiet = AApp.add_flag("-q,--quiet", AContext.Quiet, "Print no warnings and no progress, only errors");
+  AApp.add_flag("-v,--verbose", AContext.Verbose, "Also say what the run does (plug-in, key, reader, times)")
+      ->excludes(quiet);
+  AApp.parse_complete_callback([&AContext] {
+    SetVerbosity(AContext.Quiet     ? TVerbosity::Quiet
+                 : AContext.Verbose ? TVerbosity::Verbose
+                                    : TVerbosity::Normal);
+  });
 }
 
 }  // namespace app::commands

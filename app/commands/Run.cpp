@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include <fmt/core.h>
 
 #include "app/commands/Commands.h"
+#include "app/commands/Help.h"
 #include "app/documents/Console.h"
+#include "app/documents/StandardStreams.h"
 #include "host/core/ModuleVersion.h"
 
 namespace app::inline commands {
@@ -38,14 +42,37 @@ int Finish(int AExitCode) {
   return ExitRefused;
 }
 
+// The first argument that is neither an option of the program nor the value
+// of one: the command the user asked for (none when there is none).
+std::optional<std::string> NamedCommand(const CLI::App& ACli, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return i + 1 < argc ? std::optional<std::string>(argv[i + 1]) : std::nullopt;
+    if (arg.size() < 2 || arg[0] != '-') return std::string(arg);
+    if (arg.find('=') != std::string_view::npos) continue;
+    const CLI::Option* option = ACli.get_option_no_throw(std::string(arg));
+    if (option && option->get_expected_min() > 0) ++i;  // its value follows
+  }
+  return std::nullopt;
+}
+
 // AShown tells that the parser printed what was asked for itself (--help).
 int Parse(CLI::App& ACli, TContext& AContext, int argc, char** argv, bool& AShown) {
   try {
     ACli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = ACli.exit(e);
-    AShown = code == 0;
-    return code == 0 ? ExitOk : ExitUsage;
+    if (e.get_exit_code() == 0) {
+      AShown = true;
+      ACli.exit(e);
+      return ExitOk;
+    }
+    const std::vector<CLI::App*> used = ACli.get_subcommands();
+    const std::string command = used.empty() ? std::string() : used.front()->get_name() + " ";
+    PrintError(fmt::format("{} (see \"nestio {}--help\")", e.what(), command));
+    return ExitUsage;
+  } catch (const EStreamUsage& e) {
+    PrintError(e.what());
+    return ExitUsage;
   } catch (const std::exception& e) {
     PrintError(e.what());
     return ExitRefused;
@@ -57,11 +84,12 @@ int Parse(CLI::App& ACli, TContext& AContext, int argc, char** argv, bool& AShow
 
 int Run(int argc, char** argv) {
   TContext context;
-  CLI::App cli{"nestio: open, inspect, convert, verify and draw nesting documents"};
+  CLI::App cli{"nestio: open, inspect, convert, verify and draw nesting documents", "nestio"};
+  cli.fallthrough();  // the program's options also after the command, as a user types them
   cli.require_subcommand(0, 1);
   AddCommonOptions(cli, context);
   bool version = false;
-  cli.add_flag("--version", version, "Print the program's and the plug-in's versions");
+  cli.add_flag("-V,--version", version, "Print the program's and the plug-in's versions");
   AddFormatsCommand(cli, context);
   AddInfoCommand(cli, context);
   AddRenderCommand(cli, context);
@@ -71,7 +99,13 @@ int Run(int argc, char** argv) {
   AddVerifyCommand(cli, context);
   AddKeygenCommand(cli, context);
   AddNestCommand(cli, context);
+  AddHelpCommand(cli, context);
 
+  if (const auto named = NamedCommand(cli, argc, argv); named && !FindCommand(cli, *named))
+  {
+    PrintError(UnknownCommandText(cli, *named));
+    return ExitUsage;
+  }
   bool shown = false;
   const int code = Parse(cli, context, argc, argv, shown);
   if (shown) return Finish(ExitOk);

@@ -1,8 +1,14 @@
 #include "app/documents/Console.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include <fmt/core.h>
+
+#include <vector>
 
 #include "host/text/Codepage.h"
 
@@ -59,7 +65,40 @@ void PrintError(const std::string& AText) {
   std::fflush(stderr);
 }
 
-void PrintWarning(const std::string& AText) { PrintError("warning: " + AText); }
+namespace {
+TVerbosity GVerbosity = TVerbosity::Normal;
+}  // namespace
+
+void SetVerbosity(TVerbosity AVerbosity) { GVerbosity = AVerbosity; }
+TVerbosity Verbosity() { return GVerbosity; }
+
+void PrintWarning(const std::string& AText) {
+  if (GVerbosity != TVerbosity::Quiet) PrintError("warning: " + AText);
+}
+
+void PrintNote(const std::string& AText) {
+  if (GVerbosity == TVerbosity::Verbose) PrintError(AText);
+}
+
+int TerminalColumns(std::FILE* AFile) {
+  winsize size{};
+  if (::ioctl(::fileno(AFile), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const int n = std::atoi(columns);
+    if (n > 0) return n;
+  }
+  return 80;
+}
+
+std::string FitColumns(const std::string& AText, std::size_t AColumns) {
+  // the byte where each character starts
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < AText.size(); ++i)
+    if ((static_cast<unsigned char>(AText[i]) & 0xc0) != 0x80) starts.push_back(i);
+  if (starts.size() <= AColumns) return AText;
+  if (AColumns <= 3) return std::string(AColumns, '.');
+  return AText.substr(0, starts[AColumns - 3]) + "...";
+}
 
 bool FlushStdout() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 

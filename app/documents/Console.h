@@ -3,6 +3,7 @@
 // warnings, progress) on stderr, each message on one line whatever the names
 // it quotes from files hold.
 
+#include <cstdio>
 #include <string>
 
 namespace app::inline documents {
@@ -18,8 +19,25 @@ std::string OneLine(const std::string& AText);
 // Writes "nestio: AText" (made one line) to stderr. Never raises: when stderr
 // itself cannot be written there is nowhere left to report to.
 void PrintError(const std::string& AText);
-// Writes "nestio: warning: AText" to stderr, as PrintError.
+// Writes "nestio: warning: AText" to stderr, as PrintError, unless the run
+// is quiet.
 void PrintWarning(const std::string& AText);
+// Writes "nestio: AText" to stderr when the run is verbose: what a person
+// tracing a run wants to know (the plug-in loaded, the key used, times).
+void PrintNote(const std::string& AText);
+
+// How much the run says on stderr beside its errors: -q drops warnings and
+// progress (errors stay), -v adds the notes.
+enum class TVerbosity { Quiet, Normal, Verbose };
+void SetVerbosity(TVerbosity AVerbosity);
+TVerbosity Verbosity();
+
+// The width of the terminal AFile writes to, in columns: what the terminal
+// says, else $COLUMNS, else 80.
+int TerminalColumns(std::FILE* AFile);
+// AText (one line, UTF-8) cut to at most AColumns characters, the cut
+// marked with "...".
+std::string FitColumns(const std::string& AText, std::size_t AColumns);
 
 // Flushes stdout; false (with errno set) when anything written to it was lost.
 bool FlushStdout();

@@ -49,6 +49,14 @@ TOpenedDocument OpenNamedDocument(const std::string& AFileName) {
   }
 }
 
+TOpenedDocument OpenNamedDocument(const TInputDocument& AInput) {
+  try {
+    return OpenDocument(AInput.Path());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(AboutFile(AInput.Name(), AInput.Named(e.what())));
+  }
+}
+
 std::string ShownMessages() {
   std::string shown;
   for (const host::TShownMessage& m : host::AppSys().Messages()) shown += (shown.empty() ? "" : "; ") + m.Text;

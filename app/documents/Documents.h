@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/StandardStreams.h"
 #include "host/core/IO.h"
 #include "host/model/Document.h"
 
@@ -38,6 +39,9 @@ TOpenedDocument OpenDocument(const std::string& AFileName);
 // load that fails raises its error with the file named first ("F: NRP2:
 // ..."), as verify and batch lines give it.
 TOpenedDocument OpenNamedDocument(const std::string& AFileName);
+// As OpenNamedDocument for a document named on the command line, perhaps
+// standard input: errors name it as the user did.
+TOpenedDocument OpenNamedDocument(const TInputDocument& AInput);
 // AMessage about the file AFileName, with the name first unless the message
 // already names it.
 std::string AboutFile(const std::string& AFileName, const std::string& AMessage);

@@ -5,7 +5,7 @@
 namespace app::inline views {
 
 TJson OutcomeJson(const TFileOutcome& AOutcome) {
-  TJson j{{"file", AOutcome.File}, {"outcome", AOutcome.Outcome}, {"message", AOutcome.Message}};
+  TJson j{{"schema", OutcomeSchema}, {"file", AOutcome.File}, {"outcome", AOutcome.Outcome}, {"message", AOutcome.Message}};
   for (const auto& [key, value] : AOutcome.Extra.items()) j[key] = value;
   j["warnings"] = AOutcome.Warnings;
   return j;

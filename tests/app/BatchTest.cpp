@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,30 @@ TEST(BatchConsole, BarOnATerminalLinesElsewhereAndNoEscapeFromAName) {
   for (std::size_t at = bar.find('\x1b'); at != std::string::npos; at = bar.find('\x1b', at + 1))
     if (bar.compare(at, 3, "\x1b[K") != 0) ++escapes;
   EXPECT_EQ(escapes, 0u);
+}
+
+// The bar never wraps: each redraw fits the terminal's width, however long
+// the names (the terminal here is a file, so $COLUMNS gives the width).
+TEST(BatchConsole, BarFitsTheTerminalWidth) {
+  const std::vector<app::TBatchItem> items = {{"in/" + std::string(120, 'x') + ".nsd", "out/x.nsds"},
+                                              {"in/\xc3\xa9" + std::string(60, 'y') + ".nsd", "out/y.nsds"}};
+  const std::vector<app::TBatchOutcome> outcomes = {{true, "written", {}}, {true, "written", {}}};
+  for (const char* columns : {"40", "80", "12"}) {
+    ::setenv("COLUMNS", columns, 1);
+    const std::string bar = ConsoleText(true, items, outcomes);
+    const std::size_t width = static_cast<std::size_t>(std::atoi(columns)) - 1;
+    for (std::size_t at = bar.find("\r\x1b[K["); at != std::string::npos; at = bar.find("\r\x1b[K[", at + 1)) {
+      const std::size_t end = std::min(bar.find('\r', at + 1), bar.find('\n', at + 1));
+      const std::string line = bar.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
+      const auto chars = static_cast<std::size_t>(std::count_if(
+          line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+      EXPECT_LE(chars, width) << columns << ": " << line;
+    }
+    if (width >= 30) {
+      EXPECT_NE(bar.find("] 1/2 xxx"), std::string::npos) << bar;
+    }
+  }
+  ::unsetenv("COLUMNS");
 }
 
 TEST(BatchCommand, ConvertsWhatOpensAndListsWhatWasRefused) {

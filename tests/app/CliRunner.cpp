@@ -18,12 +18,12 @@ std::string Quote(const std::string& AArg) {
   return q + "'";
 }
 
-TCliResult RunCli(const std::string& AArgs, const std::string& AEnv, bool AWithPlugin) {
+TCliResult RunCli(const std::string& AArgs, const std::string& AEnv, bool AWithPlugin, const std::string& AStdin) {
   const std::string dir = MakeTempDir("cli-output");
   const std::string out = dir + "/out", err = dir + "/err";
   const std::string plugin = AWithPlugin ? " --plugin " + Quote(NESTIO_MODULE_PATH) : std::string();
   const std::string cmd = AEnv + " " + Quote(NESTIO_CLI_PATH) + plugin + " " +
-                          AArgs + " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+                          AArgs + " >" + Quote(out) + " 2>" + Quote(err) + " <" + Quote(AStdin);
   const int status = std::system(cmd.c_str());
   TCliResult r;
   r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -14,8 +14,9 @@ struct TCliResult {
 };
 
 // Runs `nestio ARGS` (ARGS already shell-quoted), with the built plug-in
-// unless AWithPlugin is false.
-TCliResult RunCli(const std::string& AArgs, const std::string& AEnv = "", bool AWithPlugin = true);
+// unless AWithPlugin is false, standard input read from the file AStdin.
+TCliResult RunCli(const std::string& AArgs, const std::string& AEnv = "", bool AWithPlugin = true,
+                  const std::string& AStdin = "/dev/null");
 
 // Shell-quotes one argument.
 std::string Quote(const std::string& AArg);
