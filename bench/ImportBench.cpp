@@ -26,6 +26,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/HeapCount.h"
 #include "bench/XmlWalk.h"
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
@@ -83,12 +84,11 @@ void Ours(benchmark::State& AState, int ASizeMb, int ACopies, double AGoal) {
   if (AGoal > 0) bench::SetGoal(AState, AGoal);
 }
 
-// An import with the setting "Threads" at AThreads ("" for the default), the
-// default restored after.
-void WithThreads(benchmark::State& AState, const char* AThreads) {
-  host::AppSys().SetSetting(host::settings::Threads, AThreads);
+// An import on AThreads threads (0 for the default), the default restored after.
+void WithThreads(benchmark::State& AState, int AThreads) {
+  host::SetWorkerThreads(AThreads);
   Ours(AState, 64, 1, 0);
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  host::SetWorkerThreads(0);
 }
 
 void Peer(benchmark::State& AState, int ASizeMb) {
@@ -138,8 +138,8 @@ void RegisterAll() {
   }
   bench::Register("import scaling 64MB/ours", [](benchmark::State& s) { Ours(s, 64, 1, ScalingGoal); })->Unit(ms);
   bench::Register("import scaling 64MB/16x4MB", [](benchmark::State& s) { Ours(s, 4, 16, 0); })->Unit(ms);
-  bench::Register("import threads 64MB/ours", [](benchmark::State& s) { WithThreads(s, ""); })->Unit(ms);
-  bench::Register("import threads 64MB/one thread", [](benchmark::State& s) { WithThreads(s, "1"); })->Unit(ms);
+  bench::Register("import threads 64MB/ours", [](benchmark::State& s) { WithThreads(s, 0); })->Unit(ms);
+  bench::Register("import threads 64MB/one thread", [](benchmark::State& s) { WithThreads(s, 1); })->Unit(ms);
   // a name without "/": a figure of counters, not a pair for the ratio table
   benchmark::RegisterBenchmark("import peak heap 64MB", [](benchmark::State& s) { PeakHeap(s, 64); })
       ->Unit(ms)

@@ -3,10 +3,12 @@
 // refused by its size, and read by the reader as far as it needs), and ends. bench/commands.py times it and takes its peak
 // RSS as the import alone, beside whole commands of the command line.
 
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/IO.h"
 #include "host/core/InputFile.h"
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
   try {
     plugin::packages::Initialize();
     plugin::legacy::Initialize();
-    if (threads) host::AppSys().SetSetting(host::settings::Threads, argv[2]);
+    if (threads) host::SetWorkerThreads(std::atoi(argv[2]));
     const std::string name = argv[argc - 1];
     const std::string ext = host::FileExtension(name);
     const host::TCADReaderClass* cls = host::CADReaders().FindClass(ext);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/IO.h"
 #include "host/core/Streams.h"
@@ -183,12 +184,12 @@ void OurOpen(benchmark::State& AState, int ASizeMb, double AGoal) {
   if (AGoal > 0) bench::SetGoal(AState, AGoal);
 }
 
-// An open+verify with the setting "Threads" at AThreads ("" for the
-// default), the default restored after.
-void OpenWithThreads(benchmark::State& AState, int ASizeMb, const char* AThreads) {
-  host::AppSys().SetSetting(host::settings::Threads, AThreads);
+// An open+verify on AThreads threads (0 for the default), the default
+// restored after.
+void OpenWithThreads(benchmark::State& AState, int ASizeMb, int AThreads) {
+  host::SetWorkerThreads(AThreads);
   OurOpen(AState, ASizeMb, 0);
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  host::SetWorkerThreads(0);
 }
 
 void ZipOpen(benchmark::State& AState, int ASizeMb) {
@@ -263,8 +264,8 @@ void RegisterAll() {
     bench::Register("save " + size + "/ours", [mb](benchmark::State& s) { OurSave(s, mb); })->Unit(ms);
     bench::Register("save " + size + "/libzip", [mb](benchmark::State& s) { ZipSave(s, mb); })->Unit(ms);
   }
-  bench::Register("open+verify threads 16x/ours", [](benchmark::State& s) { OpenWithThreads(s, 16, ""); })->Unit(ms);
-  bench::Register("open+verify threads 16x/one thread", [](benchmark::State& s) { OpenWithThreads(s, 16, "1"); })
+  bench::Register("open+verify threads 16x/ours", [](benchmark::State& s) { OpenWithThreads(s, 16, 0); })->Unit(ms);
+  bench::Register("open+verify threads 16x/one thread", [](benchmark::State& s) { OpenWithThreads(s, 16, 1); })
       ->Unit(ms);
   // a session of 8 MB gives a package of about 4 MB
   bench::Register("signature share 4MB/ours", [](benchmark::State& s) { OurOpen(s, 8, 0); })->Unit(ms);

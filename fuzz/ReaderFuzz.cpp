@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
@@ -72,8 +73,8 @@ void OfferTemplateFolder(const char* ATemplates, const std::uint8_t* AData, std:
 
 void CompareContainerReads(const std::uint8_t* AData, std::size_t ASize) {
   const std::vector<std::uint8_t> bytes(AData, AData + ASize);
-  const auto read = [&bytes](const char* AThreads) {
-    host::AppSys().SetSetting(host::settings::Threads, AThreads);
+  const auto read = [&bytes](int AThreads) {
+    host::SetWorkerThreads(AThreads);
     std::vector<host::TPackEntry> entries;
     std::string refusal;
     try {
@@ -83,9 +84,9 @@ void CompareContainerReads(const std::uint8_t* AData, std::size_t ASize) {
     }
     return std::make_pair(std::move(entries), std::move(refusal));
   };
-  const auto alone = read("1");
-  const auto beside = read("4");
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  const auto alone = read(1);
+  const auto beside = read(4);
+  host::SetWorkerThreads(0);
   const auto same = [](const host::TPackEntry& A, const host::TPackEntry& B) {
     return A.Name == B.Name && A.Data == B.Data && A.Crc == B.Crc;
   };

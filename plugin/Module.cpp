@@ -27,7 +27,7 @@ void StartModules() noexcept {
     plugin::jobs::Initialize();
   } catch (const std::exception& e) {
     try {
-      host::AppSys().ShowMsg(std::string("nestio: start-up of ") + current + " failed: " + e.what(), 2);
+      host::AppSys().ShowMsg(std::string("nestio: start-up of ") + current + " failed: " + e.what(), host::TMsgKind::Error);
     } catch (...) {
     }
   } catch (...) {

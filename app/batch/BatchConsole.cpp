@@ -5,7 +5,6 @@
 #include <string_view>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include <fmt/core.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "app/views/Outcome.h"
 #include "host/core/App.h"
 #include "host/core/IO.h"
+#include "host/core/Parallel.h"
 
 namespace app::inline batch {
 
@@ -42,7 +42,7 @@ std::shared_ptr<TBatchSettings> AddBatchOptions(CLI::App& ACommand) {
       ->check([](const std::string& AExt) {
         return AExt.size() > 1 && AExt[0] == '.' ? std::string() : std::string("an extension such as .nsds");
       });
-  ACommand.add_option("-j,--jobs", settings->Jobs, "With a folder IN: conversions at once (default: one per core)")
+  ACommand.add_option("-j,--jobs", settings->Jobs, "With a folder IN: conversions at once (default: the CPUs the process may use)")
       ->check(CLI::NonNegativeNumber);
   ACommand
       .add_option("--timeout", settings->TimeoutSeconds,
@@ -72,8 +72,7 @@ int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const T
   const std::vector<TBatchItem> items = BatchItems(AInDir, AOutDir, ASettings.To);
   fs::create_directories(AOutDir);
   TBatchOptions options;
-  options.Jobs =
-      ASettings.Jobs > 0 ? ASettings.Jobs : static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+  options.Jobs = ASettings.Jobs > 0 ? ASettings.Jobs : host::AvailableCpus();
   options.TimeoutSeconds = ASettings.TimeoutSeconds;
   TBatchConsole console(stderr, IsFancyTerminal(stderr), items);
   const std::vector<TBatchOutcome> outcomes =

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
 #include <fmt/core.h>
 
@@ -11,6 +10,7 @@
 #include "app/documents/Console.h"
 #include "app/documents/Documents.h"
 #include "app/nesting/Nest.h"
+#include "host/core/Parallel.h"
 #include "host/model/Figures.h"
 
 namespace app::inline commands {
@@ -49,7 +49,6 @@ void PrintOutcome(const host::TCADNestDocument& ADocument, const nesting::TNestO
 void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("nest", "Lay the parts of a document out on its plates and save the sheet layouts");
   auto args = std::make_shared<TNestArgs>();
-  args->Options.Threads = 0;  // then the common --threads, then the cores (at most 4)
   cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)")->required();
   cmd->add_option("-o,--output", args->Out, "Document to write (its extension picks the writer)")->required();
   cmd->add_option("--time", args->Options.Seconds, "Time bound of the search in seconds (default: 10)")
@@ -60,9 +59,6 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
       ->check(WholeNumber(1, 360, "N"));
   cmd->add_option("--seed", args->Options.Seed, "Seed of the shaken part orders (default: 1)")
       ->check(WholeNumber(0, 4294967295LL, "K"));
-  cmd->add_option("--threads", args->Options.Threads,
-                  "Attempts run side by side (default: the common --threads, else the cores, at most 4)")
-      ->check(WholeNumber(1, 256, "T"));
   cmd->add_option("--attempts", args->Options.Attempts,
                   "The most part orders to try (default: as many as the time allows)")
       ->check(WholeNumber(0, 100000, "A"));
@@ -82,9 +78,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     if (nesting::ReadJob(*opened.Document).Parts.empty())
       throw std::runtime_error(args->In + " holds no part to nest (every part is skipped or has an amount below 1)");
     nesting::TNestOptions options = args->Options;
-    if (options.Threads == 0)
-      options.Threads = AContext.Threads > 0 ? AContext.Threads
-                                             : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+    options.Threads = host::WorkerThreads();
     options.Objective =
         args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
     options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };

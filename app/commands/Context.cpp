@@ -87,8 +87,9 @@ void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
                                                    "then nestio.so beside the program)");
   AApp.add_flag("--strict", AContext.Strict, "Fail (exit 1) when anything gives a warning, as CI wants");
   AApp.add_option("--threads", AContext.Threads,
-                  "Threads a document's load may use (default: one per core, at most 8; 1: one thread)")
-      ->check(CLI::Range(1, 1024));
+                  "The most threads the command's work runs on at once (default: the CPUs the process may use, "
+                  "at most 8; 1: one thread)")
+      ->check(WholeNumber(1, 1024, "N"));
   auto* quiet = AApp.add_flag("-q,--quiet", AContext.Quiet, "Print no warnings and no progress, only errors");
   AApp.add_flag("-v,--verbose", AContext.Verbose, "Also say what the run does (plug-in, key, reader, times)")
       ->excludes(quiet);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/commands/Commands.h"
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/jobs/JobTemplateLoader.h"
 #include "host/package/CertProvider.h"
@@ -89,7 +90,7 @@ void ApplyHostSettings(const TContext& AContext) {
   app.SetSetting(host::settings::SigningKey, SigningKeyFile(AContext.SigningKey));
   if (const char* dir = std::getenv("NESTIO_TEMPLATE_DIR")) app.SetSetting(host::settings::TemplateDir, dir);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) app.SetSetting(host::settings::PackTimestamp, epoch);
-  if (AContext.Threads > 0) app.SetSetting(host::settings::Threads, std::to_string(AContext.Threads));
+  host::SetWorkerThreads(AContext.Threads);
   host::OfferFileCertProvider();
   host::OfferJobTemplateLoader();
 }

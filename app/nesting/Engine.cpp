@@ -88,7 +88,7 @@ libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun, ClipperLib::cInt
   placement.rotations.clear();
   for (const double r : ARun.Rotations) placement.rotations.emplace_back(r);
   placement.accuracy = static_cast<float>(ARun.Accuracy);
-  placement.parallel = false;  // one thread per attempt (app/nesting/EngineNfp.h)
+  placement.parallel = false;  // the no-fit polygons go to the pool (app/nesting/EngineNfp.h)
   if (ARun.Objective == TPlacementObjective::Edge) {
     // absolute positions: the pile stays where it was put, against the left edge
     placement.alignment = Alignment::DONT_ALIGN;
@@ -109,7 +109,6 @@ libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun, ClipperLib::cInt
 }  // namespace
 
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun) {
-  engine_nfp::NfpThreads = ARun.Threads;
   std::vector<EngineItem> items;
   items.reserve(AItems.size());
   for (const TEngineItem& a : AItems) items.emplace_back(Grown(EnginePolygon(a), ToEngine(a.Inflation)));

@@ -51,7 +51,6 @@ struct TEngineRun {
   // A part whose area is at least this share of one that found no room on
   // a sheet does not try that sheet (1 = only as large ones or larger).
   double FailedShare = DefaultFailedShare;
-  int Threads = 1;  // threads the no-fit polygons of one placement are worked out on
   std::function<bool()> Stop;          // polled; true ends the run early (the rest unplaced)
 };
 

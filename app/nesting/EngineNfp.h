@@ -13,7 +13,6 @@
 #include <future>
 #include <iterator>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -22,49 +21,31 @@
 #include <libnest2d/backends/clipper/geometries.hpp>
 #include <libnest2d/geometry_traits_nfp.hpp>
 
-namespace app::nesting::engine_nfp {
-
-// Threads the no-fit polygons of one placement may be worked out on, for
-// the attempt running on this thread (1: on this thread alone).
-inline thread_local int NfpThreads = 1;
-
-}  // namespace app::nesting::engine_nfp
+#include "host/core/Parallel.h"
 
 namespace libnest2d::__parallel {
 
 // Chosen over the engine's own (which needs a conversion to std::function
 // and starts a thread per element) for every loop the engine runs. The loop
 // over the parts on the sheet (the no-fit polygon of each with the part to
-// place) is split over NfpThreads threads; each element writes only its own
-// result, so the result is the same for any count. The engine's other loops
-// (its optimiser's starting points, over numbers) stay on the calling thread.
+// place) goes to the host's pool, on the threads the operation may use and
+// the pool has free (none while every worker runs an attempt of its own);
+// each element writes only its own result, so the result is the same for
+// any count. The engine's other loops (its optimiser's starting points, over
+// numbers) stay on the calling thread.
 template <class Iterator, class Function>
 inline void enumerate(Iterator AFrom, Iterator ATo, Function AFunction,
                       std::launch /*policy*/ = std::launch::deferred) {
   const std::size_t n = ATo > AFrom ? static_cast<std::size_t>(ATo - AFrom) : 0;
   constexpr bool overParts = !std::is_arithmetic_v<typename std::iterator_traits<Iterator>::value_type>;
-  const std::size_t threads = overParts ? std::min<std::size_t>(static_cast<std::size_t>(std::max(
-                                                                    app::nesting::engine_nfp::NfpThreads, 1)),
-                                                                n / 4)
-                                        : 1;
+  const std::size_t threads =
+      overParts ? std::min<std::size_t>(static_cast<std::size_t>(host::WorkerThreads()), n / 4) : 1;
   if (threads <= 1) {
     for (std::size_t k = 0; k < n; ++k) AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k);
     return;
   }
-  std::vector<std::exception_ptr> failures(threads);
-  auto chunk = [&](std::size_t AChunk) {
-    try {
-      for (std::size_t k = AChunk; k < n; k += threads) AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k);
-    } catch (...) {
-      failures[AChunk] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(chunk, t);
-  chunk(0);
-  for (std::thread& h : helpers) h.join();
-  for (const std::exception_ptr& f : failures)
-    if (f) std::rethrow_exception(f);
+  host::ParallelFor(n, static_cast<int>(threads),
+                    [&](std::size_t k) { AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k); });
 }
 
 }  // namespace libnest2d::__parallel

@@ -6,13 +6,14 @@
 #include <cmath>
 #include <limits>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include <fmt/core.h>
 
 #include "app/nesting/Orderings.h"
 #include "app/nesting/Remnant.h"
+#include "host/core/Operation.h"
+#include "host/core/Parallel.h"
 
 namespace app::inline nesting {
 
@@ -69,7 +70,7 @@ std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const st
 // One attempt: its copies, in its order, go plate after plate to the
 // engine; what a plate's sheets do not take goes on to the next plate.
 TAttempt RunAttempt(const TNestJob& AJob, TOrdering AOrdering, const std::vector<double>& AAngles,
-                    const TNestOptions& AOptions, int AThreads, const std::function<bool()>& AStop) {
+                    const TNestOptions& AOptions, const std::function<bool()>& AStop) {
   TAttempt attempt;
   attempt.Ordering = std::move(AOrdering);
   // part index of each copy still to place, in order
@@ -97,7 +98,6 @@ TAttempt RunAttempt(const TNestJob& AJob, TOrdering AOrdering, const std::vector
     run.Objective = AOptions.Objective;
     run.Edge.TopWeight = attempt.Ordering.TopWeight;
     run.WindowItems = AOptions.WindowItems;
-    run.Threads = AThreads;
     run.Stop = AStop;
     const std::vector<TEnginePlacement> placed = RunEngine(items, run);
     stopped = AStop();
@@ -200,7 +200,12 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   const Clock::time_point deadline =
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(AOptions.Seconds, 0.0)));
   const std::vector<double> angles = RotationAngles(AOptions.Rotations);
-  const int threads = std::max(AOptions.Threads, 1);
+  // the attempts and their no-fit polygons share the pool's threads, at
+  // most Threads of them at once
+  host::TOperation nest(host::CurrentOperation());
+  nest.SetThreads(std::max(AOptions.Threads, 1));
+  const host::TOperationScope scope(&nest);
+  const int threads = host::WorkerThreads();
   std::atomic<bool> late{false};
   const std::function<bool()> stop = [&] {
     if (!late.load(std::memory_order_relaxed) && Clock::now() >= deadline) late = true;
@@ -231,20 +236,9 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     for (int k = 0; k < count; ++k)
       orderings.push_back(first + k < FirstNeighbourAttempt ? AttemptOrdering(AJob, first + k, AOptions.Seed)
                                                             : Neighbour(AJob, current, first + k, AOptions.Seed));
-    const int workers = std::min(threads, count);
-    std::atomic<int> next{0};
-    auto work = [&] {
-      for (int k = next++; k < count; k = next++)
-        round[static_cast<std::size_t>(k)] = RunAttempt(AJob, std::move(orderings[static_cast<std::size_t>(k)]), angles,
-                                                        AOptions, std::max(threads / count, 1), stop);
-    };
-    if (workers == 1) {
-      work();
-    } else {
-      std::vector<std::thread> pool;
-      for (int w = 0; w < workers; ++w) pool.emplace_back(work);
-      for (std::thread& t : pool) t.join();
-    }
+    host::ParallelFor(static_cast<std::size_t>(count), threads, [&](std::size_t k) {
+      round[k] = RunAttempt(AJob, std::move(orderings[k]), angles, AOptions, stop);
+    });
     lastRound = Clock::now() - roundStart;
     const bool roundFinished =
         std::all_of(round.begin(), round.end(), [](const TAttempt& a) { return a.Finished; });

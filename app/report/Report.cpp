@@ -171,7 +171,7 @@ std::string MessagesSection(const std::vector<host::TShownMessage>& AMessages,
   if (AMessages.empty() && AParams.empty()) return s + "<p id=\"messages\">The import reported nothing.</p>\n";
   s += "<ul id=\"messages\">\n";
   for (const host::TShownMessage& m : AMessages)
-    s += fmt::format("<li class=\"message\">{}{}</li>\n", m.Kind != 0 ? fmt::format("[kind {}] ", m.Kind) : "",
+    s += fmt::format("<li class=\"message\">{}{}</li>\n", m.Kind != host::TMsgKind::Information ? fmt::format("[kind {}] ", static_cast<int>(m.Kind)) : "",
                      HtmlText(m.Text));
   for (const auto& [name, value] : AParams)
     s += fmt::format("<li class=\"message parameter\">{}: {}</li>\n", HtmlText(name), HtmlText(value));

@@ -247,7 +247,7 @@ TJson InfoJson(const std::string& AFile, const std::string& AReaderClass, const 
 
 TJson MessagesJson(const std::vector<host::TShownMessage>& AMessages) {
   TJson list = TJson::array();
-  for (const auto& m : AMessages) list.push_back(TJson{{"text", m.Text}, {"kind", m.Kind}});
+  for (const auto& m : AMessages) list.push_back(TJson{{"text", m.Text}, {"kind", static_cast<int>(m.Kind)}});
   return list;
 }
 

@@ -26,46 +26,20 @@ std::map<std::string, std::string> TAppSystem::Settings() const {
 }
 
 void TAppSystem::SetParam(const std::string& AName, const std::string& AValue) {
-  std::lock_guard lock(FLock);
-  for (auto& [name, value] : FParams)
-    if (name == AName) {
-      value = AValue;
-      return;
-    }
-  FParams.emplace_back(AName, AValue);
+  CurrentOperation().SetParam(AName, AValue);
 }
 
-std::string TAppSystem::GetParam(const std::string& AName) const {
-  std::lock_guard lock(FLock);
-  for (const auto& [name, value] : FParams)
-    if (name == AName) return value;
-  return {};
-}
+std::string TAppSystem::GetParam(const std::string& AName) const { return CurrentOperation().GetParam(AName); }
 
-std::vector<std::pair<std::string, std::string>> TAppSystem::Params() const {
-  std::lock_guard lock(FLock);
-  return FParams;
-}
+std::vector<std::pair<std::string, std::string>> TAppSystem::Params() const { return CurrentOperation().Params(); }
 
-void TAppSystem::ClearParams() {
-  std::lock_guard lock(FLock);
-  FParams.clear();
-}
+void TAppSystem::ClearParams() { CurrentOperation().ClearParams(); }
 
-void TAppSystem::ShowMsg(const std::string& AText, int AKind) {
-  std::lock_guard lock(FLock);
-  FMessages.push_back({AText, AKind});
-}
+void TAppSystem::ShowMsg(const std::string& AText, TMsgKind AKind) { CurrentOperation().ShowMsg(AText, AKind); }
 
-std::vector<TShownMessage> TAppSystem::Messages() const {
-  std::lock_guard lock(FLock);
-  return FMessages;
-}
+std::vector<TShownMessage> TAppSystem::Messages() const { return CurrentOperation().Messages(); }
 
-void TAppSystem::ClearMessages() {
-  std::lock_guard lock(FLock);
-  FMessages.clear();
-}
+void TAppSystem::ClearMessages() { CurrentOperation().ClearMessages(); }
 
 void TAppSystem::OfferService(const TGUID& AIID, std::shared_ptr<IInterface> AService) {
   std::lock_guard lock(FLock);

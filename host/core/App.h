@@ -1,7 +1,8 @@
 #pragma once
-// The host application object: string settings, load parameters, the
-// messages shown to the user, the services offered by interface id, and the
-// localisation table.
+// The host application object: string settings, the services offered by
+// interface id, the localisation table, and the door to the calling
+// thread's operation (host/core/Operation.h): the load parameters and the
+// messages shown to the user belong to the operation, not the process.
 
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "host/core/Guid.h"
 #include "host/core/Interface.h"
+#include "host/core/Operation.h"
 
 namespace host::inline core {
 
@@ -22,21 +24,10 @@ inline constexpr const char* NestDocDesc = "NestDocDesc";  // its user-visible d
 inline constexpr const char* JobCodePage = "JobCodePage";  // code page of job tickets not in UTF-8
 inline constexpr const char* SigningKey = "SigningKey";    // private key file of the certificate provider
 inline constexpr const char* TemplateDir = "TemplateDir";  // folder of job part templates
-inline constexpr const char* Threads = "Threads";          // threads a load may use (1: the calling one only)
 // Time stamp of package entries, seconds since 1970 (empty: 1980-01-01, the
 // earliest a ZIP entry can hold); makes saved packages reproducible.
 inline constexpr const char* PackTimestamp = "PackTimestamp";
 }  // namespace settings
-
-// Kinds of the messages shown through ShowMsg.
-inline constexpr int MsgInformation = 0;
-inline constexpr int MsgWarning = 1;  // something asked for could not be done (a part left out)
-
-// One message shown through ShowMsg, with its kind (0 = information).
-struct TShownMessage {
-  std::string Text;
-  int Kind = 0;
-};
 
 class TAppSystem {
  public:
@@ -51,15 +42,16 @@ class TAppSystem {
   std::string NestDocDesc() const { return GetSetting(settings::NestDocDesc); }
   void SetNestDocDesc(const std::string& AValue) { SetSetting(settings::NestDocDesc, AValue); }
 
-  // Parameters handed to the host during a load; a later value replaces an
-  // earlier one of the same name, keeping its place.
+  // Parameters handed to the host during the calling thread's operation; a
+  // later value replaces an earlier one of the same name, keeping its place.
   void SetParam(const std::string& AName, const std::string& AValue);
   std::string GetParam(const std::string& AName) const;
   std::vector<std::pair<std::string, std::string>> Params() const;
   void ClearParams();
 
-  // Records a message for the user; a host shows what was recorded.
-  void ShowMsg(const std::string& AText, int AKind);
+  // Records a message for the user in the calling thread's operation; a
+  // host shows what was recorded.
+  void ShowMsg(const std::string& AText, TMsgKind AKind);
   std::vector<TShownMessage> Messages() const;
   void ClearMessages();
 
@@ -81,8 +73,6 @@ class TAppSystem {
  private:
   mutable std::mutex FLock;
   std::map<std::string, std::string> FSettings;
-  std::vector<std::pair<std::string, std::string>> FParams;
-  std::vector<TShownMessage> FMessages;
   std::map<TGUID, std::shared_ptr<IInterface>> FServices;
   std::map<std::string, std::string> FLocale;
 };

@@ -2,84 +2,96 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "host/core/App.h"
+#include "host/core/Cpus.h"
+#include "host/core/Operation.h"
+#include "host/core/WorkerPool.h"
 
 namespace host::inline core {
 
 namespace {
 
-// The helper threads running for every ParallelFor of the process: readers of
-// several documents at once share one bound rather than each taking its own.
-std::atomic<int> HelpersRunning{0};
+std::atomic<int> ChosenThreads{0};
 
-// Claims up to AWanted helpers within the process's bound of AThreads - 1.
-int ClaimHelpers(int AWanted, int AThreads) {
-  int running = HelpersRunning.load();
-  for (;;) {
-    const int free = std::clamp(AThreads - 1 - running, 0, AWanted);
-    if (free == 0 || HelpersRunning.compare_exchange_weak(running, running + free)) return free;
+// One call's pieces, shared by the calling thread and the pool's workers
+// that help it. A helper holds it by a shared pointer, so a helper that
+// starts after the call returned finds every index taken and leaves without
+// touching the call's work.
+struct TLoop {
+  std::size_t Count = 0;
+  const std::function<void(std::size_t)>* Work = nullptr;
+  TOperation* Operation = nullptr;  // the caller's, for the pieces run elsewhere
+  std::atomic<std::size_t> Next{0};
+  std::atomic<bool> Failed{false};
+  std::mutex Lock;
+  std::condition_variable AllDone;
+  std::size_t Done = 0;  // indexes taken and ended (run, failed or skipped)
+  std::exception_ptr First;
+
+  // Takes and runs indexes until none is left.
+  void Take() {
+    for (std::size_t i; (i = Next++) < Count;) {
+      if (!Failed) {
+        try {
+          (*Work)(i);
+        } catch (...) {
+          const std::lock_guard<std::mutex> guard(Lock);
+          if (!First) First = std::current_exception();
+          Failed = true;
+        }
+      }
+      const std::lock_guard<std::mutex> guard(Lock);
+      if (++Done == Count) AllDone.notify_all();
+    }
   }
-}
+};
 
-// Runs AWork(i) for every i below ACount on up to AWanted helpers (as many
-// as the process's bound leaves free) and the calling thread, which first
-// runs AFirst (when given). The first exception raised is raised again once
-// every thread has stopped; pieces not yet started are then skipped.
-void RunOnHelpers(std::size_t ACount, int AWanted, const std::function<void(std::size_t)>& AWork,
-                  const std::function<void()>& AFirst) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr first;
-  std::mutex lock;
-  const auto guarded = [&](const auto& APiece) {
+// Runs AWork(i) for every i below ACount on the calling thread and up to
+// AHelpers of the pool's workers, the calling thread first running AFirst
+// (when given).
+void RunOnPool(std::size_t ACount, int AHelpers, const std::function<void(std::size_t)>& AWork,
+               const std::function<void()>& AFirst) {
+  auto loop = std::make_shared<TLoop>();
+  loop->Count = ACount;
+  loop->Work = &AWork;
+  loop->Operation = &CurrentOperation();
+  TWorkerPool::Shared().Post(static_cast<std::size_t>(AHelpers), WorkerThreads() - 1, [loop] {
+    const TOperationScope scope(loop->Operation);
+    loop->Take();
+  });
+  if (AFirst) {
     try {
-      APiece();
+      AFirst();
     } catch (...) {
-      const std::lock_guard<std::mutex> guard(lock);
-      if (!first) first = std::current_exception();
-      failed = true;
-    }
-  };
-  const auto work = [&] {
-    for (std::size_t i; !failed && (i = next++) < ACount;) guarded([&] { AWork(i); });
-  };
-  // the calling thread always works, so a call inside another, or beside
-  // others that hold every helper, still ends
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(AWanted));
-  const int helpers = ClaimHelpers(AWanted, WorkerThreads());
-  for (int t = 0; t < helpers; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones running do the rest
+      const std::lock_guard<std::mutex> guard(loop->Lock);
+      if (!loop->First) loop->First = std::current_exception();
+      loop->Failed = true;
     }
   }
-  HelpersRunning -= helpers - static_cast<int>(pool.size());
-  if (AFirst) guarded(AFirst);
-  work();
-  for (std::thread& t : pool) t.join();
-  HelpersRunning -= static_cast<int>(pool.size());
-  if (first) std::rethrow_exception(first);
+  loop->Take();
+  std::unique_lock<std::mutex> guard(loop->Lock);
+  loop->AllDone.wait(guard, [&] { return loop->Done == loop->Count; });
+  if (loop->First) std::rethrow_exception(loop->First);
 }
 
 }  // namespace
 
+int AvailableCpus() { return CpusOfProcess(); }
+
 int WorkerThreads() {
-  const std::string text = AppSys().GetSetting(settings::Threads);
-  int threads = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
-  if (error == std::errc() && end == text.data() + text.size() && threads >= 1) return threads;
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxWorkerThreads);
+  if (const int own = CurrentOperation().Threads(); own >= 1) return own;
+  const int chosen = ChosenThreads.load(std::memory_order_relaxed);
+  if (chosen >= 1) return chosen;
+  static const int available = std::clamp(AvailableCpus(), 1, MaxWorkerThreads);
+  return available;
 }
+
+void SetWorkerThreads(int AThreads) { ChosenThreads = std::max(AThreads, 0); }
 
 void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std::size_t)>& AWork) {
   const std::size_t threads = std::min(ACount, static_cast<std::size_t>(std::max(AThreads, 1)));
@@ -87,7 +99,7 @@ void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std:
     for (std::size_t i = 0; i < ACount; ++i) AWork(i);
     return;
   }
-  RunOnHelpers(ACount, static_cast<int>(threads) - 1, AWork, nullptr);
+  RunOnPool(ACount, static_cast<int>(threads) - 1, AWork, nullptr);
 }
 
 void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads) {
@@ -102,7 +114,8 @@ void RunBeside(const std::vector<std::function<void()>>& AOwn, const std::vector
     for (const auto& piece : AWork) piece();
     return;
   }
-  RunOnHelpers(AWork.size(), static_cast<int>(wanted), [&AWork](std::size_t i) { AWork[i](); }, [&AOwn] {
+  const std::function<void(std::size_t)> work = [&AWork](std::size_t i) { AWork[i](); };
+  RunOnPool(AWork.size(), static_cast<int>(wanted), work, [&AOwn] {
     for (const auto& piece : AOwn) piece();
   });
 }

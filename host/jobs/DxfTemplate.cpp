@@ -47,10 +47,10 @@ void WarnWithoutOutline(const std::string& AName, const TGksShapes& AShapes) {
   if (gap < 0.0)
     return AppSys().ShowMsg("Job template \"" + AName + "\": no closed outline among its " + std::to_string(drawn) +
                                 (drawn == 1 ? " shape" : " shapes"),
-                            MsgWarning);
+                            TMsgKind::Warning);
   AppSys().ShowMsg("Job template \"" + AName + "\": no closed outline; the largest gap between unjoined ends is " +
                        Millimetres(gap) + " mm (ends join within " + Millimetres(DxfJoinTolerance) + " mm)",
-                   MsgWarning);
+                   TMsgKind::Warning);
 }
 
 }  // namespace
@@ -69,11 +69,11 @@ void LoadDxfTemplate(const std::filesystem::path& AFile, const std::string& ANam
   joined.CopyShapesAndNodesTo(AShapes, false);
   const std::vector<std::string>& problems = made.Problems;
   for (std::size_t i = 0; i < problems.size() && i < MaxDxfWarnings; ++i)
-    AppSys().ShowMsg("Job template \"" + AName + "\": DXF " + problems[i], MsgWarning);
+    AppSys().ShowMsg("Job template \"" + AName + "\": DXF " + problems[i], TMsgKind::Warning);
   if (problems.size() > MaxDxfWarnings)
     AppSys().ShowMsg("Job template \"" + AName + "\": " + std::to_string(problems.size() - MaxDxfWarnings) +
                          " more DXF entities left out",
-                     MsgWarning);
+                     TMsgKind::Warning);
   WarnWithoutOutline(AName, joined);
 }
 

@@ -12,7 +12,7 @@ namespace host::inline jobs {
 
 // Reads the DXF drawing AFile (template AName) and appends its geometry to
 // AShapes. Each entity that cannot be made is shown as a warning through
-// AppSys().ShowMsg (kind MsgWarning), naming the template; at most MaxDxfWarnings of them, then
+// AppSys().ShowMsg (kind TMsgKind::Warning), naming the template; at most MaxDxfWarnings of them, then
 // one that counts the rest. A file that cannot be read, is larger than
 // MaxDxfBytes or is no DXF drawing raises EZrApp "Job template "NAME" cannot
 // be read: REASON".

@@ -44,7 +44,7 @@ void WarnNoTemplate(const ISuperObject& AEntry, bool ATooDeep) {
                        : "not a parametric template, nor a part file in the template folder \"" + folder + "\"";
   AppSys().ShowMsg("Job part" + (part.empty() ? std::string() : " \"" + part + "\"") + " is left out: template \"" + name +
                        "\" gives no shape (" + where + ")",
-                   MsgWarning);
+                   TMsgKind::Warning);
 }
 
 }  // namespace

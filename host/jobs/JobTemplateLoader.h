@@ -18,7 +18,7 @@ class TJobTemplateLoader : public IJobTemplateLoader {
   // so does one past the ticket's budget or one that includes itself
   // (host/jobs/JobTemplateCache.h); each file is read once per ticket.
   // When the entry's template gives no active shape, the part cannot be
-  // made: one warning is shown (ShowMsg, kind MsgWarning) naming the part,
+  // made: one warning is shown (ShowMsg, kind TMsgKind::Warning) naming the part,
   // the template and where it was looked for.
   void LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) override;
 

@@ -18,7 +18,7 @@ namespace plugin::jobs {
 
 namespace {
 
-void Show(const char* AText) { host::AppSys().ShowMsg(AText, 0); }
+void Show(const char* AText) { host::AppSys().ShowMsg(AText, host::TMsgKind::Information); }
 
 // The stream from its position to its end, parsed as a ticket in UTF-8 or,
 // failing that, read again from the start in the host's job code page.

@@ -23,7 +23,7 @@ class TNestJobReader : public host::TCADReader {
   // TCADNestDocument (else ECADReader). What the ticket is, is decided by its
   // first byte alone, never by AFileFormat. An empty stream, an unknown
   // format and a ticket that does not parse are shown through
-  // AppSys().ShowMsg (kind 0), not raised. Afterwards the document gets one
+  // AppSys().ShowMsg (kind Information), not raised. Afterwards the document gets one
   // nest result for its first plate, if it has a plate, unless the stream was
   // empty. Errors of the template service and the document pass out.
   void LoadFromStream(host::TStream& AStream, const std::string& AFileFormat) override;

@@ -96,7 +96,7 @@ void TCertReader::CheckSignature() {
     host::AppSys().ShowMsg(std::string("The package names \"") + host::PackProducer +
                                "\" as its producer, which signs every part, but it has no \"" + SealPartName +
                                "\" part: only the drawing is verified",
-                           host::MsgWarning);
+                           host::TMsgKind::Warning);
   }
 }
 

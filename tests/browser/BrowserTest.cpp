@@ -212,7 +212,7 @@ TEST(ReportInBrowser, NamesFromTheDocumentStayText) {
   THostileDocument hostile;
   const std::string html = tests::MakeTempDir("browser-hostile") + "/hostile.html";
   std::ofstream(html, std::ios::binary) << app::ReportHtml("<script>file</script>.nsd", hostile.Opened,
-                                                           {{"<script>shown</script>", 0}}, {{"<p>", "</ul>"}});
+                                                           {{"<script>shown</script>", host::TMsgKind::Information}}, {{"<p>", "</ul>"}});
   const tests::TBrowserRun run = tests::RunChromium(html, {"--dump-dom"});
   ASSERT_TRUE(run.Finished) << "chromium did not finish in time";
   ASSERT_EQ(run.ExitCode, 0) << run.Err;

@@ -84,7 +84,7 @@ struct TStartup {
       host::CADReaders().RegisterReader(".rects", "Rects", "Rectangular parts", host::ReaderClass<TRectsReader>(), 0);
       host::CADWriters().RegisterWriter(".rects", "Rects", "Rectangular parts", host::WriterClass<TRectsWriter>(), 0);
     } catch (const std::exception& e) {
-      host::AppSys().ShowMsg(std::string("rects: start-up failed: ") + e.what(), 2);
+      host::AppSys().ShowMsg(std::string("rects: start-up failed: ") + e.what(), host::TMsgKind::Error);
     }
   }
 } Startup;

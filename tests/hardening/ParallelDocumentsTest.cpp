@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/ReaderFuzz.h"
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
@@ -130,15 +131,12 @@ TEST_F(ParallelDocuments, TwoDocumentsSavedAtOnceAreThoseSavedAlone) {
   fs::remove_all(folder);
 }
 
-// Runs AWork with the setting "Threads" at AThreads, then restores it.
+// Runs AWork in an operation of AThreads threads.
 template <class TWork>
-auto WithThreads(const char* AThreads, TWork AWork) {
-  const std::string before = host::AppSys().GetSetting(host::settings::Threads);
-  host::AppSys().SetSetting(host::settings::Threads, AThreads);
-  struct TRestore {
-    std::string Value;
-    ~TRestore() { host::AppSys().SetSetting(host::settings::Threads, Value); }
-  } restore{before};
+auto WithThreads(int AThreads, TWork AWork) {
+  host::TOperation operation;
+  operation.SetThreads(AThreads);
+  const host::TOperationScope scope(&operation);
   return AWork();
 }
 
@@ -148,8 +146,8 @@ auto WithThreads(const char* AThreads, TWork AWork) {
 // order is named).
 TEST_F(ParallelDocuments, APackageOpensOnSeveralThreadsAsOnOne) {
   const TInput& package = Inputs()[2];
-  const std::string one = WithThreads("1", [&] { return LoadSummary(package); });
-  for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, [&] { return LoadSummary(package); }), one);
+  const std::string one = WithThreads(1, [&] { return LoadSummary(package); });
+  for (const int threads : {2, 4}) EXPECT_EQ(WithThreads(threads, [&] { return LoadSummary(package); }), one);
 
   // "b.xml" is deflated in pieces, inflated piece by piece on several threads
   std::vector<host::TPackEntry> entries;
@@ -173,9 +171,9 @@ TEST_F(ParallelDocuments, APackageOpensOnSeveralThreadsAsOnOne) {
     for (std::size_t k = data + stored / 3; k < data + stored / 3 + 64; ++k) zip[k] ^= 0x5a;
   }
   const auto refusal = [&] { return tests::ThrownMessage<host::ENrpPackage>([&] { host::ReadPackContainer(zip); }); };
-  const std::string alone = WithThreads("1", refusal);
+  const std::string alone = WithThreads(1, refusal);
   EXPECT_NE(alone.find("\"b.xml\""), std::string::npos) << alone;
-  for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, refusal), alone);
+  for (const int threads : {2, 4}) EXPECT_EQ(WithThreads(threads, refusal), alone);
 }
 
 // A signed save serialises its parts, deflates them (a large one in pieces)
@@ -194,11 +192,11 @@ TEST_F(ParallelDocuments, APackageSavesOnSeveralThreadsAsOnOne) {
     host::CADWriters().FindClass(".nsds")->Create(&doc)->SaveToStream(out, ".nsds");
     return out.Data();
   };
-  const std::vector<std::uint8_t> one = WithThreads("1", save);
+  const std::vector<std::uint8_t> one = WithThreads(1, save);
   std::size_t largest = 0;
   for (const host::TPackEntry& e : host::ReadPackContainer(one)) largest = std::max(largest, e.Data.size());
   EXPECT_GT(largest, 2 * host::DeflatePieceSize);
-  for (const char* threads : {"2", "4"}) EXPECT_EQ(WithThreads(threads, save), one) << threads << " threads";
+  for (const int threads : {2, 4}) EXPECT_EQ(WithThreads(threads, save), one) << threads << " threads";
   // read back on several threads (its many shapes in pieces, its parts
   // parsed beside the digests), it is the document read on one: saved
   // again, the same bytes
@@ -208,16 +206,16 @@ TEST_F(ParallelDocuments, APackageSavesOnSeveralThreadsAsOnOne) {
     host::TCADNestDocument read;
     host::CADReaders().FindClass(".nsds")->Create(&read)->LoadFromStream(package, ".nsds");
     host::TMemoryStream out;
-    WithThreads("1", [&] {
+    WithThreads(1, [&] {
       host::CADWriters().FindClass(".nsds")->Create(&read)->SaveToStream(out, ".nsds");
       return 0;
     });
     return std::make_pair(Summary(read), out.Data());
   };
-  const auto alone = WithThreads("1", reread);
+  const auto alone = WithThreads(1, reread);
   EXPECT_EQ(alone.first, Summary(doc));
   EXPECT_EQ(alone.second, one);
-  EXPECT_TRUE(WithThreads("4", reread) == alone);
+  EXPECT_TRUE(WithThreads(4, reread) == alone);
 }
 
 // A session's sheet layouts are built on the worker threads: a generated
@@ -227,10 +225,10 @@ TEST_F(ParallelDocuments, APackageSavesOnSeveralThreadsAsOnOne) {
 TEST_F(ParallelDocuments, ASessionsLayoutsBuiltOnSeveralThreadsAreThoseBuiltOnOne) {
   TInput session{".nsd", ""};
   gensession::GenerateSession(2560 * 1024, 17, session.Bytes);
-  const std::string one = WithThreads("1", [&] { return LoadSummary(session); });
-  EXPECT_EQ(WithThreads("2", [&] { return LoadSummary(session); }), one);
+  const std::string one = WithThreads(1, [&] { return LoadSummary(session); });
+  EXPECT_EQ(WithThreads(2, [&] { return LoadSummary(session); }), one);
   std::string got[2];
-  WithThreads("2", [&] {
+  WithThreads(2, [&] {
     std::thread other([&] { got[1] = LoadSummary(session); });
     got[0] = LoadSummary(session);
     other.join();

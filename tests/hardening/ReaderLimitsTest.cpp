@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/ReaderFuzz.h"
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
@@ -298,8 +299,8 @@ TEST(ModelBudget, APackageOfMoreTinyShapesThanTheCeilingIsRefusedWhileBuilding) 
     entries.insert(entries.end(), packages[i].begin(), packages[i].end());
     const std::string zip = Zip(entries);
     std::string alone;
-    for (const char* threads : {"1", "4"}) {
-      host::AppSys().SetSetting(host::settings::Threads, threads);
+    for (const int threads : {1, 4}) {
+      host::SetWorkerThreads(threads);
       const TOutcome outcome = Load(".nsds", zip);
       EXPECT_TRUE(outcome.Refused) << "package " << i << ", " << threads << " threads";
       EXPECT_NE(outcome.Message.find("shapes, vertices and placed parts, the limit for an input of"), std::string::npos)
@@ -308,7 +309,7 @@ TEST(ModelBudget, APackageOfMoreTinyShapesThanTheCeilingIsRefusedWhileBuilding) 
       EXPECT_EQ(outcome.Message, alone) << "package " << i << ", " << threads << " threads";
     }
   }
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  host::SetWorkerThreads(0);
 }
 
 // The budget of a package grows with its entries as inflated, not with its

@@ -13,6 +13,7 @@
 
 #include "app/documents/Documents.h"
 #include "app/views/DocumentJson.h"
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
@@ -68,7 +69,7 @@ std::string DocumentText(const std::string& AFile) { return JsonText(*app::OpenD
 // What the session reader makes of AText with AThreads threads: the error it
 // raises, then the document as far as it was read.
 std::string LoadOutcome(const std::string& AText, int AThreads) {
-  host::AppSys().SetSetting(host::settings::Threads, std::to_string(AThreads));
+  host::SetWorkerThreads(AThreads);
   host::TCADNestDocument doc;
   std::string error = "(no error)";
   try {
@@ -89,7 +90,7 @@ std::size_t LayoutEntities(const std::string& AText, int AIndex) {
 
 // The same of AFile loaded with AThreads threads.
 std::string InfoText(const std::string& AFile, int AThreads) {
-  host::AppSys().SetSetting(host::settings::Threads, std::to_string(AThreads));
+  host::SetWorkerThreads(AThreads);
   return DocumentText(AFile);
 }
 
@@ -100,7 +101,7 @@ class Threads : public ::testing::Test {
     FDir = tests::MakeTempDir("threads-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   }
   void TearDown() override {
-    host::AppSys().SetSetting(host::settings::Threads, "");
+    host::SetWorkerThreads(0);
     std::filesystem::remove_all(FDir);
   }
   std::string Session(std::size_t AKiB, std::uint64_t ASeed) {
@@ -179,7 +180,7 @@ TEST_F(Threads, TwoLoadsAtOnceEachGiveTheirOwnDocument) {
   const std::vector<std::string> files = {Session(2560, 3), Session(2560, 4)};
   std::vector<std::string> alone;
   for (const std::string& f : files) alone.push_back(InfoText(f, 1));
-  host::AppSys().SetSetting(host::settings::Threads, "2");
+  host::SetWorkerThreads(2);
   std::vector<std::string> together(files.size());
   std::vector<std::thread> loads;
   for (std::size_t i = 0; i < files.size(); ++i)

@@ -30,12 +30,12 @@ TEST(AppSystem, SettingsParametersAndMessages) {
   EXPECT_EQ(params[0], (std::pair<std::string, std::string>{"LoadDocMsg", "new"}));
   EXPECT_EQ(app.GetParam("Other"), "1");
 
-  app.ShowMsg("first", 0);
-  app.ShowMsg("second", 2);
+  app.ShowMsg("first", host::TMsgKind::Information);
+  app.ShowMsg("second", host::TMsgKind::Error);
   const auto messages = app.Messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1].Text, "second");
-  EXPECT_EQ(messages[1].Kind, 2);
+  EXPECT_EQ(messages[1].Kind, host::TMsgKind::Error);
   app.ClearMessages();
   EXPECT_TRUE(app.Messages().empty());
 }

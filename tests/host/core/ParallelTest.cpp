@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "host/core/Parallel.h"
 #include "host/core/App.h"
+#include "host/core/Cpus.h"
+#include "host/core/Operation.h"
+#include "host/core/Parallel.h"
+#include "host/core/WorkerPool.h"
 
 namespace {
 
@@ -90,7 +99,7 @@ TEST(Parallel, OwnPiecesRunOnTheCallingThreadBesideTheOthers) {
 TEST(Parallel, CallsAtOnceShareTheBoundOfTheProcess) {
   // two calls at once, each asking for 3 threads with a bound of 3: the two
   // calling threads and at most 2 helpers between them
-  host::AppSys().SetSetting(host::settings::Threads, "3");
+  host::SetWorkerThreads(3);
   std::mutex lock;
   std::set<std::thread::id> seen;
   std::atomic<int> started{0};
@@ -106,29 +115,127 @@ TEST(Parallel, CallsAtOnceShareTheBoundOfTheProcess) {
   std::thread other(call);
   call();
   other.join();
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  host::SetWorkerThreads(0);
   EXPECT_GE(seen.size(), 2u);
   EXPECT_LE(seen.size(), 4u);
 }
 
-TEST(Parallel, TheSettingBoundsTheThreads) {
+TEST(Parallel, TheChosenCountBoundsTheThreads) {
   const struct {
-    const char* Setting;
-    bool Default;
-    int Threads;
-  } cases[] = {{"1", false, 1}, {"3", false, 3}, {"64", false, 64}, {"", true, 0},
-               {"0", true, 0},  {"-2", true, 0}, {"4x", true, 0},   {"many", true, 0}};
+    int Chosen;
+    int Threads;  // 0: the default
+  } cases[] = {{1, 1}, {3, 3}, {64, 64}, {0, 0}, {-2, 0}};
   for (const auto& c : cases) {
-    host::AppSys().SetSetting(host::settings::Threads, c.Setting);
+    host::SetWorkerThreads(c.Chosen);
     const int got = host::WorkerThreads();
-    if (c.Default) {
-      EXPECT_GE(got, 1) << c.Setting;
-      EXPECT_LE(got, host::MaxWorkerThreads) << c.Setting;
+    if (c.Threads == 0) {
+      EXPECT_EQ(got, std::min(host::AvailableCpus(), host::MaxWorkerThreads)) << c.Chosen;
     } else {
-      EXPECT_EQ(got, c.Threads) << c.Setting;
+      EXPECT_EQ(got, c.Threads) << c.Chosen;
     }
+    // an operation's own count comes first
+    host::TOperation operation;
+    operation.SetThreads(2);
+    const host::TOperationScope scope(&operation);
+    EXPECT_EQ(host::WorkerThreads(), 2);
   }
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  host::SetWorkerThreads(0);
+}
+
+// The workers outlive the calls: many calls one after the other are helped
+// by the threads the pool already has, not by new ones each time.
+TEST(Parallel, TheWorkersAreKeptFromCallToCall) {
+  host::SetWorkerThreads(3);
+  std::mutex lock;
+  std::set<std::thread::id> seen;
+  const auto call = [&] {
+    host::ParallelFor(64, 3, [&](std::size_t) {
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+      const std::lock_guard<std::mutex> guard(lock);
+      seen.insert(std::this_thread::get_id());
+    });
+  };
+  call();
+  const std::size_t workers = host::TWorkerPool::Shared().Workers();
+  for (int i = 0; i < 50; ++i) call();
+  host::SetWorkerThreads(0);
+  EXPECT_GE(workers, 2u);
+  EXPECT_EQ(host::TWorkerPool::Shared().Workers(), workers);
+  seen.erase(std::this_thread::get_id());
+  EXPECT_LE(seen.size(), workers);
+}
+
+// A piece that makes a call of its own (a package's entries, each read in
+// pieces) ends even when every worker is inside such a piece, and a failure
+// deep inside reaches the outermost caller, not std::terminate.
+TEST(Parallel, CallsInsidePiecesEndAndRaiseToTheCaller) {
+  host::SetWorkerThreads(3);
+  std::atomic<int> runs{0};
+  host::ParallelFor(8, 3, [&](std::size_t) {
+    host::ParallelFor(100, 3, [&](std::size_t) {
+      std::this_thread::sleep_for(std::chrono::microseconds(10));
+      ++runs;
+    });
+  });
+  EXPECT_EQ(runs.load(), 800);
+  EXPECT_THROW(host::ParallelFor(8, 3,
+                                 [&](std::size_t i) {
+                                   host::ParallelFor(20, 3, [&](std::size_t k) {
+                                     if (i == 5 && k == 7) throw std::logic_error("deep");
+                                   });
+                                 }),
+               std::logic_error);
+  host::SetWorkerThreads(0);
+}
+
+// The pieces run within the operation of the thread that made the call:
+// what they show lands in its messages, whichever thread ran them.
+TEST(Parallel, PiecesRunWithinTheCallersOperation) {
+  host::SetWorkerThreads(4);
+  host::TOperation first, second;
+  const auto call = [](host::TOperation& AOperation, const std::string& AName) {
+    const host::TOperationScope scope(&AOperation);
+    host::ParallelFor(200, 4, [&](std::size_t) { host::AppSys().ShowMsg(AName, host::TMsgKind::Warning); });
+  };
+  std::thread other(call, std::ref(second), "second");
+  call(first, "first");
+  other.join();
+  host::SetWorkerThreads(0);
+  for (const auto& [operation, name] : {std::pair{&first, "first"}, std::pair{&second, "second"}}) {
+    const std::vector<host::TShownMessage> shown = operation->Messages();
+    EXPECT_EQ(shown.size(), 200u) << name;
+    for (const host::TShownMessage& m : shown) EXPECT_EQ(m.Text, name);
+  }
+}
+
+TEST(Cpus, QuotasAndMasks) {
+  const struct {
+    const char* CpuMax;
+    int Cpus;  // 0: no limit
+  } cases[] = {{"max 100000", 0}, {"150000 100000", 2}, {"100000 100000", 1}, {"50000 100000", 1},
+               {"400000 100000", 4}, {"200000 0", 0},   {"-1 100000", 0},   {"", 0},
+               {"max", 0},          {"12x 100000", 0}};
+  for (const auto& c : cases) {
+    const std::optional<int> got = host::CpusOfCpuMax(c.CpuMax);
+    EXPECT_EQ(got.value_or(0), c.Cpus) << c.CpuMax;
+  }
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+  const int available = host::AvailableCpus();
+  EXPECT_GE(available, 1);
+  EXPECT_LE(available, CPU_COUNT(&mask));
+  // a thread held to one CPU (as taskset does to a process) counts one
+  std::size_t first = 0;
+  while (!CPU_ISSET(first, &mask)) ++first;
+  int held = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) held = host::AvailableCpus();
+  }).join();
+  EXPECT_EQ(held, 1);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(DxfTemplate, LinesAndArcsMeetingEndToEndBecomeContours) {
     ASSERT_EQ(polylines.size(), c.Polylines) << c.Case;
     for (const TGksPolyline* p : polylines) EXPECT_FALSE(p->IsClosed()) << c.Case;
     ASSERT_EQ(shown.size(), 1u) << c.Case;
-    EXPECT_EQ(shown[0].Kind, MsgWarning);
+    EXPECT_EQ(shown[0].Kind, TMsgKind::Warning);
     EXPECT_EQ(shown[0].Text, std::string("Job template \"") + c.Case + "\": no closed outline" + c.Said);
   }
 }
@@ -232,7 +232,7 @@ TEST_F(DxfTemplate, ABlockThatInsertsItselfIsLeftOutWithOneWarning) {
     EXPECT_NE(found, shown.end()) << name;
   }
   for (const TShownMessage& m : shown) {
-    EXPECT_EQ(m.Kind, MsgWarning);
+    EXPECT_EQ(m.Kind, TMsgKind::Warning);
     EXPECT_EQ(m.Text.rfind("Job template \"recursive\": DXF INSERT at line ", 0), 0u) << m.Text;
   }
 }
@@ -263,7 +263,7 @@ TEST_F(DxfTemplate, EachEntityThatCannotBeUsedIsAWarning) {
     ASSERT_NE(found, warnings.end()) << type;
     EXPECT_EQ(found->Text.rfind("Job template \"unsupported\": DXF ", 0), 0u) << found->Text;
     EXPECT_NE(found->Text.find("left out"), std::string::npos) << found->Text;
-    EXPECT_EQ(found->Kind, MsgWarning);
+    EXPECT_EQ(found->Kind, TMsgKind::Warning);
   }
   // an arc of a mirrored drawing (extrusion 0, 0, -1) lies where ezdxf puts it
   const auto arcs = All<TGksArc>(shapes);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/package/PackContainer.h"
@@ -135,11 +136,11 @@ TEST(PackContainer, LargeEntriesAreDeflatedInPiecesThatEveryReaderReads) {
   const std::vector<TPackEntry> entries = {
       {"Empty", {}},          {"One", XmlLike(1, 1)},           {"Below", XmlLike(P - 1, 2)},
       {"Exactly", XmlLike(P, 3)}, {"Above", XmlLike(P + 1, 4)}, {"Parts/Many", XmlLike(3 * P + P / 2, 5)}};
-  host::AppSys().SetSetting(host::settings::Threads, "1");
+  host::SetWorkerThreads(1);
   const std::vector<std::uint8_t> one = host::WritePackContainer(entries);
-  host::AppSys().SetSetting(host::settings::Threads, "4");
+  host::SetWorkerThreads(4);
   const std::vector<std::uint8_t> four = host::WritePackContainer(entries);
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  host::SetWorkerThreads(0);
   EXPECT_EQ(one, four);
 
   const std::vector<TPackEntry> read = host::ReadPackContainer(four);
@@ -234,8 +235,8 @@ TEST(PackContainer, APieceFieldThatLiesChangesNothingThatIsRead) {
   for (const auto& [what, lie] : lies) {
     std::vector<std::uint8_t> lying = zip;
     lie(lying);
-    for (const char* threads : {"1", "4"}) {
-      host::AppSys().SetSetting(host::settings::Threads, threads);
+    for (const int threads : {1, 4}) {
+      host::SetWorkerThreads(threads);
       std::vector<TPackEntry> read;
       EXPECT_NO_THROW(read = host::ReadPackContainer(lying)) << what;
       ASSERT_EQ(read.size(), 1U) << what;
@@ -245,13 +246,13 @@ TEST(PackContainer, APieceFieldThatLiesChangesNothingThatIsRead) {
     std::vector<std::uint8_t> damaged = lying;
     const std::size_t middle = damaged.size() / 2;
     for (std::size_t k = middle; k < middle + 64; ++k) damaged[k] ^= 0x5a;
-    host::AppSys().SetSetting(host::settings::Threads, "1");
+    host::SetWorkerThreads(1);
     const std::string alone = RefusalOf(damaged);
     EXPECT_NE(alone.find("\"Parts/Big\""), std::string::npos) << what << ": " << alone;
-    host::AppSys().SetSetting(host::settings::Threads, "4");
+    host::SetWorkerThreads(4);
     EXPECT_EQ(RefusalOf(damaged), alone) << what;
   }
-  host::AppSys().SetSetting(host::settings::Threads, "");
+  host::SetWorkerThreads(0);
 }
 
 }  // namespace

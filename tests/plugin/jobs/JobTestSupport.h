@@ -53,7 +53,7 @@ inline std::string Describe(const host::TCADNestDocument& ADocument) {
   }
   for (const auto& r : ADocument.NestResults())
     s += "; result for " + (r->GetPlate() ? r->GetPlate()->GetName() : std::string("no plate"));
-  for (const auto& m : host::AppSys().Messages()) s += fmt::format("; message '{}' {}", m.Text, m.Kind);
+  for (const auto& m : host::AppSys().Messages()) s += fmt::format("; message '{}' {}", m.Text, static_cast<int>(m.Kind));
   return s;
 }
 

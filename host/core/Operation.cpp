@@ -1,0 +1,75 @@
+#include "host/core/Operation.h"
+
+namespace host::inline core {
+
+namespace {
+
+// The operation of the calling thread's innermost scope: set and given back
+// by TOperationScope only, so it holds nothing from one operation to the next.
+thread_local TOperation* Current = nullptr;
+
+TOperation& ProcessOperation() {
+  static TOperation process;
+  return process;
+}
+
+}  // namespace
+
+void TOperation::ShowMsg(const std::string& AText, TMsgKind AKind) {
+  if (FParent) return FParent->ShowMsg(AText, AKind);
+  const std::lock_guard<std::mutex> lock(FLock);
+  FMessages.push_back({AText, AKind});
+}
+
+std::vector<TShownMessage> TOperation::Messages() const {
+  if (FParent) return FParent->Messages();
+  const std::lock_guard<std::mutex> lock(FLock);
+  return FMessages;
+}
+
+void TOperation::ClearMessages() {
+  if (FParent) return FParent->ClearMessages();
+  const std::lock_guard<std::mutex> lock(FLock);
+  FMessages.clear();
+}
+
+void TOperation::SetParam(const std::string& AName, const std::string& AValue) {
+  if (FParent) return FParent->SetParam(AName, AValue);
+  const std::lock_guard<std::mutex> lock(FLock);
+  for (auto& [name, value] : FParams)
+    if (name == AName) {
+      value = AValue;
+      return;
+    }
+  FParams.emplace_back(AName, AValue);
+}
+
+std::string TOperation::GetParam(const std::string& AName) const {
+  if (FParent) return FParent->GetParam(AName);
+  const std::lock_guard<std::mutex> lock(FLock);
+  for (const auto& [name, value] : FParams)
+    if (name == AName) return value;
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> TOperation::Params() const {
+  if (FParent) return FParent->Params();
+  const std::lock_guard<std::mutex> lock(FLock);
+  return FParams;
+}
+
+void TOperation::ClearParams() {
+  if (FParent) return FParent->ClearParams();
+  const std::lock_guard<std::mutex> lock(FLock);
+  FParams.clear();
+}
+
+TOperation& CurrentOperation() { return Current ? *Current : ProcessOperation(); }
+
+TOperationScope::TOperationScope(TOperation* AOperation) : FOuter(Current) {
+  if (AOperation) Current = AOperation;
+}
+
+TOperationScope::~TOperationScope() { Current = FOuter; }
+
+}  // namespace host::core

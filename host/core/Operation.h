@@ -1,0 +1,80 @@
+#pragma once
+// One operation of the host (a load, a save, a command's work): the messages
+// it shows, the parameters handed to the host during it and the threads it
+// may use, carried by the operation instead of the process. A thread works
+// for one operation at a time (TOperationScope); the pool hands the caller's
+// to the threads that help it (host/core/Parallel.h), so two documents
+// opened at once keep their messages apart. AppSys()'s ShowMsg, SetParam and
+// GetParam reach the calling thread's operation (host/core/App.h).
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host::inline core {
+
+// Kinds of the messages shown through ShowMsg; the numbers are what a
+// host's message list and `info --json` show.
+enum class TMsgKind : int {
+  Information = 0,
+  Warning = 1,  // something asked for could not be done (a part left out)
+  Error = 2,    // something failed that the host could not be told otherwise (a module's start-up)
+};
+
+// One message shown through ShowMsg, with its kind.
+struct TShownMessage {
+  std::string Text;
+  TMsgKind Kind = TMsgKind::Information;
+};
+
+class TOperation {
+ public:
+  TOperation() = default;
+  // A part of AParent's work with a thread count of its own: what it shows
+  // and the parameters it sets go to AParent.
+  explicit TOperation(TOperation& AParent) : FParent(&AParent) {}
+  TOperation(const TOperation&) = delete;
+  TOperation& operator=(const TOperation&) = delete;
+
+  // Threads the operation's work may use at once (0: the process's bound,
+  // WorkerThreads()).
+  int Threads() const { return FThreads; }
+  void SetThreads(int AThreads) { FThreads = AThreads < 0 ? 0 : AThreads; }
+
+  void ShowMsg(const std::string& AText, TMsgKind AKind);
+  std::vector<TShownMessage> Messages() const;
+  void ClearMessages();
+
+  // A later value replaces an earlier one of the same name, keeping its place.
+  void SetParam(const std::string& AName, const std::string& AValue);
+  std::string GetParam(const std::string& AName) const;
+  std::vector<std::pair<std::string, std::string>> Params() const;
+  void ClearParams();
+
+ private:
+  TOperation* FParent = nullptr;
+  mutable std::mutex FLock;
+  int FThreads = 0;
+  std::vector<TShownMessage> FMessages;
+  std::vector<std::pair<std::string, std::string>> FParams;
+};
+
+// The operation the calling thread works for: the innermost scope's, else
+// the process's own (what a host does outside any scope).
+TOperation& CurrentOperation();
+
+// Makes AOperation the calling thread's for the scope's life, then gives
+// back the one before; nullptr keeps the one there is.
+class TOperationScope {
+ public:
+  explicit TOperationScope(TOperation* AOperation);
+  ~TOperationScope();
+  TOperationScope(const TOperationScope&) = delete;
+  TOperationScope& operator=(const TOperationScope&) = delete;
+
+ private:
+  TOperation* FOuter;
+};
+
+}  // namespace host::core
