@@ -2,199 +2,222 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "host/jobs/ContourGraph.h"
 #include "host/shapes/ShapeTypes.h"
 
 namespace host::inline jobs {
 
 namespace {
 
-using TPath = std::vector<TBulgeVertex>;  // the last vertex's bulge is not used
-
-// The same path run the other way: the vertices reversed, each segment's
-// bulge negated and moved to the vertex it now starts at.
-TPath Reversed(const TPath& APath) {
-  TPath out(APath.rbegin(), APath.rend());
-  for (std::size_t k = 0; k + 1 < out.size(); ++k) out[k].Bulge = -APath[APath.size() - 2 - k].Bulge;
-  out.back().Bulge = 0.0;
-  return out;
-}
-
-// The open piece a shape is, or an empty path when it is none.
+// The open piece a shape is, or an empty path when it is none (or has a
+// coordinate that is not a finite number). Vertices repeated in a row are
+// one vertex.
 TPath PieceOf(const TGksShape& AShape) {
-  if (const auto* line = dynamic_cast<const TGksLine*>(&AShape)) return {{line->Start, 0.0}, {line->End, 0.0}};
-  if (const auto* arc = dynamic_cast<const TGksArc*>(&AShape)) {
+  TPath path;
+  if (const auto* line = dynamic_cast<const TGksLine*>(&AShape)) {
+    path = {{line->Start, 0.0}, {line->End, 0.0}};
+  } else if (const auto* arc = dynamic_cast<const TGksArc*>(&AShape)) {
     const TArc2D g = arc->Geometry();
     if (g.Sweep >= TwoPi) return {};
-    return {{g.StartPoint(), BulgeFromSweep(g.Sweep)}, {g.EndPoint(), 0.0}};
+    path = {{g.StartPoint(), BulgeFromSweep(g.Sweep)}, {g.EndPoint(), 0.0}};
+  } else if (const auto* poly = dynamic_cast<const TGksPolyline*>(&AShape); poly && !poly->IsClosed()) {
+    for (const TBulgeVertex& v : poly->Vertices)
+      if (path.empty() || v.P != path.back().P) path.push_back(v);
+      else path.back().Bulge = v.Bulge;
+    if (path.size() < 2) return {};
+  } else {
+    return {};
   }
-  if (const auto* poly = dynamic_cast<const TGksPolyline*>(&AShape); poly && !poly->IsClosed() && poly->Vertices.size() >= 2)
-    return poly->Vertices;
-  return {};
+  for (const TBulgeVertex& v : path)
+    if (!std::isfinite(v.P.X) || !std::isfinite(v.P.Y) || !std::isfinite(v.Bulge)) return {};
+  return path;
 }
 
-// The ends of the pieces by grid cell, for finding the ends near a point.
-class TEndGrid {
- public:
-  TEndGrid(const std::vector<TPath>& APieces, double ATolerance)
-      : FPieces(APieces), FTol(ATolerance), FCell(std::max(ATolerance, 1e-9)) {
-    for (std::size_t i = 0; i < APieces.size(); ++i)
-      if (!APieces[i].empty()) {
-        FCells[Key(Cell(APieces[i].front().P.X), Cell(APieces[i].front().P.Y))].push_back(2 * i);
-        FCells[Key(Cell(APieces[i].back().P.X), Cell(APieces[i].back().P.Y))].push_back(2 * i + 1);
-      }
-  }
-
-  // The end (2 * piece + 0 for its start, + 1 for its end) nearest AP within
-  // the tolerance among the pieces not AUsed, or -1.
-  long Nearest(const TPoint2D& AP, const std::vector<bool>& AUsed) const {
-    long best = -1;
-    double bestDistance = FTol;
-    const std::int64_t cx = Cell(AP.X), cy = Cell(AP.Y);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const auto found = FCells.find(Key(cx + dx, cy + dy));
-        if (found == FCells.end()) continue;
-        for (const std::size_t end : found->second) {
-          if (AUsed[end / 2]) continue;
-          const TPath& piece = FPieces[end / 2];
-          const double d = Distance(AP, end % 2 == 0 ? piece.front().P : piece.back().P);
-          // the nearest end; of ends as near, the one found first in the shapes' order
-          if (d < bestDistance || (d == bestDistance && (best < 0 || static_cast<long>(end) < best))) {
-            best = static_cast<long>(end);
-            bestDistance = d;
-          }
-        }
-      }
-    return best;
-  }
-
- private:
-  std::int64_t Cell(double AValue) const {
-    // coordinates beyond any sheet share the outermost cells
-    return static_cast<std::int64_t>(std::floor(std::clamp(AValue / FCell, -1e15, 1e15)));
-  }
-  static std::uint64_t Key(std::int64_t AX, std::int64_t AY) {
-    return static_cast<std::uint64_t>(AX) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(AY);
-  }
-
-  const std::vector<TPath>& FPieces;
-  double FTol;
-  double FCell;
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> FCells;
+// What goes out, at the place of its earliest shape of AIn.
+struct TOut {
+  std::size_t Place;
+  std::unique_ptr<TGksShape> Shape;
 };
 
-// Appends APiece (starting where AChain ends) to AChain.
-void Append(TPath& AChain, const TPath& APiece) {
-  AChain.back().Bulge = APiece.front().Bulge;
-  AChain.insert(AChain.end(), APiece.begin() + 1, APiece.end());
-}
-
-// Grows AChain at its end from the unused pieces; returns how many it took.
-int Grow(TPath& AChain, const std::vector<TPath>& APieces, const TEndGrid& AGrid, std::vector<bool>& AUsed) {
-  int taken = 0;
-  for (long end; (end = AGrid.Nearest(AChain.back().P, AUsed)) >= 0; ++taken) {
-    const std::size_t j = static_cast<std::size_t>(end / 2);
-    AUsed[j] = true;
-    Append(AChain, end % 2 == 0 ? APieces[j] : Reversed(APieces[j]));
-  }
-  return taken;
+std::unique_ptr<TGksShape> Polyline(const TJoinedChain& AChain, const TGksShape& ALike) {
+  auto poly = std::make_unique<TGksPolyline>();
+  poly->LayerName = ALike.LayerName;
+  poly->ColorIndex = ALike.ColorIndex;
+  poly->Color = ALike.Color;
+  poly->Tag = ALike.Tag;
+  poly->Closed = AChain.Closed;
+  poly->Vertices = AChain.Path;
+  return poly;
 }
 
 }  // namespace
 
-void JoinOpenContours(const TGksShapes& AIn, double ATolerance, TGksShapes& AOut) {
-  const int count = AIn.GetCount();
-  std::vector<TPath> pieces(static_cast<std::size_t>(count));
-  std::vector<bool> used(pieces.size(), false);
-  for (int i = 0; i < count; ++i) {
+TJoinResult JoinOpenContours(const TGksShapes& AIn, double ATolerance, TGksShapes& AOut, double AHealTolerance) {
+  TJoinResult result;
+  std::vector<TOut> out;
+  std::vector<TJoinPiece> pieces;
+  std::vector<std::size_t> shapeOf;  // the shape of AIn each piece is
+  for (int i = 0; i < AIn.GetCount(); ++i) {
     const TGksShape& s = *AIn.GetShape(i);
-    if (!s.IsActive()) continue;
-    pieces[static_cast<std::size_t>(i)] = PieceOf(s);
-    const TPath& p = pieces[static_cast<std::size_t>(i)];
+    TPath p = s.IsActive() ? PieceOf(s) : TPath();
+    if (p.empty()) {
+      out.push_back({static_cast<std::size_t>(i), s.Clone()});
+      continue;
+    }
     // a line shorter than the tolerance is a point: nothing to cut, nothing to join
-    if (p.size() == 2 && p[0].Bulge == 0.0 && Distance(p[0].P, p[1].P) < ATolerance) used[static_cast<std::size_t>(i)] = true;
+    if (p.size() == 2 && p[0].Bulge == 0.0 && Distance(p[0].P, p[1].P) < ATolerance) continue;
+    pieces.push_back({std::move(p), s.LayerName});
+    shapeOf.push_back(static_cast<std::size_t>(i));
   }
-  const TEndGrid grid(pieces, ATolerance);
-  for (int i = 0; i < count; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    const TGksShape& shape = *AIn.GetShape(i);
-    if (pieces[at].empty()) {
-      AOut.Add(shape.Clone());
-      continue;
+  std::vector<TJoinedChain> chains = JoinPieces(pieces, ATolerance, ATolerance);
+  auto shape = [&](std::size_t APiece) -> const TGksShape& { return *AIn.GetShape(static_cast<int>(shapeOf[APiece])); };
+
+  // the open chains joined again within the healing tolerance: the loops that close are kept
+  std::vector<char> healed(chains.size(), 0);
+  if (AHealTolerance > ATolerance) {
+    std::vector<TJoinPiece> open;
+    std::vector<std::size_t> chainOf;
+    for (std::size_t c = 0; c < chains.size(); ++c)
+      if (!chains[c].Closed) {
+        open.push_back({chains[c].Path, pieces[chains[c].LayerPiece].Layer});
+        chainOf.push_back(c);
+      }
+    for (TJoinedChain& h : JoinPieces(open, AHealTolerance, ATolerance)) {
+      if (!h.Closed) continue;
+      TJoinedChain joined = std::move(h);
+      std::vector<std::size_t> made;
+      for (const std::size_t k : joined.Pieces) {
+        healed[chainOf[k]] = 1;
+        made.insert(made.end(), chains[chainOf[k]].Pieces.begin(), chains[chainOf[k]].Pieces.end());
+      }
+      std::sort(made.begin(), made.end());
+      joined.LayerPiece = chains[chainOf[joined.LayerPiece]].LayerPiece;
+      joined.Pieces = std::move(made);
+      result.Healed.push_back({pieces[joined.LayerPiece].Layer, joined.Gap});
+      chains.push_back(std::move(joined));
+      healed.push_back(0);
     }
-    if (used[at]) continue;
-    used[at] = true;
-    TPath chain = pieces[at];
-    int taken = Grow(chain, pieces, grid, used);
-    const bool closedAlready = chain.size() > 2 && Distance(chain.front().P, chain.back().P) <= ATolerance;
-    if (!closedAlready) {
-      chain = Reversed(chain);
-      taken += Grow(chain, pieces, grid, used);
-      chain = Reversed(chain);
-    }
-    const bool closed = chain.size() > 2 && Distance(chain.front().P, chain.back().P) <= ATolerance;
-    if (taken == 0 && !closed) {
-      AOut.Add(shape.Clone());
-      continue;
-    }
-    auto poly = std::make_unique<TGksPolyline>();
-    poly->LayerName = shape.LayerName;
-    poly->ColorIndex = shape.ColorIndex;
-    poly->Color = shape.Color;
-    poly->Tag = shape.Tag;
-    if (closed) {
-      // the last vertex lies on the first: the closing segment takes its place
-      chain.pop_back();
-      poly->Closed = true;
-    }
-    poly->Vertices = std::move(chain);
-    AOut.Add(std::move(poly));
   }
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    if (healed[c]) continue;
+    const TJoinedChain& chain = chains[c];
+    const std::size_t place = shapeOf[chain.Pieces.front()];
+    // one piece that joins nothing stays what it was
+    if (!chain.Closed && chain.Pieces.size() == 1)
+      out.push_back({place, shape(chain.Pieces.front()).Clone()});
+    else
+      out.push_back({place, Polyline(chain, shape(chain.LayerPiece))});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TOut& a, const TOut& b) { return a.Place < b.Place; });
+  for (TOut& o : out) AOut.Add(std::move(o.Shape));
+  std::sort(result.Healed.begin(), result.Healed.end(), [](const THealedContour& a, const THealedContour& b) {
+    return a.Layer < b.Layer || (a.Layer == b.Layer && a.Gap > b.Gap);
+  });
+  return result;
 }
 
-double LargestEndGap(const TGksShapes& AShapes) {
+namespace {
+
+// The open pieces of AShapes (on ALayer when given) by their ends, each end
+// with the end that is nearer it than any other and to which it is the
+// nearest too (its partner), or none.
+struct TEndPairs {
   struct TEnd {
     TPoint2D P;
     std::size_t Piece;
   };
-  std::vector<TEnd> ends;
-  std::vector<bool> straight;
-  for (const auto& s : AShapes) {
-    if (!s->IsActive()) continue;
-    const TPath p = PieceOf(*s);
-    if (p.size() < 2) continue;
-    ends.push_back({p.front().P, straight.size()});
-    ends.push_back({p.back().P, straight.size()});
-    straight.push_back(p.size() == 2 && p.front().Bulge == 0.0);
+  std::vector<TEnd> Ends;
+  std::vector<std::size_t> Partner;  // Ends.size() for none
+  std::vector<double> Gap;           // how far the partner is
+  std::vector<const TGksShape*> Shapes;
+
+  TEndPairs(const TGksShapes& AShapes, const std::string* ALayer) {
+    std::vector<bool> straight;
+    for (const auto& s : AShapes) {
+      if (!s->IsActive() || (ALayer && s->LayerName != *ALayer)) continue;
+      const TPath p = PieceOf(*s);
+      if (p.size() < 2) continue;
+      Ends.push_back({p.front().P, straight.size()});
+      Ends.push_back({p.back().P, straight.size()});
+      straight.push_back(p.size() == 2 && p.front().Bulge == 0.0);
+      Shapes.push_back(s.get());
+    }
+    const std::size_t n = Ends.size();
+    Partner.assign(n, n);
+    Gap.assign(n, INFINITY);
+    if (n > MaxGapEnds) return;
+    // by x, so the search for an end's nearest stops where x alone is farther
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return Ends[a].P.X < Ends[b].P.X; });
+    auto pairs = [&](std::size_t a, std::size_t b) { return Ends[a].Piece != Ends[b].Piece || !straight[Ends[a].Piece]; };
+    std::vector<std::size_t> nearest(n, n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = order[k];
+      auto consider = [&](std::size_t j) {
+        if (pairs(i, j) && Distance(Ends[i].P, Ends[j].P) < Gap[i]) {
+          Gap[i] = Distance(Ends[i].P, Ends[j].P);
+          nearest[i] = j;
+        }
+      };
+      for (std::size_t m = k + 1; m < n && Ends[order[m]].P.X - Ends[i].P.X < Gap[i]; ++m) consider(order[m]);
+      for (std::size_t m = k; m-- > 0 && Ends[i].P.X - Ends[order[m]].P.X < Gap[i];) consider(order[m]);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (nearest[i] < n && nearest[nearest[i]] == i) Partner[i] = nearest[i];
   }
-  if (ends.size() > MaxGapEnds) return -1.0;
-  // by x, so the search for an end's nearest stops where x alone is farther
-  std::sort(ends.begin(), ends.end(), [](const TEnd& a, const TEnd& b) { return a.P.X < b.P.X; });
-  const std::size_t n = ends.size();
-  auto pairs = [&](std::size_t a, std::size_t b) { return ends[a].Piece != ends[b].Piece || !straight[ends[a].Piece]; };
-  std::vector<std::size_t> nearest(n, n);
-  std::vector<double> distance(n, INFINITY);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i + 1; j < n && ends[j].P.X - ends[i].P.X < distance[i]; ++j)
-      if (pairs(i, j) && Distance(ends[i].P, ends[j].P) < distance[i]) {
-        distance[i] = Distance(ends[i].P, ends[j].P);
-        nearest[i] = j;
-      }
-    for (std::size_t j = i; j-- > 0 && ends[i].P.X - ends[j].P.X < distance[i];)
-      if (pairs(i, j) && Distance(ends[i].P, ends[j].P) < distance[i]) {
-        distance[i] = Distance(ends[i].P, ends[j].P);
-        nearest[i] = j;
-      }
-  }
+};
+
+}  // namespace
+
+double LargestEndGap(const TGksShapes& AShapes, const std::string* ALayer) {
+  const TEndPairs pairs(AShapes, ALayer);
+  if (pairs.Ends.size() > MaxGapEnds) return -1.0;
   double widest = -1.0;
-  for (std::size_t i = 0; i < n; ++i)
-    if (nearest[i] < n && nearest[nearest[i]] == i) widest = std::max(widest, distance[i]);
+  for (std::size_t i = 0; i < pairs.Ends.size(); ++i)
+    if (pairs.Partner[i] < pairs.Ends.size()) widest = std::max(widest, pairs.Gap[i]);
   return widest;
+}
+
+std::vector<TOpenLoop> OpenLoops(const TGksShapes& AShapes) {
+  std::vector<std::string> layers;
+  for (const auto& s : AShapes)
+    if (s->IsActive() && !s->IsClosed()) layers.push_back(s->LayerName);
+  std::sort(layers.begin(), layers.end());
+  layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+  std::vector<TOpenLoop> out;
+  for (const std::string& layer : layers) {
+    const TEndPairs pairs(AShapes, &layer);
+    const std::size_t n = pairs.Ends.size();
+    if (n > MaxGapEnds) continue;
+    // pieces and pairings make paths and rings; each ring is an outline left open
+    std::vector<char> seen(n / 2, 0);
+    for (std::size_t piece = 0; piece < n / 2; ++piece) {
+      if (seen[piece]) continue;
+      TOpenLoop loop{layer, 0.0, {}};
+      bool ring = false;
+      for (std::size_t end = 2 * piece + 1;;) {
+        const std::size_t p = end / 2;
+        seen[p] = 1;
+        loop.Bounds.Include(pairs.Shapes[p]->GetBounds());
+        const std::size_t partner = pairs.Partner[end];
+        if (partner >= n) break;
+        loop.Gap = std::max(loop.Gap, pairs.Gap[end]);
+        if (partner / 2 == piece) {
+          ring = true;
+          break;
+        }
+        if (seen[partner / 2]) break;
+        end = partner ^ 1;  // on through the partner's piece to its other end
+      }
+      if (ring) out.push_back(loop);
+    }
+  }
+  return out;
 }
 
 }  // namespace host::jobs

@@ -14,22 +14,11 @@ constexpr int MaxSplineDegree = 15;
 // How often a parameter step may be halved while flattening.
 constexpr int MaxSubdivision = 16;
 
-double ToNumber(const std::string& AText) { return std::strtod(AText.c_str(), nullptr); }
-
-// The values of group ACode in file order, and the points of groups ACode
-// and ACode + 10.
-std::vector<double> Values(const TDxfEntity& AEntity, int ACode) {
-  std::vector<double> out;
-  for (const TDxfGroup& g : AEntity.Groups)
-    if (g.Code == ACode) out.push_back(ToNumber(g.Value));
-  return out;
-}
+// The points of groups ACode and ACode + 10 in file order.
 std::vector<TPoint2D> Points(const TDxfEntity& AEntity, int ACode) {
+  const std::vector<double> x = AEntity.Numbers(ACode), y = AEntity.Numbers(ACode + 10);
   std::vector<TPoint2D> out;
-  for (const TDxfGroup& g : AEntity.Groups) {
-    if (g.Code == ACode) out.push_back({ToNumber(g.Value), 0.0});
-    if (g.Code == ACode + 10 && !out.empty()) out.back().Y = ToNumber(g.Value);
-  }
+  for (std::size_t i = 0; i < x.size(); ++i) out.push_back({x[i], i < y.size() ? y[i] : 0.0});
   return out;
 }
 
@@ -122,14 +111,25 @@ std::string PolylineVertices(const TDxfEntity& AEntity, TPolyPoints& AOut) {
   const int flags = AEntity.Integer(70, 0);
   AOut.Closed = (flags & 1) != 0;
   if (AEntity.Type == "LWPOLYLINE") {
+    // a vertex's y and bulge follow its x
     for (const TDxfGroup& g : AEntity.Groups) {
-      if (g.Code == 10) AOut.Vertices.push_back({{ToNumber(g.Value), 0.0}, 0.0});
+      if (g.Code == 10) AOut.Vertices.push_back({{AEntity.NumberIn(g), 0.0}, 0.0});
       if (AOut.Vertices.empty()) continue;
-      if (g.Code == 20) AOut.Vertices.back().P.Y = ToNumber(g.Value);
-      if (g.Code == 42) AOut.Vertices.back().Bulge = ToNumber(g.Value);
+      if (g.Code == 20) AOut.Vertices.back().P.Y = AEntity.NumberIn(g);
+      if (g.Code == 42) AOut.Vertices.back().Bulge = AEntity.NumberIn(g);
     }
   } else {
-    if ((flags & (8 | 16 | 64)) != 0) return "a 3D polyline or mesh is not supported";
+    if ((flags & (16 | 64)) != 0) return "a polygon mesh is not supported";
+    // a 3D polyline lies flat when every vertex has the same z
+    if ((flags & 8) != 0 && !AEntity.Vertices.empty()) {
+      double low = INFINITY, high = -INFINITY;
+      for (const TDxfEntity& v : AEntity.Vertices) {
+        low = std::min(low, v.Number(30));
+        high = std::max(high, v.Number(30));
+      }
+      AOut.ZFrom = low;
+      AOut.ZTo = high;
+    }
     // a polyline fitted with a curve keeps its frame as vertices flagged 16
     // and the fitted curve as vertices flagged 8
     const bool fitted = std::any_of(AEntity.Vertices.begin(), AEntity.Vertices.end(),
@@ -149,9 +149,9 @@ std::string PolylineVertices(const TDxfEntity& AEntity, TPolyPoints& AOut) {
 std::string FlattenSpline(const TDxfEntity& AEntity, double AChordTol, TPolyPoints& AOut) {
   TSpline s;
   s.Degree = AEntity.Integer(71, 3);
-  s.Knots = Values(AEntity, 40);
+  s.Knots = AEntity.Numbers(40);
   s.Control = Points(AEntity, 10);
-  s.Weights = Values(AEntity, 41);
+  s.Weights = AEntity.Numbers(41);
   if (s.Control.empty()) return "a spline given by fit points only is not supported (no control points)";
   if (s.Degree < 1 || s.Degree > MaxSplineDegree) return "spline degree " + std::to_string(s.Degree) + " is not supported";
   const std::size_t p = static_cast<std::size_t>(s.Degree), n = s.Control.size();
@@ -176,15 +176,19 @@ std::string FlattenSpline(const TDxfEntity& AEntity, double AChordTol, TPolyPoin
 std::string FlattenEllipse(const TDxfEntity& AEntity, double AChordTol, TPolyPoints& AOut) {
   const TPoint2D centre{AEntity.Number(10), AEntity.Number(20)};
   const TPoint2D major{AEntity.Number(11), AEntity.Number(21)};
+  // a ratio above 1 gives the minor axis first: the same curve, as CAD programs draw it
   const double ratio = AEntity.Number(40, 1.0);
-  const double a = major.Length();
-  if (!(a > 0.0) || !(ratio > 0.0) || ratio > 1.0 + 1e-9) return "the axes do not make an ellipse";
+  const double a = major.Length() * std::max(ratio, 1.0);
+  if (!(a > 0.0) || !(ratio > 0.0) || !std::isfinite(a)) return "the axes do not make an ellipse";
   // the minor axis turns from the major one by a quarter turn about the extrusion
   const double side = AEntity.Number(230, 1.0) < 0.0 ? -1.0 : 1.0;
   const TPoint2D minor = TPoint2D{-major.Y * side, major.X * side} * ratio;
-  double from = AEntity.Number(41, 0.0), to = AEntity.Number(42, TwoPi);
-  while (to <= from) to += TwoPi;
-  const bool full = to - from >= TwoPi - 1e-9;
+  // parameters of any size brought into one turn: from in [0, 2 pi), to after it
+  const double start = AEntity.Number(41, 0.0), end = AEntity.Number(42, TwoPi);
+  const double from = NormalizeAngle(std::fmod(start, TwoPi));
+  double to = NormalizeAngle(std::fmod(end, TwoPi));
+  if (to <= from) to += TwoPi;
+  const bool full = std::fabs(end - start) >= TwoPi - 1e-9 || to - from >= TwoPi - 1e-9;
   if (full) to = from + TwoPi;
   const auto curve = [&](double AT) { return centre + major * std::cos(AT) + minor * std::sin(AT); };
   // steps of at most a quarter turn, fine enough on the major circle

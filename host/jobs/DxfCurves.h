@@ -13,6 +13,7 @@ namespace host::inline jobs {
 struct TPolyPoints {
   std::vector<TBulgeVertex> Vertices;
   bool Closed = false;
+  double ZFrom = 0.0, ZTo = 0.0;  // the heights of a 3D polyline's vertices
 };
 
 // The most points one curve may be flattened into.
@@ -21,8 +22,9 @@ inline constexpr std::size_t MaxCurvePoints = 100'000;
 // Each returns "" when AOut holds the path, else why the entity makes none
 // (AOut then holds what was made before it gave up: at most MaxCurvePoints).
 
-// An LWPOLYLINE's or a 2D POLYLINE's vertices with their bulges; a polyline
-// that was fitted with a curve gives the fitted vertices. 3D polylines and
+// An LWPOLYLINE's or a POLYLINE's vertices with their bulges; a polyline that
+// was fitted with a curve gives the fitted vertices. A 3D polyline gives its
+// vertices flattened onto XY (ZFrom and ZTo say what heights they had);
 // meshes make no path.
 std::string PolylineVertices(const TDxfEntity& AEntity, TPolyPoints& AOut);
 

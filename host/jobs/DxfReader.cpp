@@ -7,19 +7,16 @@
 #include <system_error>
 
 #include "host/core/Exceptions.h"
+#include "host/jobs/DxfBinary.h"
 
 namespace host::inline jobs {
 
 namespace {
 
-// A group and the line its code stands on.
-struct TLineGroup {
-  TDxfGroup Group;
-  int Line = 0;
-};
+using TLineGroup = TDxfLineGroup;
 
-[[noreturn]] void Fail(int ALine, const std::string& AWhat) {
-  throw EReadError("DXF line " + std::to_string(ALine) + ": " + AWhat);
+[[noreturn]] void Fail(int ALine, const std::string& AWhat, bool ABinary = false) {
+  throw EReadError(std::string(ABinary ? "DXF group " : "DXF line ") + std::to_string(ALine) + ": " + AWhat);
 }
 
 std::string_view Trim(std::string_view AText) {
@@ -29,18 +26,17 @@ std::string_view Trim(std::string_view AText) {
   return AText;
 }
 
-std::vector<TLineGroup> Groups(std::string_view AText) {
-  static constexpr std::string_view BinarySentinel = "AutoCAD Binary DXF";
-  if (AText.substr(0, BinarySentinel.size()) == BinarySentinel)
-    throw EReadError("binary DXF files are not supported; save the drawing as ASCII DXF");
+std::vector<TLineGroup> TextGroups(std::string_view AText) {
   std::vector<TLineGroup> out;
   std::size_t at = 0;
   int line = 0;
+  // a line ends at LF, CR LF or a CR on its own (files of old Mac programs)
   auto nextLine = [&](std::string_view& ALine) {
     if (at >= AText.size()) return false;
-    const std::size_t end = AText.find('\n', at);
-    ALine = AText.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    at = end == std::string_view::npos ? AText.size() : end + 1;
+    std::size_t end = AText.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = AText.size();
+    ALine = AText.substr(at, end - at);
+    at = end + (end + 1 < AText.size() && AText[end] == '\r' && AText[end + 1] == '\n' ? 2 : 1);
     ++line;
     return true;
   };
@@ -71,7 +67,7 @@ bool Is(const TLineGroup& AGroup, int ACode, std::string_view AValue) {
 // part of an entity; returns with AAt on that group.
 class TEntityReader {
  public:
-  explicit TEntityReader(const std::vector<TLineGroup>& AGroups) : FGroups(AGroups) {}
+  TEntityReader(const std::vector<TLineGroup>& AGroups, bool ABinary) : FGroups(AGroups), FBinary(ABinary) {}
 
   // The entity whose type group is at AAt, with its groups; a POLYLINE with
   // its vertices, an INSERT with attributes counted, up to their SEQEND.
@@ -81,7 +77,7 @@ class TEntityReader {
     const bool attributed = e.Type == "INSERT" && e.Integer(66, 0) == 1;
     if (!polyline && !attributed) return e;
     while (AAt < FGroups.size() && !Is(FGroups[AAt], 0, "SEQEND")) {
-      if (FGroups[AAt].Group.Code != 0) Fail(FGroups[AAt].Line, "entity expected");
+      if (FGroups[AAt].Group.Code != 0) Fail(FGroups[AAt].Line, "entity expected", FBinary);
       const std::string type(Trim(FGroups[AAt].Group.Value));
       if (type == "ENDSEC" || type == "ENDBLK" || type == "EOF") return e;  // no SEQEND: take what is there
       TDxfEntity child = Plain(AAt);
@@ -99,6 +95,7 @@ class TEntityReader {
     TDxfEntity e;
     e.Type = std::string(Trim(FGroups[AAt].Group.Value));
     e.Line = FGroups[AAt].Line;
+    e.Binary = FBinary;
     ++AAt;
     bool extended = false;
     for (; AAt < FGroups.size() && FGroups[AAt].Group.Code != 0; ++AAt) {
@@ -111,6 +108,7 @@ class TEntityReader {
   }
 
   const std::vector<TLineGroup>& FGroups;
+  bool FBinary;
 };
 
 void ReadHeader(const std::vector<TLineGroup>& AGroups, std::size_t& AAt, TDxfFile& AFile) {
@@ -125,8 +123,8 @@ void ReadHeader(const std::vector<TLineGroup>& AGroups, std::size_t& AAt, TDxfFi
   }
 }
 
-void ReadBlocks(const std::vector<TLineGroup>& AGroups, std::size_t& AAt, TDxfFile& AFile) {
-  TEntityReader reader(AGroups);
+void ReadBlocks(const std::vector<TLineGroup>& AGroups, std::size_t& AAt, TDxfFile& AFile, bool ABinary) {
+  TEntityReader reader(AGroups, ABinary);
   while (AAt < AGroups.size() && !Is(AGroups[AAt], 0, "ENDSEC")) {
     if (!Is(AGroups[AAt], 0, "BLOCK")) {
       ++AAt;
@@ -155,18 +153,31 @@ const std::string* TDxfEntity::Find(int ACode) const {
 
 double TDxfEntity::Number(int ACode, double ADefault) const {
   const std::string* text = Find(ACode);
-  if (!text) return ADefault;
-  const std::string_view v = Trim(*text);
+  return text ? NumberIn({ACode, *text}) : ADefault;
+}
+
+double TDxfEntity::NumberIn(const TDxfGroup& AGroup) const {
+  const int ACode = AGroup.Code;
+  const std::string_view v = Trim(AGroup.Value);
   double value = 0.0;
   const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
   if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(value))
-    Fail(Line, Type + ": group " + std::to_string(ACode) + " is not a number");
+    Fail(Line, Type + ": group " + std::to_string(ACode) + " is not a finite number", Binary);
   return value;
 }
 
+std::vector<double> TDxfEntity::Numbers(int ACode) const {
+  std::vector<double> out;
+  for (const TDxfGroup& g : Groups)
+    if (g.Code == ACode) out.push_back(NumberIn(g));
+  return out;
+}
+
+std::string TDxfEntity::Where() const { return (Binary ? "group " : "line ") + std::to_string(Line); }
+
 int TDxfEntity::Integer(int ACode, int ADefault) const {
   const double v = Number(ACode, ADefault);
-  if (std::fabs(v) > 2e9) Fail(Line, Type + ": group " + std::to_string(ACode) + " is out of range");
+  if (std::fabs(v) > 2e9) Fail(Line, Type + ": group " + std::to_string(ACode) + " is out of range", Binary);
   return static_cast<int>(v);
 }
 
@@ -176,9 +187,10 @@ std::string TDxfEntity::Text(int ACode, const std::string& ADefault) const {
 }
 
 TDxfFile ReadDxf(std::string_view AText) {
-  const std::vector<TLineGroup> groups = Groups(AText);
+  const bool binary = IsBinaryDxf(AText);
+  const std::vector<TLineGroup> groups = binary ? BinaryDxfGroups(AText) : TextGroups(AText);
   TDxfFile file;
-  TEntityReader reader(groups);
+  TEntityReader reader(groups, binary);
   std::size_t at = 0;
   while (at < groups.size()) {
     if (!Is(groups[at], 0, "SECTION")) {
@@ -191,17 +203,18 @@ TDxfFile ReadDxf(std::string_view AText) {
     if (name == "HEADER") {
       ReadHeader(groups, at, file);
     } else if (name == "BLOCKS") {
-      ReadBlocks(groups, at, file);
+      ReadBlocks(groups, at, file, binary);
     } else if (name == "ENTITIES") {
       ++at;
       while (at < groups.size() && !Is(groups[at], 0, "ENDSEC")) {
-        if (groups[at].Group.Code != 0) Fail(groups[at].Line, "entity expected");
+        if (groups[at].Group.Code != 0) Fail(groups[at].Line, "entity expected", binary);
         file.Entities.push_back(reader.Entity(at));
       }
     } else {
       while (at < groups.size() && !Is(groups[at], 0, "ENDSEC")) ++at;
     }
-    if (at >= groups.size()) Fail(groups.empty() ? 0 : groups.back().Line, "the file ends inside section " + name);
+    if (at >= groups.size())
+      Fail(groups.empty() ? 0 : groups.back().Line, "the file ends inside section " + name, binary);
     ++at;  // ENDSEC
   }
   return file;

@@ -61,6 +61,38 @@ std::string DecodeText(const std::string& AValue) {
   return out;
 }
 
+// The number of characters of UTF-8 text AText.
+std::size_t Characters(const std::string& AText) {
+  return static_cast<std::size_t>(
+      std::count_if(AText.begin(), AText.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A TEXT entity: its base line starts at the first point, unless its
+// alignment (groups 72 and 73) places it by the second point, where the
+// base line's start lies as far off as the text's estimated width (0.6 of
+// the height a character, as the host estimates bounds) and its height make.
+std::unique_ptr<TGksText> Text(const TDxfEntity& AEntity) {
+  auto text = std::make_unique<TGksText>();
+  text->InsertPoint = {AEntity.Number(10), AEntity.Number(20)};
+  text->Height = AEntity.Number(40, 1.0);
+  text->Rotation = AEntity.Number(50) * DegToRad;
+  text->Text = DecodeText(AEntity.Text(1));
+  const int horizontal = AEntity.Integer(72, 0), vertical = AEntity.Integer(73, 0);
+  const TPoint2D second{AEntity.Number(11, text->InsertPoint.X), AEntity.Number(21, text->InsertPoint.Y)};
+  if (horizontal == 3 || horizontal == 5) {
+    // aligned or fitted between the two points: the base line runs from the first to the second
+    if (second != text->InsertPoint) text->Rotation = std::atan2(second.Y - text->InsertPoint.Y, second.X - text->InsertPoint.X);
+    return text;
+  }
+  if (horizontal == 0 && vertical == 0) return text;
+  const double width = 0.6 * text->Height * static_cast<double>(Characters(text->Text));
+  const double along = horizontal == 1 || horizontal == 4 ? -width / 2.0 : horizontal == 2 ? -width : 0.0;
+  const double up = vertical == 3 ? -text->Height : vertical == 2 || horizontal == 4 ? -text->Height / 2.0 : 0.0;
+  const double c = std::cos(text->Rotation), s = std::sin(text->Rotation);
+  text->InsertPoint = second + TPoint2D{along * c - up * s, along * s + up * c};
+  return text;
+}
+
 // Turns the entities of a drawing into shapes, inserts expanded.
 class TConverter {
  public:
@@ -88,16 +120,20 @@ class TConverter {
   }
 
   void Problem(const TDxfEntity& AEntity, const std::string& ALayer, const std::string& AWhy) {
-    FProblems.push_back(AEntity.Type + " at line " + std::to_string(AEntity.Line) + " on layer \"" + ALayer +
-                        "\": " + AWhy);
+    FProblems.push_back(AEntity.Type + " at " + AEntity.Where() + " on layer \"" + ALayer + "\": " + AWhy);
   }
 
-  // Adds AShape in the entity's coordinates, placed by AMatrix.
-  void Add(std::unique_ptr<TGksShape> AShape, const TMatrix2D& AMatrix, const std::string& ALayer) {
+  // Adds AShape of AEntity in the entity's coordinates, placed by AMatrix;
+  // a shape that its inserts' scales take beyond the numbers is left out.
+  void Add(const TDxfEntity& AEntity, std::unique_ptr<TGksShape> AShape, const TMatrix2D& AMatrix,
+           const std::string& ALayer) {
     if (++FMade > MaxDxfShapes)
       throw EReadError("the drawing makes more than " + std::to_string(MaxDxfShapes) + " shapes");
     AShape->LayerName = ALayer;
     if (std::unique_ptr<TGksShape> image = AShape->TransformOrReplace(AMatrix)) AShape = std::move(image);
+    const TRect2D b = AShape->GetBounds();
+    if (!std::isfinite(b.Min.X) || !std::isfinite(b.Min.Y) || !std::isfinite(b.Max.X) || !std::isfinite(b.Max.Y))
+      return Problem(AEntity, ALayer, "placed, its coordinates are no finite numbers (inserts scale it too far); left out");
     FOut.Add(std::move(AShape));
   }
 
@@ -109,13 +145,21 @@ class TConverter {
     FPointsLeft -= APoints;
   }
 
-  void AddPath(std::vector<TBulgeVertex> AVertices, bool AClosed, const TMatrix2D& AMatrix, const std::string& ALayer,
-               bool ACharge = true) {
+  void AddPath(const TDxfEntity& AEntity, std::vector<TBulgeVertex> AVertices, bool AClosed, const TMatrix2D& AMatrix,
+               const std::string& ALayer, bool ACharge = true) {
     if (ACharge) ChargePoints(AVertices.size());
     auto poly = std::make_unique<TGksPolyline>();
     poly->Vertices = std::move(AVertices);
     poly->Closed = AClosed;
-    Add(std::move(poly), AMatrix, ALayer);
+    Add(AEntity, std::move(poly), AMatrix, ALayer);
+  }
+
+  // A drawing's 3D entities lying flat are read flattened; one whose heights
+  // differ is said.
+  void Heights(const TDxfEntity& AEntity, const std::string& ALayer, double AFrom, double ATo) {
+    if (ATo - AFrom > 1e-9)
+      Problem(AEntity, ALayer, "its points lie at heights from " + std::to_string(AFrom) + " to " + std::to_string(ATo) +
+                                   "; flattened onto the XY plane");
   }
 
   // The chord tolerance in the entity's own units under AMatrix.
@@ -143,10 +187,12 @@ void TConverter::Entity(const TDxfEntity& AEntity, const TMatrix2D& AMatrix, con
   const std::string& type = AEntity.Type;
   if (AEntity.Integer(67, 0) == 1) return Problem(AEntity, layer, "drawn in paper space, not part geometry; left out");
 
-  if (type == "LINE") {
+  if (type == "LINE" || type == "3DLINE") {
     auto line = std::make_unique<TGksLine>(TPoint2D{AEntity.Number(10), AEntity.Number(20)},
                                            TPoint2D{AEntity.Number(11), AEntity.Number(21)});
-    return Add(std::move(line), AMatrix, layer);
+    const double z0 = AEntity.Number(30), z1 = AEntity.Number(31);
+    Heights(AEntity, layer, std::min(z0, z1), std::max(z0, z1));
+    return Add(AEntity, std::move(line), AMatrix, layer);
   }
   if (type == "SPLINE" || type == "ELLIPSE") {
     TPolyPoints points;
@@ -155,42 +201,38 @@ void TConverter::Entity(const TDxfEntity& AEntity, const TMatrix2D& AMatrix, con
     // the work is done whether or not the curve is used
     ChargePoints(points.Vertices.size());
     if (!why.empty()) return Problem(AEntity, layer, why + "; left out");
-    return AddPath(std::move(points.Vertices), points.Closed, AMatrix, layer, false);
+    return AddPath(AEntity, std::move(points.Vertices), points.Closed, AMatrix, layer, false);
   }
 
   const bool planar = type == "ARC" || type == "CIRCLE" || type == "LWPOLYLINE" || type == "POLYLINE" ||
                       type == "TEXT" || type == "INSERT";
   if (!planar) return Problem(AEntity, layer, "this kind of entity is not supported; left out");
+  // a 3D polyline's vertices are in world coordinates, not the entity's own
+  const bool world = type == "POLYLINE" && (AEntity.Integer(70, 0) & 8) != 0;
   TMatrix2D m;
-  if (!ObjectSystem(AEntity, m)) return Problem(AEntity, layer, "not drawn in the XY plane; left out");
+  if (!world && !ObjectSystem(AEntity, m)) return Problem(AEntity, layer, "not drawn in the XY plane; left out");
   m.Append(AMatrix);
 
   if (type == "ARC" || type == "CIRCLE") {
     const double radius = AEntity.Number(40);
     if (!(radius > 0.0)) return Problem(AEntity, layer, "radius is not positive; left out");
     const TPoint2D centre{AEntity.Number(10), AEntity.Number(20)};
-    if (type == "CIRCLE") return Add(std::make_unique<TGksCircle>(centre, radius), m, layer);
+    if (type == "CIRCLE") return Add(AEntity, std::make_unique<TGksCircle>(centre, radius), m, layer);
     auto arc = std::make_unique<TGksArc>();
     arc->Center = centre;
     arc->Radius = radius;
     arc->StartAngle = NormalizeAngle(AEntity.Number(50) * DegToRad);
     arc->EndAngle = NormalizeAngle(AEntity.Number(51) * DegToRad);
-    return Add(std::move(arc), m, layer);
+    return Add(AEntity, std::move(arc), m, layer);
   }
   if (type == "LWPOLYLINE" || type == "POLYLINE") {
     TPolyPoints points;
     const std::string why = PolylineVertices(AEntity, points);
     if (!why.empty()) return Problem(AEntity, layer, why + "; left out");
-    return AddPath(std::move(points.Vertices), points.Closed, m, layer);
+    if (world) Heights(AEntity, layer, points.ZFrom, points.ZTo);
+    return AddPath(AEntity, std::move(points.Vertices), points.Closed, m, layer);
   }
-  if (type == "TEXT") {
-    auto text = std::make_unique<TGksText>();
-    text->InsertPoint = {AEntity.Number(10), AEntity.Number(20)};
-    text->Height = AEntity.Number(40, 1.0);
-    text->Rotation = AEntity.Number(50) * DegToRad;
-    text->Text = DecodeText(AEntity.Text(1));
-    return Add(std::move(text), m, layer);
-  }
+  if (type == "TEXT") return Add(AEntity, Text(AEntity), m, layer);
   Insert(AEntity, m, layer, ADepth);
 }
 
@@ -210,6 +252,7 @@ void TConverter::Insert(const TDxfEntity& AEntity, const TMatrix2D& AMatrix, con
     throw EReadError("an insert of block \"" + name + "\" places more than " + std::to_string(MaxDxfShapes) +
                      " copies");
   const double xScale = AEntity.Number(41, 1.0), yScale = AEntity.Number(42, 1.0);
+  if (xScale == 0.0 || yScale == 0.0) return Problem(AEntity, ALayer, "a scale of 0 draws nothing; left out");
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       // base point to the origin, scale, the array's spacing, rotation, insert point

@@ -297,10 +297,10 @@ TEST(DxfTemplateFile, WhatIsNoDrawingIsRefusedWithItsLine) {
   };
   const TCase cases[] = {
       {"  0\nSECTION\n  2\nENTITIES\nten\nLINE\n", "line 5: group code expected"},
-      {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nwide\n  0\nENDSEC\n  0\nEOF\n", "line 5: LINE: group 10 is not a number"},
+      {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nwide\n  0\nENDSEC\n  0\nEOF\n", "line 5: LINE: group 10 is not a finite number"},
       {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n", "line 7: the file ends before the value"},
       {"  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n 40\n1\n", "ends inside section ENTITIES"},
-      {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "binary DXF files are not supported"},
+      {std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECT", 28), "binary DXF byte 24: the file ends inside a group"},
       {"  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n3\n  0\nENDSEC\n  0\nEOF\n", "no unit a part is drawn in"},
   };
   // blocks that each place the next ten times, eight deep: ten to the eighth entities to visit
