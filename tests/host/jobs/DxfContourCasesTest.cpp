@@ -69,7 +69,7 @@ TEST(DxfContourCases, EveryOrderGivesThePartTheDrawingShows) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   int status = 0;
-  const std::string printed = tests::RunEzdxfScript(NESTIO_SOURCE_DIR "/tests/host/make_dxf_join_cases.py",
+  const std::string printed = tests::RunEzdxfScript(NESTIO_SOURCE_DIR "/tests/host/jobs/make_dxf_join_cases.py",
                                                     tests::ShellQuote(folder.string()), status);
   ASSERT_EQ(status, 0) << "ezdxf did not write the drawings";
   const json cases = json::parse(printed);
