@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace app::inline views {
@@ -16,7 +18,69 @@ std::string Dump(const nlohmann::ordered_json& AValue) {
   return AValue.dump(Indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// The shortest digits that read back as AValue (finite, not zero), as
+// std::to_chars finds them, and the power of ten of the first one.
+std::string_view ShortestDigits(double AValue, char (&ADigits)[32], int& AExponent) {
+  char text[32];
+  const char* end = std::to_chars(text, text + sizeof text, std::fabs(AValue), std::chars_format::scientific).ptr;
+  // d[.ddd]e±XX
+  const char* e = std::find(static_cast<const char*>(text), end, 'e');
+  std::size_t count = 0;
+  for (const char* c = text; c < e; ++c)
+    if (*c != '.') ADigits[count++] = *c;
+  AExponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, AExponent);
+  return {ADigits, count};
+}
+
 }  // namespace
+
+std::size_t NumberText(double AValue, char (&AText)[64]) {
+  char* out = AText;
+  if (std::signbit(AValue)) *out++ = '-';
+  if (AValue == 0.0) {
+    std::memcpy(out, "0.0", 3);
+    return static_cast<std::size_t>(out + 3 - AText);
+  }
+  char buffer[32];
+  int exponent = 0;
+  const std::string_view digits = ShortestDigits(AValue, buffer, exponent);
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // where the decimal point goes, counted from the first digit
+  const auto put = [&out](std::string_view APiece) {
+    std::memcpy(out, APiece.data(), APiece.size());
+    out += APiece.size();
+  };
+  const auto zeros = [&out](int ACount) {
+    for (int i = 0; i < ACount; ++i) *out++ = '0';
+  };
+  if (k <= n && n <= JsonMaxPointPlace) {  // digits[000].0
+    put(digits);
+    zeros(n - k);
+    put(".0");
+  } else if (0 < n && n <= JsonMaxPointPlace) {  // dig.its
+    put(digits.substr(0, static_cast<std::size_t>(n)));
+    put(".");
+    put(digits.substr(static_cast<std::size_t>(n)));
+  } else if (JsonMinPointPlace < n && n <= 0) {  // 0.[000]digits
+    put("0.");
+    zeros(-n);
+    put(digits);
+  } else {  // d[.igits]e±XX, at least two digits in the exponent
+    put(digits.substr(0, 1));
+    if (k > 1) {
+      put(".");
+      put(digits.substr(1));
+    }
+    *out++ = 'e';
+    *out++ = n - 1 < 0 ? '-' : '+';
+    const int e = std::abs(n - 1);
+    if (e >= 100) *out++ = static_cast<char>('0' + e / 100);
+    *out++ = static_cast<char>('0' + e / 10 % 10);
+    *out++ = static_cast<char>('0' + e % 10);
+  }
+  return static_cast<std::size_t>(out - AText);
+}
 
 TJsonWriter::~TJsonWriter() {
   try {
@@ -98,10 +162,8 @@ void TJsonWriter::Double(double AValue) {
     Put("null");
     return;
   }
-  // the shortest text that reads back as the same number, as dump writes it
   char text[64];
-  const char* end = nlohmann::detail::to_chars(text, text + sizeof text, AValue);
-  Put(std::string_view(text, static_cast<std::size_t>(end - text)));
+  Put(std::string_view(text, NumberText(AValue, text)));
 }
 
 void TJsonWriter::Place() {
@@ -149,28 +211,33 @@ void TJsonWriter::End() {
 }
 
 void TJsonWriter::Value(const nlohmann::ordered_json& AValue) {
-  Place();
-  const std::string text = Dump(AValue);
-  if (FLevels.empty() || text.find('\n') == std::string::npos) {
-    Put(text);
-    return;
+  // walked rather than dumped, so that its numbers are written as Double
+  // writes them (the dump's own digits are not always the shortest)
+  using TType = nlohmann::ordered_json::value_t;
+  switch (AValue.type()) {
+    case TType::object:
+      BeginObject();
+      for (const auto& [name, member] : AValue.items()) Member(name, member);
+      End();
+      return;
+    case TType::array:
+      BeginArray();
+      for (const auto& element : AValue) Value(element);
+      End();
+      return;
+    case TType::string:
+      return Scalar(AValue.get_ref<const std::string&>());
+    case TType::boolean:
+      return Scalar(AValue.get<bool>());
+    case TType::number_integer:
+      return Integer(AValue.get<std::int64_t>());
+    case TType::number_unsigned:
+      return Unsigned(AValue.get<std::uint64_t>());
+    case TType::number_float:
+      return Double(AValue.get<double>());
+    default:
+      return Scalar(nullptr);
   }
-  // the value's own lines, indented to its depth: a line break in the dump is
-  // always layout (a string's line break is written as \n)
-  const std::string pad(FLevels.size() * Indent, ' ');
-  std::string indented;
-  indented.reserve(text.size() + text.size() / 8);
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) {
-      indented.append(text, from, std::string::npos);
-      break;
-    }
-    indented.append(text, from, end + 1 - from);
-    indented += pad;
-    from = end + 1;
-  }
-  Put(indented);
 }
 
 }  // namespace app::views

@@ -15,6 +15,16 @@
 
 namespace app::inline views {
 
+// A finite number's JSON text, as a whole value's dump writes it: the
+// shortest digits that read back as the same number (std::to_chars), plain
+// with a point ("3.0", "0.001", "100000000000000.0") while the point falls
+// after JsonMinPointPlace and at most JsonMaxPointPlace digits after the
+// first, else with an exponent of at least two digits ("1e-05", "1e+16").
+// Writes at most 32 characters into AText and gives their count.
+std::size_t NumberText(double AValue, char (&AText)[64]);
+inline constexpr int JsonMinPointPlace = -4;
+inline constexpr int JsonMaxPointPlace = 15;
+
 class TJsonWriter {
  public:
   explicit TJsonWriter(std::FILE* AOut) : FOut(AOut) {}

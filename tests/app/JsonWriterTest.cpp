@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "app/views/JsonWriter.h"
@@ -83,6 +87,44 @@ TEST(JsonWriter, StreamedPiecesGiveTheWholeValue_sDump) {
         EXPECT_EQ(text, Dumped(value)) << "split to depth " << depth << (scalars ? ", scalars on their own" : "")
                                        << " of " << Dumped(value);
       }
+}
+
+// Numbers are written in the forms a whole value's dump writes, with the
+// shortest digits that read back as the same number: the forms at their
+// edges, and many numbers of every size drawn at random (where the dump's
+// digits are not the shortest, or not the nearest of the shortest, ours
+// differ from them: about 1 number in 700).
+TEST(JsonWriter, NumbersAreTheShortestTextThatReadsBack) {
+  const struct {
+    double Value;
+    const char* Text;
+  } cases[] = {{0.0, "0.0"},       {-0.0, "-0.0"},       {1.0, "1.0"},           {0.1, "0.1"},
+               {-2.5, "-2.5"},     {0.001, "0.001"},     {0.0001, "0.0001"},     {0.00001, "1e-05"},
+               {1e14, "100000000000000.0"}, {1.5e15, "1.5e+15"}, {1e16, "1e+16"},
+               {123456.789, "123456.789"},   {1e300, "1e+300"}, {-1.5e-300, "-1.5e-300"},
+               {5e-324, "5e-324"},  {1.7976931348623157e308, "1.7976931348623157e+308"},
+               {1e100, "1e+100"},   {0.3, "0.3"}};
+  for (const auto& c : cases) {
+    char text[64];
+    EXPECT_EQ(std::string(text, app::NumberText(c.Value, text)), c.Text);
+    EXPECT_EQ(Dumped(TJson(c.Value)), c.Text);
+  }
+  std::mt19937_64 random(2027);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    const std::uint64_t b = bits(random);
+    std::memcpy(&value, &b, sizeof value);
+    if (i % 2 == 0) value = std::round(value * 1e6) / 1e6;  // the coordinates documents hold
+    if (!std::isfinite(value)) continue;
+    char text[64];
+    const std::string ours(text, app::NumberText(value, text));
+    ASSERT_EQ(std::strtod(ours.c_str(), nullptr), value) << ours;
+    const std::string dumped = Dumped(TJson(value));
+    ASSERT_LE(ours.size(), dumped.size()) << dumped;
+    // the same form: a point where the dump has one, an exponent where it has one
+    ASSERT_EQ(ours.find('e') == std::string::npos, dumped.find('e') == std::string::npos) << ours << " " << dumped;
+  }
 }
 
 TEST(JsonWriter, AFileGetsWhatAStringGets) {
