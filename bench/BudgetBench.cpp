@@ -10,6 +10,11 @@
 //   ticket scaling 10x       1e6 members beside ten tickets of 1e5
 //   cutting order 1e6        TGksShapes::Sort (nesting and order) beside std::sort of the starts
 //   cutting order scaling 10x  1e6 circles beside ten plates of 1e5
+//
+// Peak heap of a load, as a multiple of the input's size (counters, run with
+// --benchmark_filter=peak to see them): each input of tests/hardening/
+// HostileInputs.h of 4,000,000 objects (refused by the model budget) beside
+// a sound generated session of 16 MB, loaded through the registered readers.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +27,10 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/BenchSupport.h"
+#include "bench/HeapCount.h"
+#include "fuzz/ReaderFuzz.h"
+#include "tests/hardening/HostileInputs.h"
+#include "tools/gen-session/SessionGenerator.h"
 #include "host/shapes/Contours.h"
 #include "host/shapes/ShapeTypes.h"
 #include "host/shapes/Shapes.h"
@@ -91,7 +100,37 @@ void SortStarts(benchmark::State& AState, int ACircles) {
   }
 }
 
+// The peak heap of loading ABytes through the reader for AExtension, as a
+// multiple of their size.
+double PeakOfLoad(const char* AExtension, const std::string& ABytes) {
+  const bench::THeapWatch watch;
+  nestio_fuzz::LoadThroughRegistry(AExtension, reinterpret_cast<const std::uint8_t*>(ABytes.data()), ABytes.size());
+  return static_cast<double>(watch.Peak()) / static_cast<double>(ABytes.size());
+}
+
+void PeakHeap(benchmark::State& AState, const tests::THostileInput& AInput) {
+  nestio_fuzz::StartModulesOnce();
+  static const std::string sound = [] {
+    std::string text;
+    gensession::GenerateSession(16u << 20, 2026, text);
+    return text;
+  }();
+  double ours = 0, peer = 0;
+  for (auto _ : AState) {
+    ours = PeakOfLoad(AInput.Extension.c_str(), AInput.Bytes);
+    peer = PeakOfLoad(".nsd", sound);
+  }
+  AState.counters["PeakX_hostile"] = ours;
+  AState.counters["PeakX_sound16MB"] = peer;
+  AState.counters["InputMB"] = static_cast<double>(AInput.Bytes.size()) / (1 << 20);
+}
+
 void RegisterAll() {
+  static const std::vector<tests::THostileInput> hostile = tests::HostileInputs(4'000'000);
+  for (const tests::THostileInput& input : hostile)
+    bench::Register("budget peak heap, " + input.Name, [&input](benchmark::State& s) { PeakHeap(s, input); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
   constexpr int Million = 1000 * 1000;
   bench::Register("ticket 1e6 members/ours", [](benchmark::State& s) { ParseOurs(s, Million, 1); })
       ->Unit(benchmark::kMillisecond);

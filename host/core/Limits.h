@@ -28,18 +28,25 @@ inline constexpr std::uint64_t MaxPackTotalSize = 512 * MiB;  // uncompressed by
 inline constexpr std::uint64_t MaxPackInflation = 64;
 inline constexpr std::uint64_t PackInflationFloor = 64 * MiB;
 
-// The model: every shape, polyline vertex and placed part a load makes, and
-// every part and plate of a ticket, is one item. A load may make one item
-// per InputBytesPerModelItem bytes of its input, at least MinModelItems and
-// never more than MaxModelItems.
-inline constexpr std::uint64_t InputBytesPerModelItem = 4;
-inline constexpr std::uint64_t MinModelItems = 100'000;
-inline constexpr std::uint64_t MaxModelItems = 2'000'000;
+// The model and the text it is read from: what a load makes (shapes,
+// polyline vertices, placed parts, parts, plates, sheet layouts, blocks,
+// layers, infos) and the parsed XML elements, attributes and JSON values it
+// reads them from are charged by the bytes of memory they take
+// (host/core/ModelBudget.h). A load may take ModelBytesPerInputByte bytes
+// per byte of its input (a ticket, whose JSON tree takes more than XML's
+// does for the same text, TicketBytesPerInputByte), at least MinModelBytes
+// and never more than MaxModelBytes. Sound sessions take about 7 bytes per
+// byte, sound tickets 11 to 14 (docs/hardening.md).
+inline constexpr std::uint64_t ModelBytesPerInputByte = 16;
+inline constexpr std::uint64_t TicketBytesPerInputByte = 24;
+inline constexpr std::uint64_t MinModelBytes = 16 * MiB;
+inline constexpr std::uint64_t MaxModelBytes = 4096 * MiB;
 
-// Part templates of one ticket: distinct template files it may open (each
-// is opened once and kept for the ticket), and shapes the templates may put
-// into its parts in all.
-inline constexpr int MaxTemplateFiles = 256;
-inline constexpr std::uint64_t MaxTemplateShapes = 2'000'000;
+// Part templates of one ticket: the bytes of the distinct template files it
+// may open (each is opened once and kept for the ticket, however many), and
+// the shapes and polyline vertices the templates may hold and put into its
+// parts in all.
+inline constexpr std::uint64_t MaxTemplateBytes = 256 * MiB;
+inline constexpr std::uint64_t MaxTemplateItems = 4'000'000;
 
 }  // namespace host::core

@@ -1,5 +1,7 @@
 #include "host/core/ModelBudget.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
 
@@ -14,12 +16,14 @@ thread_local TModelBudget* OpenBudget = nullptr;
 
 }  // namespace
 
-std::uint64_t ModelItemLimit(std::uint64_t AInputBytes) {
-  return std::clamp(AInputBytes / InputBytesPerModelItem, MinModelItems, MaxModelItems);
+std::uint64_t ModelByteLimit(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte) {
+  // no overflow: the input is taken at most as large as the ceiling
+  return std::clamp(std::min(AInputBytes, MaxModelBytes) * std::clamp<std::uint64_t>(ABytesPerInputByte, 1, 1024),
+                    MinModelBytes, MaxModelBytes);
 }
 
-TModelBudget::TModelBudget(std::uint64_t AInputBytes)
-    : FInput(AInputBytes), FLimit(ModelItemLimit(AInputBytes)), FOuter(OpenBudget), FOwnerLimit(FLimit) {
+TModelBudget::TModelBudget(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte)
+    : FInput(AInputBytes), FLimit(ModelByteLimit(AInputBytes, ABytesPerInputByte)), FOuter(OpenBudget), FOwnerLimit(FLimit) {
   OpenBudget = this;
 }
 
@@ -33,15 +37,19 @@ TModelBudget::~TModelBudget() {
   OpenBudget = FOuter;
 }
 
-void TModelBudget::Charge(std::uint64_t AItems) {
+void TModelBudget::ChargeHeap(const void* AObject) {
+  if (OpenBudget && AObject) Charge(malloc_usable_size(const_cast<void*>(AObject)) + HeapBlockOverhead);
+}
+
+void TModelBudget::Charge(std::uint64_t ABytes) {
   TModelBudget* budget = OpenBudget;
   if (!budget) return;
-  budget->FUsed += AItems;
+  budget->FUsed += ABytes;
   if (!budget->FShared) {
     if (budget->FUsed > budget->FLimit) budget->Exceeded();
     return;
   }
-  budget->FPending += AItems;
+  budget->FPending += ABytes;
   if (budget->FPending >= SharedBatch) {
     budget->FSharedSeen = budget->FShared->fetch_add(budget->FPending) + budget->FPending;
     budget->FPending = 0;
@@ -52,9 +60,9 @@ void TModelBudget::Charge(std::uint64_t AItems) {
 TModelBudget* TModelBudget::Current() { return OpenBudget; }
 
 void TModelBudget::Exceeded() const {
-  throw EReadError("The document makes more than " + std::to_string(FOwnerLimit) +
-                   " shapes, vertices and placed parts, the limit for an input of " + std::to_string(FInput) +
-                   " bytes");
+  throw EReadError("The document takes more than " + std::to_string(FOwnerLimit >> 20) +
+                   " MiB of memory to load (its model and the text it is read from), the limit for an input of " +
+                   std::to_string(FInput) + " bytes");
 }
 
 }  // namespace host::core

@@ -1,32 +1,40 @@
 #pragma once
-// The budget of one load: how many model items (host/core/Limits.h) the reader
-// may make from its input. A reader opens a TModelBudget for the length of
-// its load; the places that make shapes, vertices and placed parts charge it
-// as they go, so a document that inflates past its budget is refused while
-// it is being built, not after it has taken the memory.
+// The budget of one load: how many bytes of memory (host/core/Limits.h) the
+// reader may fill from its input, with the model it makes and the parsed text
+// it makes it from. A reader opens a TModelBudget for the length of its load;
+// the places that parse text or make model objects (shapes, vertices, placed
+// parts, parts, plates, sheet layouts, blocks, layers, infos) charge it what
+// they take as they go, so a document that inflates past its budget is
+// refused while it is being built, not after it has taken the memory.
 
 #include <atomic>
 #include <cstdint>
 
+#include "host/core/Limits.h"
+
 namespace host::inline core {
 
-// The items a load of that many input bytes may make.
-std::uint64_t ModelItemLimit(std::uint64_t AInputBytes);
+// The bytes a load of that many input bytes may fill, at ABytesPerInputByte
+// bytes per byte of input between the floor and the ceiling.
+std::uint64_t ModelByteLimit(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte = ModelBytesPerInputByte);
+
+// What the heap keeps beside each block it hands out (glibc's chunk header).
+inline constexpr std::uint64_t HeapBlockOverhead = 16;
 
 class TModelBudget {
  public:
   // Opens the budget for a load of AInputBytes bytes on this thread; a
   // budget opened while another is open (a template file read during a
   // ticket) is charged instead of it until it closes.
-  explicit TModelBudget(std::uint64_t AInputBytes);
+  explicit TModelBudget(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte = ModelBytesPerInputByte);
   // Opens on this thread a budget for one piece of work that several threads
   // share out: its charges count here and in AShared, the charges of all the
   // pieces, which may reach ALimit (what was left of AOwner's budget when
   // the work was shared out) and no more. Its error names AOwner's limit.
-  // The charges reach AShared SharedBatch at a time (and when the budget
-  // closes), so that threads charging item by item do not contend for it:
-  // the pieces together may pass ALimit by less than that many items each
-  // before one of them notices.
+  // The charges reach AShared SharedBatch bytes at a time (and when the
+  // budget closes), so that threads charging object by object do not contend
+  // for it: the pieces together may pass ALimit by less than that many bytes
+  // each before one of them notices.
   TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit);
   ~TModelBudget();
   TModelBudget(const TModelBudget&) = delete;
@@ -35,13 +43,20 @@ class TModelBudget {
   std::uint64_t Limit() const { return FLimit; }
   std::uint64_t Used() const { return FUsed; }
 
-  // Counts AItems against the innermost open budget of this thread. Raises
+  // Counts ABytes against the innermost open budget of this thread. Raises
   // EReadError naming the limit when that budget is exceeded; does nothing
   // while no budget is open (a model built by a program, not a reader).
-  static void Charge(std::uint64_t AItems);
+  static void Charge(std::uint64_t ABytes);
+  // Charges ACount objects of type T, each a block of its own on the heap.
+  template <class T>
+  static void ChargeNew(std::uint64_t ACount = 1) {
+    Charge(ACount * (sizeof(T) + HeapBlockOverhead));
+  }
+  // Charges the heap block AObject (made by new) takes, whatever its type.
+  static void ChargeHeap(const void* AObject);
   // The innermost open budget of this thread, or nullptr.
   static TModelBudget* Current();
-  static constexpr std::uint64_t SharedBatch = 1024;
+  static constexpr std::uint64_t SharedBatch = 64 * 1024;
 
  private:
   [[noreturn]] void Exceeded() const;

@@ -1,6 +1,20 @@
 #include "host/core/Object.h"
 
+#include "host/core/ModelBudget.h"
+
 namespace host::inline core {
+
+namespace {
+
+// What an info takes beside its own fields (the kinds in use hold a few
+// strings and numbers; user data hold a JSON tree, charged as it is parsed).
+constexpr std::uint64_t InfoBytes = 128;
+
+}  // namespace
+
+TGksInfo::TGksInfo() { TModelBudget::Charge(InfoBytes); }
+
+TGksInfo::TGksInfo(const TGksInfo&) { TModelBudget::Charge(InfoBytes); }
 
 TGksObject::TGksObject(const TGksObject& AOther) {
   for (const auto& info : AOther.FInfos) FInfos.push_back(info->Clone());

@@ -18,9 +18,11 @@ namespace host::inline core {
 // info). The object it is attached to owns it.
 class TGksInfo {
  public:
-  TGksInfo() = default;
+  // An info made during a load is charged to its budget
+  // (host/core/ModelBudget.h), and so is each copy.
+  TGksInfo();
   virtual ~TGksInfo() = default;
-  TGksInfo(const TGksInfo&) = default;
+  TGksInfo(const TGksInfo&);
   TGksInfo& operator=(const TGksInfo&) = default;
   // A copy of this info, for objects that are copied with their infos.
   virtual std::unique_ptr<TGksInfo> Clone() const = 0;

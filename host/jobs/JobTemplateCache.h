@@ -1,10 +1,11 @@
 #pragma once
 // The template files of one job ticket: each file is opened once and its
-// shapes kept for the ticket, by resolved path; a ticket opens at most
-// MaxTemplateFiles files and its templates put at most MaxTemplateShapes
-// shapes into its parts (host/core/Limits.h); and a template file that is still
-// being opened when it is asked for again (a ticket naming itself, or a
-// ticket that names it) is refused.
+// shapes kept for the ticket, by resolved path; the files a ticket opens hold
+// at most MaxTemplateBytes bytes in all, and the shapes they keep and put
+// into its parts at most MaxTemplateItems shapes and polyline vertices in
+// all (host/core/Limits.h), however many files there are; and a template file
+// that is still being opened when it is asked for again (a ticket naming
+// itself, or a ticket that names it) is refused.
 //
 // A job reader opens a TJobTemplateTicket for the length of its load; a
 // ticket read as a template while one is open (on the same thread) joins it,
@@ -25,20 +26,23 @@ class TJobTemplateCache {
  public:
   // The shapes of template file AFile (AName as the ticket gave it), made
   // with ALoad into an empty list the first time the ticket asks for the
-  // file. Raises EZrApp when the file is being opened already or the ticket
-  // has opened MaxTemplateFiles files.
+  // file. Raises EZrApp when the file is being opened already, or when it or
+  // what it holds takes the ticket past its budget.
   const TGksShapes& Shapes(const std::filesystem::path& AFile, const std::string& AName,
                            const std::function<void(TGksShapes&)>& ALoad);
   // Appends copies of ASource to ATarget, charging them to the ticket's
   // shape budget first (EZrApp when it is spent).
   void CopyShapes(const TGksShapes& ASource, TGksShapes& ATarget);
-  // Counts ACount shapes that a template made into a part.
+  // Counts ACount shapes and vertices that a template holds or made into a part.
   void ChargeShapes(std::uint64_t ACount);
+  // Counts ABytes of a template file about to be read.
+  void ChargeFileBytes(std::uint64_t ABytes, const std::string& AName);
 
  private:
   std::map<std::filesystem::path, std::unique_ptr<TGksShapes>> FFiles;
   std::set<std::filesystem::path> FOpening;
   std::uint64_t FShapes = 0;
+  std::uint64_t FFileBytes = 0;
 };
 
 class TJobTemplateTicket {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 
+#include "host/core/ModelBudget.h"
 #include "host/model/NestedPart.h"
 
 namespace host::inline model {
@@ -34,7 +35,8 @@ bool TGksNestCoedgeRelationRecorder::Related(const TGksNestedPart* A, const TGks
   return FIndex.count(Key(A, B)) != 0;
 }
 
-TGksNestResult::TGksNestResult() = default;
+// a sheet layout made during a load is charged to its budget
+TGksNestResult::TGksNestResult() { TModelBudget::ChargeNew<TGksNestResult>(); }
 
 TGksNestResult::~TGksNestResult() = default;
 

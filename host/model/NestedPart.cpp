@@ -96,8 +96,8 @@ void TGksNestedPart::SaveToXml(pugi::xml_node& ANode) const {
 std::unique_ptr<TGksInsert> TGksNestPart::CreateInstance(const TGksInsertClass& AClass,
                                                          const TPoint2D& AInsertPoint, double ARadians,
                                                          double AXScale, double AYScale) {
-  TModelBudget::Charge(1);
   std::unique_ptr<TGksInsert> instance = AClass.Create();
+  TModelBudget::ChargeHeap(instance.get());
   instance->BlockName = GetName();
   instance->BlockShapes = &GetShapes();
   instance->InsertPoint = AInsertPoint;

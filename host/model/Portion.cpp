@@ -1,5 +1,7 @@
 #include "host/model/Portion.h"
 
+#include "host/core/ModelBudget.h"
+
 #include "host/text/XmlVisit.h"
 
 namespace host::inline model {
@@ -64,6 +66,8 @@ void TGksBlock::VisitFields(V& AVisitor, Self& ASelf) {
   AVisitor.Point("BasePoint", ASelf.FBasePoint);
 }
 
+TGksBlock::TGksBlock() { TModelBudget::ChargeNew<TGksBlock>(); }
+
 TGksBlock::~TGksBlock() = default;
 
 TGksBlock::TGksBlock(const TGksBlock& AOther)
@@ -71,7 +75,9 @@ TGksBlock::TGksBlock(const TGksBlock& AOther)
       FBasePoint(AOther.FBasePoint),
       FOutline(AOther.FOutline ? AOther.FOutline->Clone() : nullptr),
       FColorIndex(AOther.FColorIndex),
-      FColor(AOther.FColor) {}
+      FColor(AOther.FColor) {
+  TModelBudget::ChargeNew<TGksBlock>();
+}
 
 TGksBlock& TGksBlock::operator=(const TGksBlock& AOther) {
   if (this == &AOther) return *this;

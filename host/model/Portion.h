@@ -89,7 +89,9 @@ class TGksDocPortion : public TGksNamedObject {
 
 class TGksBlock : public TGksDocPortion {
  public:
-  TGksBlock() = default;
+  // A block, part or plate made during a load is charged to its budget
+  // (host/core/ModelBudget.h), and so is each copy.
+  TGksBlock();
   ~TGksBlock() override;
   TGksBlock(const TGksBlock& AOther);
   TGksBlock& operator=(const TGksBlock& AOther);

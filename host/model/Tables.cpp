@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "host/core/ModelBudget.h"
+
 #include "host/text/XmlVisit.h"
 
 namespace host::inline model {
@@ -41,6 +43,7 @@ void TGksRecordTable<T>::LoadFromXml(const pugi::xml_node& ANode) {
   if (!ANode) return;
   for (const pugi::xml_node& child : ANode.children()) {
     if (child.type() != pugi::node_element) continue;
+    TModelBudget::ChargeNew<T>();
     auto record = std::make_unique<T>();
     TXmlReadVisitor v(child);
     VisitRecord(v, *record, static_cast<const T*>(nullptr));

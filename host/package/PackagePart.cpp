@@ -5,6 +5,7 @@
 
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
+#include "host/text/XmlBudget.h"
 #include "host/text/XmlText.h"
 
 namespace host::inline package {
@@ -65,6 +66,8 @@ std::unique_ptr<pugi::xml_document> ParseXml(const std::vector<std::uint8_t>& AD
   } catch (const EReadError& e) {
     throw ENrpPackage("Package part \"" + AName + "\": " + e.what());
   }
+  // the tree is charged to the load's budget before it is built
+  ChargeXmlTree(text);
   const pugi::xml_parse_result r = xml->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!r)
     throw ENrpPackage("Package part \"" + AName + "\" is not well-formed XML: " + r.description() + " at offset " +

@@ -6,6 +6,7 @@
 #include "host/core/Exceptions.h"
 #include "host/core/Limits.h"
 #include "host/core/ModelBudget.h"
+#include "host/text/XmlBudget.h"
 #include "host/core/Parallel.h"
 #include "host/model/Document.h"
 #include "host/model/NestRefs.h"
@@ -54,6 +55,10 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   std::uint64_t inflated = 0;
   for (const TDbPackage::TStoredEntry& entry : FPackage->StoredEntries()) inflated += entry.Data->size();
   const TModelBudget budget(std::max(size, inflated));
+  // the package document was parsed with the container, before the budget
+  // existed: its tree counts before anything is built from it (the layers)
+  const std::vector<std::uint8_t>& docXml = FPackage->DocumentData();
+  ChargeXmlTree(std::string_view(reinterpret_cast<const char*>(docXml.data()), docXml.size()));
   CheckSignature();
   ParseParts();
   // The drawing's shapes and the block table read nothing of the rest: with

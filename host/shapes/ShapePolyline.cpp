@@ -75,7 +75,7 @@ void TGksPolyline::LoadFromXml(const pugi::xml_node& ANode) {
   // attributes keeps large drawings fast to read
   Vertices.clear();
   for (pugi::xml_node v = ANode.child("V"); v; v = v.next_sibling("V")) {
-    TModelBudget::Charge(1);
+    TModelBudget::Charge(sizeof(TBulgeVertex));
     TBulgeVertex vertex;
     for (const pugi::xml_attribute& a : v.attributes()) {
       const char* name = a.name();

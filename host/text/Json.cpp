@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/core/ModelBudget.h"
+
 namespace host::inline text {
 
 namespace {
@@ -41,6 +43,12 @@ auto& Member(TMembers& AMembers, std::size_t AIndex) {
   return AMembers.begin()[static_cast<std::ptrdiff_t>(AIndex)];
 }
 
+// What the parse of a value takes beside its slot: the heap record of a
+// string, object or array, and what an object's name index keeps per member
+// (a hash node holding the name).
+constexpr std::uint64_t JsonRecordBytes = 48 + HeapBlockOverhead;
+constexpr std::uint64_t MemberIndexBytes = 48 + sizeof(std::string) + HeapBlockOverhead;
+
 // Objects with fewer members are looked up by scanning them.
 constexpr std::size_t IndexedMembers = 16;
 
@@ -60,7 +68,11 @@ class TTreeBuilder {
   bool number_integer(std::int64_t AValue) { return Put(AValue); }
   bool number_unsigned(std::uint64_t AValue) { return Put(AValue); }
   bool number_float(double AValue, const std::string&) { return Put(AValue); }
-  bool string(std::string& AValue) { return Put(std::move(AValue)); }
+  bool string(std::string& AValue) {
+    TModelBudget::Charge(JsonRecordBytes);
+    ChargeText(AValue);
+    return Put(std::move(AValue));
+  }
   bool binary(TJsonValue::binary_t&) { return false; }  // JSON text has none
 
   bool start_object(std::size_t) { return Open(TJsonValue::object()); }
@@ -69,6 +81,7 @@ class TTreeBuilder {
   bool end_object() { return Close(); }
 
   bool key(std::string& AName) {
+    ChargeText(AName);
     TFrame& frame = FOpen.back();
     TJsonMembers& members = *frame.Value->get_ptr<TJsonMembers*>();
     const std::size_t at = Find(frame, members, AName);
@@ -76,6 +89,7 @@ class TTreeBuilder {
       frame.Slot = &Member(members, at).second;
       return true;
     }
+    TModelBudget::Charge(sizeof(std::string) + (frame.Names.empty() ? 0 : MemberIndexBytes));
     if (!frame.Names.empty()) frame.Names.emplace(AName, members.size());
     // the container's own emplace_back: ordered_map's emplace would scan
     members.emplace_back(std::move(AName), nullptr);
@@ -107,9 +121,19 @@ class TTreeBuilder {
     return at == AFrame.Names.end() ? AMembers.size() : at->second;
   }
 
+  // What a text takes on the heap beyond the string record charged with its
+  // value or member: nothing while it fits the string itself.
+  static void ChargeText(const std::string& AText) {
+    if (AText.size() >= sizeof(std::string) / 2) TModelBudget::Charge(AText.size() + 1 + HeapBlockOverhead);
+  }
+
   // Where the next value goes: the root, the open array's end, or the slot
-  // of the member whose name came last.
+  // of the member whose name came last. Each value is charged to the open
+  // model budget as it is placed: its slot (half as much again: the lists
+  // it sits in grow by doubling); a string, object or array also the record
+  // nlohmann keeps on the heap for it, a member its name and index entry.
   TJsonValue* Place() {
+    TModelBudget::Charge(sizeof(TJsonValue) * 3 / 2);
     if (FOpen.empty()) return &FTree.Root;
     TFrame& frame = FOpen.back();
     if (frame.Value->is_array()) {
@@ -128,6 +152,7 @@ class TTreeBuilder {
 
   bool Open(TJsonValue AEmpty) {
     if (FOpen.size() >= static_cast<std::size_t>(MaxJsonDepth)) return false;
+    TModelBudget::Charge(JsonRecordBytes);
     TJsonValue* place = Place();
     // a repeated name's old value goes now, within the depth already checked
     *place = std::move(AEmpty);

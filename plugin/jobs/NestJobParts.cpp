@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "host/core/App.h"
-#include "host/core/ModelBudget.h"
 #include "host/jobs/JobTemplate.h"
 #include "host/model/UserData.h"
 #include "plugin/jobs/NestJobReader.h"
@@ -37,7 +36,6 @@ void TNestJobReader::ReadPart(const std::string& AKey, const host::ISuperObject&
   const int amount = AEntry.I("Amount");
   if (amount < 1) return;
   if (AEntry.S("Template").empty()) return;
-  host::TModelBudget::Charge(1);
   std::string name = AEntry.S("PartName");
   if (name.empty()) name = AKey;
 
@@ -66,7 +64,6 @@ void TNestJobReader::ReadPlate(const std::string& AKey, const host::ISuperObject
   const double width = AEntry.D("Width");
   const double height = AEntry.D("Height");
   if (width < 1 || height < 1) return;
-  host::TModelBudget::Charge(1);
   double gap = AEntry.D("GapDist");
   if (gap == 0) gap = 2;
 

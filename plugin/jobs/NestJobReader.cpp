@@ -49,7 +49,7 @@ void TNestJobReader::LoadFromStream(host::TStream& AStream, const std::string& /
   if (size > host::MaxJobTicketSize)
     throw host::EReadError("Job ticket is larger than the limit of " + std::to_string(host::MaxJobTicketSize >> 20) +
                            " MiB");
-  const host::TModelBudget budget(size);
+  const host::TModelBudget budget(size, host::TicketBytesPerInputByte);
   std::uint8_t first = 0;
   if (AStream.Read(&first, 1) != 1) {
     Show("Stream is empty!");

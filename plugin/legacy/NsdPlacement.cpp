@@ -15,6 +15,7 @@
 #include "host/model/PartGroup.h"
 #include "host/core/Parallel.h"
 #include "host/shapes/Coedge.h"
+#include "host/shapes/ShapeTypes.h"
 #include "host/text/Xml.h"
 #include "plugin/legacy/NsdLayoutBuild.h"
 #include "plugin/legacy/NsdReader.h"
@@ -94,6 +95,17 @@ void RecordCoedges(const std::vector<host::TCoedgeLineResult>& ALines, host::TGk
   for (const host::TCoedgeLineResult& line : ALines)
     AResult.GetCoedgeRecorder().AddRelation(host::CheckedCast<host::TGksNestedPart>(line.First),
                                             host::CheckedCast<host::TGksNestedPart>(line.Second));
+}
+
+// Charges the open budget what a copy of AShapes takes: each shape and the
+// vertices of each polyline.
+void ChargeCopyOf(const host::TGksShapes& AShapes) {
+  if (!host::TModelBudget::Current()) return;
+  for (const auto& shape : AShapes) {
+    host::TModelBudget::ChargeHeap(shape.get());
+    if (const auto* polyline = dynamic_cast<const host::TGksPolyline*>(shape.get()))
+      host::TModelBudget::Charge(polyline->Vertices.size() * sizeof(host::TBulgeVertex));
+  }
 }
 
 }  // namespace
@@ -249,7 +261,7 @@ void TNsdReader::FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& A
     moved = layout.Moved.emplace(moved, std::move(copy)).first->second.get();
   }
   host::TGksBlock& block = *moved;
-  host::TModelBudget::Charge(static_cast<std::uint64_t>(block.GetShapes().GetCount()));
+  ChargeCopyOf(block.GetShapes());
   block.GetShapes().CopyShapesAndNodesTo(APlace.Current->GetShapes(), false);
   APlace.Current->TransformShapes(APlace.Matrix);
 }

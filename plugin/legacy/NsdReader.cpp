@@ -8,6 +8,7 @@
 #include "host/core/ModelBudget.h"
 #include "host/core/Texts.h"
 #include "host/text/Xml.h"
+#include "host/text/XmlBudget.h"
 #include "host/text/XmlFree.h"
 #include "host/text/XmlText.h"
 #include "plugin/legacy/GuidText.h"
@@ -53,6 +54,7 @@ bool StartsLikeXml(host::TStream& AStream) {
 // it), in the encoding the file declares and with its entities resolved.
 void ParseSession(std::vector<std::uint8_t>& ABytes, pugi::xml_document& ADoc) {
   host::PrepareXmlText(ABytes);
+  host::ChargeXmlTree(std::string_view(reinterpret_cast<const char*>(ABytes.data()), ABytes.size()));
   const pugi::xml_parse_result parsed =
       ADoc.load_buffer_inplace(ABytes.data(), ABytes.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed)

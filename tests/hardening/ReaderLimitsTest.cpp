@@ -30,6 +30,8 @@
 #include "host/package/CertProvider.h"
 #include "host/package/PackContainer.h"
 #include "host/package/Package.h"
+#include "host/shapes/ShapeTypes.h"
+#include "tests/hardening/HostileInputs.h"
 #include "tests/support/Files.h"
 #include "tests/support/Throws.h"
 
@@ -264,20 +266,21 @@ TEST(InputLimits, AnInputFileIsTakenAsLargeAsItWasWhenOpened) {
 // ---- model budgets ----
 
 TEST(ModelBudget, GrowsWithTheInputBetweenAFloorAndACeiling) {
-  EXPECT_EQ(host::ModelItemLimit(0), host::MinModelItems);
-  EXPECT_EQ(host::ModelItemLimit(4 * host::MiB), 4 * host::MiB / host::InputBytesPerModelItem);
-  EXPECT_EQ(host::ModelItemLimit(host::MaxPackageFileSize), host::MaxModelItems);
+  EXPECT_EQ(host::ModelByteLimit(0), host::MinModelBytes);
+  EXPECT_EQ(host::ModelByteLimit(4 * host::MiB), 4 * host::MiB * host::ModelBytesPerInputByte);
+  EXPECT_EQ(host::ModelByteLimit(host::MaxPackageFileSize), host::MaxModelBytes);
+  EXPECT_EQ(host::ModelByteLimit(~std::uint64_t{0}), host::MaxModelBytes);
 
-  EXPECT_NO_THROW(host::TModelBudget::Charge(host::MaxModelItems * 2));  // no load open: no budget
+  EXPECT_NO_THROW(host::TModelBudget::Charge(host::MaxModelBytes * 2));  // no load open: no budget
   const host::TModelBudget outer(0);
   host::TModelBudget::Charge(10);
   {
     const host::TModelBudget inner(0);
-    host::TModelBudget::Charge(host::MinModelItems);
+    host::TModelBudget::Charge(host::MinModelBytes);
     EXPECT_THROW(host::TModelBudget::Charge(1), host::EReadError);
   }
   EXPECT_EQ(outer.Used(), 10u);  // the inner load was charged on its own
-  EXPECT_THROW(host::TModelBudget::Charge(host::MinModelItems), host::EReadError);
+  EXPECT_THROW(host::TModelBudget::Charge(host::MinModelBytes), host::EReadError);
 }
 
 // A small package whose items pass the ceiling of the model budget is
@@ -287,10 +290,11 @@ TEST(ModelBudget, GrowsWithTheInputBetweenAFloorAndACeiling) {
 // blocks of many pieces together, and the shapes with the placed parts of a
 // layout read on the calling thread meanwhile.
 TEST(ModelBudget, APackageOfMoreTinyShapesThanTheCeilingIsRefusedWhileBuilding) {
-  constexpr std::size_t half = host::MaxModelItems / 2;
+  constexpr std::size_t lines = 2'000'001;
+  constexpr std::size_t half = lines / 2;
   const std::string blocks = "<Part>" + Repeat("<Block Name=\"B\"><Shapes>" + Repeat("<Line/>", 100) + "</Shapes></Block>", half / 100 + 1) + "</Part>";
   const std::vector<std::vector<host::TPackEntry>> packages = {
-      {Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", host::MaxModelItems + 1) + "</Part>")},
+      {Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", lines) + "</Part>")},
       {Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", half) + "</Part>"), Entry("Parts/Blocks", blocks)},
       {Entry("Parts/Blocks", blocks), Entry("Parts/Shapes2D", "<Part>" + Repeat("<Line/>", half + 1) + "</Part>")},
   };
@@ -303,10 +307,29 @@ TEST(ModelBudget, APackageOfMoreTinyShapesThanTheCeilingIsRefusedWhileBuilding) 
       host::SetWorkerThreads(threads);
       const TOutcome outcome = Load(".nsds", zip);
       EXPECT_TRUE(outcome.Refused) << "package " << i << ", " << threads << " threads";
-      EXPECT_NE(outcome.Message.find("shapes, vertices and placed parts, the limit for an input of"), std::string::npos)
+      EXPECT_NE(outcome.Message.find("of memory to load (its model and the text it is read from), the limit for an"),
+                std::string::npos)
           << outcome.Message;
       if (alone.empty()) alone = outcome.Message;
       EXPECT_EQ(outcome.Message, alone) << "package " << i << ", " << threads << " threads";
+    }
+  }
+  host::SetWorkerThreads(0);
+}
+
+// Inputs of a million tiny objects (sheet layouts, blocks, layers, infos,
+// XML elements, JSON values), each a few megabytes: every one is refused
+// with the budget's message, on one thread and on four. What each of them
+// costs at its refusal is a figure of bench/BudgetBench.cpp.
+TEST(ModelBudget, InputsOfAMillionTinyObjectsAreRefused) {
+  for (const tests::THostileInput& input : tests::HostileInputs(kMillion)) {
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(input.Name + ", " + std::to_string(threads) + " threads");
+      host::SetWorkerThreads(threads);
+      const TOutcome outcome = Load(input.Extension.c_str(), input.Bytes);
+      EXPECT_TRUE(outcome.Refused);
+      EXPECT_NE(outcome.Message.find("of memory to load (its model and the text it is read from)"), std::string::npos)
+          << outcome.Message;
     }
   }
   host::SetWorkerThreads(0);
@@ -328,7 +351,7 @@ TEST(ModelBudget, APackageSavedFromALoadedSessionOpensAgain) {
   host::CADReaders().FindClass(".nsd")->Create(&source)->LoadFromStream(input, ".nsd");
   host::TMemoryStream package;
   host::CADWriters().FindClass(".nsds")->Create(&source)->SaveToStream(package, ".nsds");
-  ASSERT_LT(static_cast<std::uint64_t>(package.Size()) / host::InputBytesPerModelItem, lines);
+  ASSERT_LT(host::ModelByteLimit(static_cast<std::uint64_t>(package.Size())), lines * sizeof(host::TGksLine));
   package.SetPosition(0);
   const TOutcome outcome = LoadStream(".nsds", package);
   EXPECT_FALSE(outcome.Refused) << outcome.Message;

@@ -163,7 +163,7 @@ TEST_F(Threads, AFailedLoadFailsAsOnOneThread) {
   struct TCase {
     int Heavy, Forged;
     const char* Error;
-  } cases[] = {{12, 30, "shapes, vertices and placed parts"}, {12, 5, "claims 99 members"}};
+  } cases[] = {{12, 30, "MiB of memory to load"}, {12, 5, "claims 99 members"}};
   for (const TCase& c : cases) {
     const std::string text = damaged(c.Heavy, c.Forged);
     const std::string single = LoadOutcome(text, 1);

@@ -256,7 +256,8 @@ TEST_F(JobTemplateFolderTest, ATemplateThatAsksForItselfIsRefused) {
 }
 
 // Within one ticket a template file is read once, however many parts name
-// it; and a ticket opens only so many files.
+// it; and a ticket may open many files (their bytes and shapes are what is
+// bounded).
 TEST_F(JobTemplateFolderTest, ATicketReadsEachFileOnceAndOnlySoMany) {
   TShapeFileReader::Loads = 0;
   {
@@ -268,12 +269,12 @@ TEST_F(JobTemplateFolderTest, ATicketReadsEachFileOnceAndOnlySoMany) {
   EXPECT_EQ(Load("part.tpart").GetCount(), 1);  // a new ticket reads it anew
   EXPECT_EQ(TShapeFileReader::Loads, 3);
 
-  for (int i = 0; i < MaxTemplateFiles; ++i)
+  constexpr int files = 600;
+  for (int i = 0; i < files; ++i)
     tests::WriteFile(FFolder / ("many" + std::to_string(i) + ".tpart"), "<Part><Circle Radius=\"1\"/></Part>");
   const TJobTemplateTicket ticket;
   EXPECT_EQ(Load("part.tpart").GetCount(), 1);
-  for (int i = 0; i + 1 < MaxTemplateFiles; ++i) Load("many" + std::to_string(i) + ".tpart");
-  EXPECT_THROW(Load("many" + std::to_string(MaxTemplateFiles - 1) + ".tpart"), EZrApp);
+  for (int i = 0; i < files; ++i) EXPECT_EQ(Load("many" + std::to_string(i) + ".tpart").GetCount(), 1);
   EXPECT_EQ(Load("part.tpart").GetCount(), 1);  // what was read stays
 }
 
@@ -281,8 +282,10 @@ TEST(JobTemplateBudgetTest, TheShapesOfATicketsTemplatesAreBudgeted) {
   TJobTemplateTicket ticket;
   TJobTemplateTicket joined;  // a ticket read as a template shares the budget
   EXPECT_EQ(&joined.Cache(), &ticket.Cache());
-  ticket.Cache().ChargeShapes(MaxTemplateShapes);
+  ticket.Cache().ChargeShapes(MaxTemplateItems);
   EXPECT_THROW(joined.Cache().ChargeShapes(1), EZrApp);
+  ticket.Cache().ChargeFileBytes(MaxTemplateBytes, "a");
+  EXPECT_THROW(joined.Cache().ChargeFileBytes(1, "b"), EZrApp);
 }
 
 TEST(JobTemplateServiceTest, AHostOffersTheHostsOwnService) {
