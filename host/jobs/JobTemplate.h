@@ -8,6 +8,8 @@
 // it puts the part's geometry into a shape list. The host application
 // offers it under IJobTemplateLoader::IID (AppSys().Supports).
 
+#include <string>
+
 #include "host/core/Interface.h"
 #include "host/shapes/Shapes.h"
 #include "host/text/Json.h"
@@ -22,6 +24,12 @@ class IJobTemplateLoader : public IInterface {
   // "Template" and all) describes to AShapes. A list left without active
   // shapes means there is no such template.
   virtual void LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) = 0;
+  // As LoadTemplate, for the part the ticket names APartName (its
+  // "PartName", or its key when it has none), which a service that reports
+  // a missing template names.
+  virtual void LoadPartTemplate(const ISuperObject& AEntry, const std::string& /*APartName*/, TGksShapes& AShapes) {
+    LoadTemplate(AEntry, AShapes);
+  }
 };
 
 }  // namespace host::jobs

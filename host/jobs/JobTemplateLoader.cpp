@@ -25,10 +25,9 @@ struct TNestingGuard {
   TNestingGuard& operator=(const TNestingGuard&) = delete;
 };
 
-// Shows that the part of AEntry could not be made: the part, the template
-// and where it was looked for.
-void WarnNoTemplate(const ISuperObject& AEntry, bool ATooDeep) {
-  const std::string part = AEntry.S("PartName");
+// Shows that the part APart of AEntry could not be made: the part, the
+// template and where it was looked for, or what the file found holds.
+void WarnNoTemplate(const ISuperObject& AEntry, const std::string& APart, bool ATooDeep, bool AFileFound) {
   const std::string folder = AppSys().GetSetting(settings::TemplateDir);
   const std::string name = AEntry.S("Template");
   const auto& parametric = ParametricTemplateNames();
@@ -40,9 +39,10 @@ void WarnNoTemplate(const ISuperObject& AEntry, bool ATooDeep) {
   const std::string where =
       isParametric ? "its sizes make no valid part"
       : ATooDeep   ? "templates nested more than " + std::to_string(MaxTemplateNesting) + " levels deep"
+      : AFileFound ? "a file in the template folder \"" + folder + "\" that holds no usable geometry"
       : folder.empty() ? "not a parametric template, and no template folder is set"
                        : "not a parametric template, nor a part file in the template folder \"" + folder + "\"";
-  AppSys().ShowMsg("Job part" + (part.empty() ? std::string() : " \"" + part + "\"") + " is left out: template \"" + name +
+  AppSys().ShowMsg("Job part" + (APart.empty() ? std::string() : " \"" + APart + "\"") + " is left out: template \"" + name +
                        "\" gives no shape (" + where + ")",
                    TMsgKind::Warning);
 }
@@ -50,32 +50,38 @@ void WarnNoTemplate(const ISuperObject& AEntry, bool ATooDeep) {
 }  // namespace
 
 void TJobTemplateLoader::LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) {
-  const int before = AShapes.GetCountActive();
-  const bool tooDeep = TemplateNesting >= MaxTemplateNesting;
-  Fill(AEntry, AShapes);
-  if (AShapes.GetCountActive() == before) WarnNoTemplate(AEntry, tooDeep);
+  LoadPartTemplate(AEntry, AEntry.S("PartName"), AShapes);
 }
 
-void TJobTemplateLoader::Fill(const ISuperObject& AEntry, TGksShapes& AShapes) {
+void TJobTemplateLoader::LoadPartTemplate(const ISuperObject& AEntry, const std::string& APartName,
+                                          TGksShapes& AShapes) {
+  const int before = AShapes.GetCountActive();
+  const TFound found = Fill(AEntry, AShapes);
+  if (AShapes.GetCountActive() == before)
+    WarnNoTemplate(AEntry, APartName, found == TFound::TooDeep, found == TFound::File);
+}
+
+TJobTemplateLoader::TFound TJobTemplateLoader::Fill(const ISuperObject& AEntry, TGksShapes& AShapes) {
   // a call outside any ticket is a ticket of its own
   TJobTemplateTicket ticket;
   const std::string name = AEntry.S("Template");
   const int before = AShapes.GetCount();
   if (MakeParametricTemplate(name, AEntry, AShapes)) {
     ticket.Cache().ChargeShapes(static_cast<std::uint64_t>(AShapes.GetCount() - before));
-    return;
+    return TFound::Parametric;
   }
-  if (TemplateNesting >= MaxTemplateNesting) return;
+  if (TemplateNesting >= MaxTemplateNesting) return TFound::TooDeep;
   const std::string folder = AppSys().GetSetting(settings::TemplateDir);
   auto file = ResolveTemplateFile(folder, name);
   // a name without its extension finds the part drawing: "bracket" is bracket.dxf
   if (!file) file = ResolveTemplateFile(folder, name + ".dxf");
-  if (!file) return;
+  if (!file) return TFound::Nothing;
   const TGksShapes& shapes = ticket.Cache().Shapes(*file, name, [&](TGksShapes& AInto) {
     TNestingGuard guard;
     LoadTemplateFile(*file, name, AInto);
   });
   ticket.Cache().CopyShapes(shapes, AShapes);
+  return TFound::File;
 }
 
 void OfferJobTemplateLoader() {

@@ -21,9 +21,12 @@ class TJobTemplateLoader : public IJobTemplateLoader {
   // made: one warning is shown (ShowMsg, kind TMsgKind::Warning) naming the part,
   // the template and where it was looked for.
   void LoadTemplate(const ISuperObject& AEntry, TGksShapes& AShapes) override;
+  void LoadPartTemplate(const ISuperObject& AEntry, const std::string& APartName, TGksShapes& AShapes) override;
 
  private:
-  void Fill(const ISuperObject& AEntry, TGksShapes& AShapes);
+  // What the entry's template turned out to be.
+  enum class TFound { Nothing, Parametric, TooDeep, File };
+  TFound Fill(const ISuperObject& AEntry, TGksShapes& AShapes);
 };
 
 // Offers a TJobTemplateLoader through AppSys() as IJobTemplateLoader.

@@ -70,11 +70,24 @@ class TIconv {
 // What decoding does at a byte sequence that is no character of the code page.
 enum class TInvalidBytes { Replace, Stop };
 
+// Windows-1252 leaves five bytes undefined; the system's own ANSI conversion
+// maps each to the C1 control of the same number, and so do we (iconv
+// refuses them).
+bool IsWindows1252(const std::string& ACodePage) {
+  const std::string folded = FoldedCodePageName(ACodePage);
+  return folded == "CP1252" || folded == "WINDOWS1252" || folded == "MSANSI";
+}
+
+bool IsUndefinedIn1252(unsigned char AByte) {
+  return AByte == 0x81 || AByte == 0x8D || AByte == 0x8F || AByte == 0x90 || AByte == 0x9D;
+}
+
 // AData decoded from ACodePage into AOut. With Stop, returns the offset of
 // the first sequence that is no character (or is cut short at the end), and
 // AData.size() when there is none.
 std::size_t Decode(std::string_view AData, const std::string& ACodePage, TInvalidBytes AInvalid, std::string& AOut) {
   TIconv cd(ACodePage);
+  const bool windows1252 = IsWindows1252(ACodePage);
   AOut.clear();
   AOut.reserve(AData.size() * 2);
   std::vector<char> buffer(4096);
@@ -88,6 +101,13 @@ std::size_t Decode(std::string_view AData, const std::string& ACodePage, TInvali
     if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
     // EILSEQ or EINVAL: a byte that starts no character, or a sequence cut
     // short at the end
+    if (const auto byte = static_cast<unsigned char>(*in); windows1252 && IsUndefinedIn1252(byte)) {
+      AOut += static_cast<char>(0xC2);
+      AOut += static_cast<char>(byte);
+      ++in;
+      --inLeft;
+      continue;
+    }
     if (AInvalid == TInvalidBytes::Stop) return AData.size() - inLeft;
     // replace one byte and go on after it
     AOut += "\xEF\xBF\xBD";

@@ -44,7 +44,7 @@ void TNestJobReader::ReadPart(const std::string& AKey, const host::ISuperObject&
   part->SetName(name);
   part->SetDocument(FDocument);
   host::TGksShapes& shapes = part->GetShapes();
-  if (const auto loader = host::AppSys().Supports<host::IJobTemplateLoader>()) loader->LoadTemplate(AEntry, shapes);
+  if (const auto loader = host::AppSys().Supports<host::IJobTemplateLoader>()) loader->LoadPartTemplate(AEntry, name, shapes);
   if (shapes.GetCountActive() == 0) return;
 
   for (int i = 0; i < shapes.GetCount(); ++i) shapes.GetShape(i)->SetIntSetting(1);

@@ -142,7 +142,7 @@ void TNsdReader::BlockToOrigin(host::TGksBlock& ABlock) {
 }
 
 void TNsdReader::PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult,
-                             const TOwnValueDic& AGroups, int AGroupCount, int& AEntityNo,
+                             const TGroupTable& AGroups, int AGroupCount, int& AEntityNo,
                              TLayoutBuild& ALayout) {
   TEntityPlacement place(ALayout);
   const std::string blockName = TXmlNodeHelper::ElementText(AEntity, "BlockName", "");
@@ -151,7 +151,7 @@ void TNsdReader::PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult
   if (const pugi::xml_node nestedPart = AEntity.child("NestedPart")) {
     PlaceNestedParts(AEntity, nestedPart, AResult, place);
   } else if (AGroupCount > 0) {
-    const TStringList* members = AGroups.TryGetValue(AEntityNo);
+    const TGroupMembers* members = AGroups.TryGetValue(AEntityNo);
     if (!members) return;
     PlaceGroupEntry(AEntity, *members, AResult, place);
     ++AEntityNo;
@@ -201,11 +201,13 @@ void TNsdReader::PlaceNestedParts(const pugi::xml_node& AEntity, const pugi::xml
   else if (group->GetCount() == 1) AResult.GetShapes().Add(group->Extract(0));
 }
 
-void TNsdReader::PlaceGroupEntry(const pugi::xml_node& AEntity, const TStringList& AMembers,
+void TNsdReader::PlaceGroupEntry(const pugi::xml_node& AEntity, const TGroupMembers& AMembers,
                                  host::TGksNestResult& AResult, TEntityPlacement& APlace) {
-  if (AMembers.size() > 1) {
+  if (AMembers.Count > 1) {
     auto group = std::make_unique<host::TGksNestedGroup>(0);
-    for (const std::string& text : AMembers) {
+    // a member the file does not hold fails here, at the first one missing
+    for (int m = 0; m < AMembers.Count; ++m) {
+      const std::string& text = AMembers.Text(m);
       const double x = TStringUtils::ToFloatDef(TStringUtils::GetSplitItem(text, ";", 3), 0.0);
       const double y = TStringUtils::ToFloatDef(TStringUtils::GetSplitItem(text, ";", 4), 0.0);
       const int angle = TStringUtils::ToIntDef(TStringUtils::GetSplitItem(text, ";", 2), 0);
@@ -216,8 +218,8 @@ void TNsdReader::PlaceGroupEntry(const pugi::xml_node& AEntity, const TStringLis
       APlace.Current = group->Add(std::move(part));
     }
     APlace.Node = AddGroup(std::move(group), AResult, APlace.Layout);
-  } else if (AMembers.size() == 1) {
-    const int index = TStringUtils::ToIntDef(TStringUtils::GetSplitItem(AMembers.front(), ";", 0), 0);
+  } else if (AMembers.Count == 1) {
+    const int index = TStringUtils::ToIntDef(TStringUtils::GetSplitItem(AMembers.Text(0), ";", 0), 0);
     if (index < 0) return;
     host::TGksNestPart& origin = PartAt(FNestDoc->NestParts(), index);
     std::unique_ptr<host::TGksNestedPart> part = CreateNestedPart(

@@ -60,6 +60,12 @@ void ParseSession(std::vector<std::uint8_t>& ABytes, pugi::xml_document& ADoc) {
   if (!parsed)
     throw host::EReadError("Nest session is not well-formed XML: " + std::string(parsed.description()) +
                            " at offset " + std::to_string(parsed.offset));
+  // the parser takes a document of several top-level elements; XML has one
+  const pugi::xml_node root = ADoc.document_element();
+  for (pugi::xml_node next = root.next_sibling(); next; next = next.next_sibling())
+    if (next.type() == pugi::node_element)
+      throw host::EReadError("Nest session is not well-formed XML: a second root element \"" +
+                             std::string(next.name()) + "\" at offset " + std::to_string(next.offset_debug()));
 }
 
 // Frees the XML of a section once the document holds what it says, so that

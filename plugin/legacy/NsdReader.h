@@ -16,7 +16,7 @@
 #include "host/core/IO.h"
 #include "host/geometry/Geometry.h"
 #include "host/model/Document.h"
-#include "plugin/legacy/OwnValueDic.h"
+#include "plugin/legacy/NsdGroupTable.h"
 
 namespace host::inline shapes {
 class TGksInsertClass;
@@ -102,7 +102,7 @@ class TNsdReader : public host::TCADReader {
   void FillLayout(const pugi::xml_node& ANode, host::TGksNestResult& AResult, TLayoutBuild& ALayout);
   // Places the parts one entity of AResult stands for; AEntityNo is the
   // running number of the entities that use the group table.
-  void PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult, const TOwnValueDic& AGroups,
+  void PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult, const TGroupTable& AGroups,
                    int AGroupCount, int& AEntityNo, TLayoutBuild& ALayout);
   // One placed instance of AOrigin for AEntity, placed by AChild (a child of
   // its "NestedPart") or, when AChild is empty, by the entity itself; ABlock
@@ -117,7 +117,7 @@ class TNsdReader : public host::TCADReader {
   void PlaceNestedParts(const pugi::xml_node& AEntity, const pugi::xml_node& ANestedPart,
                         host::TGksNestResult& AResult, TEntityPlacement& APlace);
   // The parts of the group table entry AMembers that an entity stands for.
-  void PlaceGroupEntry(const pugi::xml_node& AEntity, const TStringList& AMembers, host::TGksNestResult& AResult,
+  void PlaceGroupEntry(const pugi::xml_node& AEntity, const TGroupMembers& AMembers, host::TGksNestResult& AResult,
                        TEntityPlacement& APlace);
   // Brings the entity's block geometry onto the sheet: into the group node's
   // path, or into the placed part's own shapes.

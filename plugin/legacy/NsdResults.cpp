@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/core/Exceptions.h"
@@ -39,54 +40,60 @@ std::string ItemOf(const TStringList& AItems, std::string_view AText, int AIndex
   return AItems[static_cast<std::size_t>(AIndex)];
 }
 
-// The "NestedInfo..." children of a result element by name (the first of a
-// name counts), so that a large table is not searched once per member.
-class TMemberTexts {
- public:
-  explicit TMemberTexts(const pugi::xml_node& AResultNode) {
-    for (const pugi::xml_node& child : AResultNode.children()) {
-      if (child.type() != pugi::node_element) continue;
-      const std::string_view name = child.name();
-      if (name.rfind(Prefix, 0) == 0) FNodes.try_emplace(std::string(name), child);
+constexpr std::string_view MemberPrefix = "NestedInfo";
+
+// The number ADigits spell in their shortest form ("0", "12", not "012"),
+// or -1 (also when it is larger than any group or member number can be).
+std::int64_t ShortestNumber(std::string_view ADigits) {
+  if (ADigits.empty() || ADigits.size() > 10 || (ADigits.size() > 1 && ADigits[0] == '0')) return -1;
+  std::int64_t value = 0;
+  for (const char c : ADigits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Puts the text of each "NestedInfo..." child of AResultNode (the first of a
+// name counts) into every group of AGroups whose number and member number
+// its name spells: "NestedInfo110" is member 10 of group 1 and member 0 of
+// group 11. Only the elements there are looked at, whatever the counts claim.
+void CollectMembers(const pugi::xml_node& AResultNode, std::vector<TGroupMembers>& AGroups) {
+  std::unordered_set<std::string_view> seen;
+  for (const pugi::xml_node& child : AResultNode.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = child.name();
+    if (!name.starts_with(MemberPrefix) || !seen.insert(name).second) continue;
+    const std::string_view digits = name.substr(MemberPrefix.size());
+    for (std::size_t split = 1; split < digits.size(); ++split) {
+      const std::int64_t g = ShortestNumber(digits.substr(0, split));
+      const std::int64_t m = ShortestNumber(digits.substr(split));
+      if (g < 0 || m < 0 || g >= static_cast<std::int64_t>(AGroups.size())) continue;
+      TGroupMembers& group = AGroups[static_cast<std::size_t>(g)];
+      if (m >= group.Count) continue;
+      const pugi::xml_text text = child.text();
+      group.Present.try_emplace(static_cast<int>(m), text ? text.get() : "");
     }
   }
-  int Count() const { return static_cast<int>(FNodes.size()); }
-  // The text of member AMember of group AGroup, "" when it is absent.
-  std::string Text(int AGroup, int AMember) const {
-    const auto it = FNodes.find(Prefix + std::to_string(AGroup) + std::to_string(AMember));
-    if (it == FNodes.end()) return "";
-    const pugi::xml_text text = it->second.text();
-    return text ? std::string(text.get()) : std::string();
-  }
-
- private:
-  static constexpr const char* Prefix = "NestedInfo";
-  std::unordered_map<std::string, pugi::xml_node> FNodes;
-};
+}
 
 // The group table of a result: AGroupCount groups, whose member counts are
-// the items of "NestedChildsCount", each stored under item 1 of its last
-// member text. A group of no members stores nothing: it has no text to take
-// a key from.
-void ReadGroupTable(const pugi::xml_node& AResultNode, int AGroupCount, TOwnValueDic& AGroups) {
+// the items of "NestedChildsCount", each stored under item 1 of the last of
+// its member texts the file holds. A group with no member there stores
+// nothing: it has no text to take a key from.
+void ReadGroupTable(const pugi::xml_node& AResultNode, int AGroupCount, TGroupTable& AGroups) {
   const std::string counts = TXmlNodeHelper::ElementText(AResultNode, "NestedChildsCount", "");
   const TStringList countItems = TStringUtils::SplitText(counts, ";");
-  const TMemberTexts texts(AResultNode);
-  for (int g = 0; g < AGroupCount; ++g) {
-    const int members = TStringUtils::ToIntDef(ItemOf(countItems, counts, g), 0);
-    if (members <= 0) continue;
-    // every member beyond the elements present would be an empty text, which
-    // no entity could be placed from; refusing here also keeps a forged
-    // count from filling memory
-    if (members > texts.Count())
-      throw host::EParamError("nest result: group " + std::to_string(g) + " of \"NestedInfo\" claims " +
-                              std::to_string(members) + " members, but the result holds " +
-                              std::to_string(texts.Count()) + " \"NestedInfo\" elements");
-    auto list = std::make_unique<TStringList>();
-    list->reserve(static_cast<std::size_t>(members));
-    for (int m = 0; m < members; ++m) list->push_back(texts.Text(g, m));
-    const int key = TStringUtils::ToIntDef(TStringUtils::GetSplitItem(list->back(), ";", 1), 0);
-    AGroups.AddOrSetValue(key, std::move(list));
+  // every group needs its count: a table claiming more groups than there
+  // are counts fails at the first one missing, before anything is made
+  std::vector<TGroupMembers> groups;
+  for (int g = 0; g < AGroupCount; ++g)
+    groups.push_back({g, std::max(TStringUtils::ToIntDef(ItemOf(countItems, counts, g), 0), 0), {}});
+  CollectMembers(AResultNode, groups);
+  for (TGroupMembers& group : groups) {
+    if (group.Present.empty()) continue;
+    const int key = TStringUtils::ToIntDef(TStringUtils::GetSplitItem(group.Present.rbegin()->second, ";", 1), 0);
+    AGroups.AddOrSetValue(key, std::make_unique<TGroupMembers>(std::move(group)));
   }
 }
 
@@ -101,6 +108,15 @@ host::TGksNestPlate* PlateByHandle(const THandleDic& AHandles, std::int32_t AHan
 }
 
 }  // namespace
+
+const std::string& TGroupMembers::Text(int AMember) const {
+  const auto it = Present.find(AMember);
+  if (it == Present.end())
+    throw host::EParamError("nest result: group " + std::to_string(Group) + " of \"NestedInfo\" claims " +
+                            std::to_string(Count) + " members, but the result has no element \"" +
+                            std::string(MemberPrefix) + std::to_string(Group) + std::to_string(AMember) + "\"");
+  return it->second;
+}
 
 std::int32_t FindEntityPlateHandle(const pugi::xml_node& AResultNode) {
   const pugi::xml_node entities = AResultNode.child("Entities");
@@ -217,7 +233,7 @@ void TNsdReader::FillLayout(const pugi::xml_node& ANode, host::TGksNestResult& A
   AResult.SetPlateAmount(TXmlNodeHelper::ReadInt(ANode, "PlateAmount", 0));
   AResult.SetGapDist(TXmlNodeHelper::ReadDouble(ANode, "PlateGap", 2.0));
 
-  TOwnValueDic groups;
+  TGroupTable groups;
   int entityNo = 0;
   const int groupCount = TXmlNodeHelper::ReadInt(ANode, "NestedCount", 0);
   if (groupCount > 0) ReadGroupTable(ANode, groupCount, groups);

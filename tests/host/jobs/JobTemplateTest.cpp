@@ -243,6 +243,32 @@ TEST_F(JobTemplateFolderTest, TemplateFilesOpenThroughTheRegisteredReaders) {
   EXPECT_EQ(Load("circle").GetCount(), 0);  // named, but without a diameter
 }
 
+// The warning for a part that gets no shape names the part it is given
+// (the ticket's key when the entry has no "PartName") and says what the
+// template is: no file at all, or a file of the folder without geometry.
+TEST_F(JobTemplateFolderTest, APartWithoutShapesIsNamedWithWhatItsTemplateIs) {
+  tests::WriteFile(FFolder / "empty.tpart", "<Part/>");
+  const struct {
+    const char* Template;
+    const char* Warning;
+  } cases[] = {
+      {"missing.tpart", "Job part \"Key\" is left out: template \"missing.tpart\" gives no shape (not a parametric "
+                        "template, nor a part file in the template folder"},
+      {"empty.tpart", "Job part \"Key\" is left out: template \"empty.tpart\" gives no shape (a file in the template "
+                      "folder"},
+      {"notes.txt", "Job part \"Key\" is left out: template \"notes.txt\" gives no shape (a file in the template folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Template);
+    AppSys().ClearMessages();
+    TGksShapes shapes;
+    TJobTemplateLoader().LoadPartTemplate(*Json("{\"Template\": " + Quoted(c.Template) + "}"), "Key", shapes);
+    ASSERT_EQ(AppSys().Messages().size(), 1u);
+    EXPECT_EQ(AppSys().Messages()[0].Text.rfind(c.Warning, 0), 0u) << AppSys().Messages()[0].Text;
+  }
+  AppSys().ClearMessages();
+}
+
 TEST_F(JobTemplateFolderTest, ATemplateFileThatCannotBeReadRaises) {
   EXPECT_THROW_MSG(Load("broken.tpart"), EZrApp, "Job template \"broken.tpart\" cannot be read: bad shape file");
 }

@@ -47,7 +47,15 @@ TEST(CodepageTest, DecodesCodePagesIntoUtf8) {
   EXPECT_EQ(DecodeCodePage("\xC7\xD0\xB8\xEE\xC8\xCE\xCE\xF1", "GBK"), "切割任务");
   EXPECT_EQ(DecodeCodePage("", "GBK"), "");
   // bytes that are no character of the code page become U+FFFD, one each
-  EXPECT_EQ(DecodeCodePage("a\x81z", "CP1252"), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(DecodeCodePage("a\xAAz", "CP1253"), "a\xEF\xBF\xBDz");
+  // except the five that Windows-1252 leaves undefined: the C1 controls of
+  // the same numbers, as the system's ANSI conversion gives them
+  for (const char* page : {"CP1252", "windows-1252"}) {
+    EXPECT_EQ(DecodeCodePage("a\x81\x8D\x8F\x90\x9Dz", page), "a\u0081\u008D\u008F\u0090\u009Dz") << page;
+    std::string exact;
+    EXPECT_EQ(DecodeCodePageExactly("\x81\x9D", page, exact), 2u) << page;
+    EXPECT_EQ(exact, "\u0081\u009D") << page;
+  }
   EXPECT_EQ(DecodeCodePage("ab\xC7", "GBK"), "ab\xEF\xBF\xBD");  // cut short at the end
   const std::string big(100000, '\xE4');
   EXPECT_EQ(DecodeCodePage(big, "CP1252").size(), 200000u);

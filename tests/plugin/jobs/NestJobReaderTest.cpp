@@ -72,10 +72,10 @@ const TicketCase Tickets[] = {
                    "Escape": {"Amount": 1, "Template": "../job.qxjob"}},
         "Plates": {"P": {)" + Plate + R"(}}})",
      "task ''; plate P x1 300x150 gap 2; result for P; "
-     "message 'Job part is left out: template \"NoSuchShape\" gives no shape (not a parametric template, and no "
+     "message 'Job part \"Unknown\" is left out: template \"NoSuchShape\" gives no shape (not a parametric template, and no "
      "template folder is set)' 1; "
-     "message 'Job part is left out: template \"Circle\" gives no shape (its sizes make no valid part)' 1; "
-     "message 'Job part is left out: template \"../job.qxjob\" gives no shape (not a parametric template, and no "
+     "message 'Job part \"BadSize\" is left out: template \"Circle\" gives no shape (its sizes make no valid part)' 1; "
+     "message 'Job part \"Escape\" is left out: template \"../job.qxjob\" gives no shape (not a parametric template, and no "
      "template folder is set)' 1"},
     {"PartNameFallsBack",
      R"({"Parts": {"K1": {"Amount": 1, "PartName": "Bracket", )" + Part + R"(},

@@ -38,6 +38,39 @@ TEST_F(NsdReaderTest, AStreamOfNineBytesIsIgnoredAndTenBytesOfNoXmlFail) {
   EXPECT_EQ(Doc->GetGUID(), before);
 }
 
+// Text that is no single well-formed element is refused whole, the
+// document untouched: a second root element too, which the parser alone
+// would take; what may stand around the one root (comments, blanks, a
+// declaration) loads.
+TEST_F(NsdReaderTest, OnlyOneWellFormedRootElementLoads) {
+  const std::string body = "<HeadInfo AppName=\"Nest\"/><DocHeader DefaultChannel=\"7\"/>";
+  const struct {
+    std::string Text;
+    const char* Refusal;  // nullptr: it loads
+  } cases[] = {
+      {"<NsdDocument>" + body + "</NsdDocument><NsdDocument>" + body + "</NsdDocument>",
+       "not well-formed XML: a second root element \"NsdDocument\" at offset"},
+      {"<NsdDocument>" + body + "</NsdDocument> <x/>", "a second root element \"x\""},
+      {"<NsdDocument>" + body + "</NsdDocument><!-- a note -->\n", nullptr},
+      {"<?xml version=\"1.0\"?>\n<NsdDocument>" + body + "</NsdDocument>\n", nullptr},
+      {"<NsdDocument>" + body, "not well-formed XML"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Doc = std::make_unique<host::TCADNestDocument>();
+    Reader = std::make_unique<plugin::legacy::TNsdReader>(Doc.get());
+    try {
+      Load(c.Text);
+      EXPECT_EQ(c.Refusal, nullptr) << "loaded";
+      EXPECT_EQ(Doc->GetDefaultChannel(), 7);
+    } catch (const host::EReadError& e) {
+      ASSERT_NE(c.Refusal, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.Refusal), std::string::npos) << e.what();
+      EXPECT_EQ(Doc->GetDefaultChannel(), 1);
+    }
+  }
+}
+
 TEST_F(NsdReaderTest, ARootOfAnotherNameLoadsLikeAnyOther) {
   Load("<Session><HeadInfo AppName=\"Nest\"/><DocHeader DefaultChannel=\"7\"/></Session>");
   EXPECT_EQ(Doc->GetDefaultChannel(), 7);

@@ -139,8 +139,10 @@ TEST_F(NsdResultsTest, ABrokenTableFailsTheLoadKeepingTheEarlierResults) {
                                    "<NestedInfo00>0;0;0;0;0</NestedInfo00></R>", SplitError},
       {"a key text of one item", "<R NestedCount=\"1\"><NestedChildsCount>1</NestedChildsCount>"
                                  "<NestedInfo00>0</NestedInfo00></R>", SplitError},
-      {"an absent member text", "<R NestedCount=\"1\"><NestedChildsCount>1</NestedChildsCount></R>",
-       "claims 1 members"},
+      {"a member the file lacks, placed", "<R NestedCount=\"1\"><NestedChildsCount>3</NestedChildsCount>"
+                                          "<NestedInfo00>1;0;0;0;0</NestedInfo00><NestedInfo02>1;0;0;0;0</NestedInfo02>" +
+                                              entity + "</R>",
+       "group 0 of \"NestedInfo\" claims 3 members, but the result has no element \"NestedInfo01\""},
       {"a member of a group without its point",
        "<R NestedCount=\"1\"><NestedChildsCount>2</NestedChildsCount><NestedInfo00>1;0;0</NestedInfo00>"
        "<NestedInfo01>1;0;0;0;0</NestedInfo01>" + entity + "</R>", SplitError},
@@ -150,8 +152,9 @@ TEST_F(NsdResultsTest, ABrokenTableFailsTheLoadKeepingTheEarlierResults) {
       {"a negative index in a group", "<R NestedCount=\"1\"><NestedChildsCount>2</NestedChildsCount>"
                                       "<NestedInfo00>-1;0;0;0;0</NestedInfo00><NestedInfo01>1;0;0;0;0</NestedInfo01>" +
                                           entity + "</R>", "names nest part -1"},
-      {"a member count far beyond the texts", "<R NestedCount=\"1\"><NestedChildsCount>2000000000</NestedChildsCount>"
-                                              "<NestedInfo00>1;0;0;0;0</NestedInfo00></R>", "claims 2000000000"},
+      {"a member count far beyond the texts, placed",
+       "<R NestedCount=\"1\"><NestedChildsCount>2000000000</NestedChildsCount>"
+       "<NestedInfo00>1;0;0;0;0</NestedInfo00>" + entity + "</R>", "claims 2000000000 members"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -160,6 +163,45 @@ TEST_F(NsdResultsTest, ABrokenTableFailsTheLoadKeepingTheEarlierResults) {
     ExpectReadError(good + c.Result + good, c.Message);
     ASSERT_EQ(Doc->NestResults().GetCount(), 1);
     EXPECT_EQ(Result(0).GetGUID().ToString(), "{00000000-0000-0000-0000-000000000001}");
+  }
+}
+
+// A table holding fewer members than its counts claim loads: a member the
+// file lacks costs nothing and fails only when an entity places its group
+// (above); a group none of whose members is there has no key and places
+// nothing; the key of a group is taken from the last member the file holds.
+TEST_F(NsdResultsTest, AShortTableLoadsWhileNoEntityPlacesWhatIsMissing) {
+  const std::string entity = "<E><InsertPoint X=\"0\" Y=\"0\"/></E>";
+  const struct {
+    const char* Name;
+    std::string Result;
+    int Placed;  // placed parts on the sheet, alone or in groups
+  } cases[] = {
+      {"a count far beyond the texts, no entity", "<R NestedCount=\"1\"><NestedChildsCount>2000000000</NestedChildsCount>"
+                                                  "<NestedInfo00>1;0;0;0;0</NestedInfo00></R>", 0},
+      {"no member of the group there", "<R NestedCount=\"1\"><NestedChildsCount>1</NestedChildsCount>"
+                                       "<Entities>" + entity + "</Entities></R>", 0},
+      {"a group lacking members, another placed", "<R NestedCount=\"2\"><NestedChildsCount>9;1</NestedChildsCount>"
+                                                  "<NestedInfo00>0;5;0;0;0</NestedInfo00>"
+                                                  "<NestedInfo10>1;0;0;0;0</NestedInfo10>"
+                                                  "<Entities>" + entity + "</Entities></R>", 1},
+      {"the key from the last member there", "<R NestedCount=\"1\"><NestedChildsCount>4</NestedChildsCount>"
+                                             "<NestedInfo00>0;0;0;0;0</NestedInfo00>"
+                                             "<NestedInfo01>1;1;0;0;0</NestedInfo01>"
+                                             "<Entities>" + entity + "</Entities></R>", 0},
+      {"member 10 of group 1 and member 0 of group 11 from one element",
+       "<R NestedCount=\"12\"><NestedChildsCount>0;11;0;0;0;0;0;0;0;0;0;1</NestedChildsCount>"
+       "<NestedInfo110>1;0;0;0;0</NestedInfo110><Entities>" + entity + "</Entities></R>", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Doc = std::make_unique<host::TCADNestDocument>();
+    Reader = std::make_unique<plugin::legacy::TNsdReader>(Doc.get());
+    Load(ResultSession(c.Result));
+    ASSERT_EQ(Doc->NestResults().GetCount(), 1);
+    int placed = Result(0).GetShapes().GetCount();
+    for (int g = 0; g < Result(0).GetGroups().GetCount(); ++g) placed += Result(0).GetGroups().Get(g)->GetCount();
+    EXPECT_EQ(placed, c.Placed);
   }
 }
 

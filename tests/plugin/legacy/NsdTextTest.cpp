@@ -93,6 +93,13 @@ TEST_F(NsdTextTest, Utf16AndUtf32AreKnownByTheirFirstBytes) {
   EXPECT_EQ(PartNameOf(utf32), "P32");
 }
 
+// The five bytes windows-1252 leaves undefined read as the C1 controls of
+// the same numbers, as the system's own conversion reads them.
+TEST_F(NsdTextTest, TheUndefinedBytesOfWindows1252AreControls) {
+  EXPECT_EQ(PartNameOf(Session(Declared("windows-1252"), "a\x81\x8D\x8F\x90\x9Dz")),
+            "a\u0081\u008D\u008F\u0090\u009Dz");
+}
+
 TEST_F(NsdTextTest, UnknownEncodingsAndInvalidBytesAreRefused) {
   struct Case {
     std::string File;
@@ -103,8 +110,8 @@ TEST_F(NsdTextTest, UnknownEncodingsAndInvalidBytesAreRefused) {
       // no encoding name: never handed to the converter, which would read "//" as options
       {Session(Declared("UTF-8//TRANSLIT"), "x"), "unsupported encoding UTF-8//TRANSLIT"},
       {Session(Declared("1252"), "x"), "unsupported encoding 1252"},
-      // 0x81 is no character of windows-1252; a lead byte of Shift_JIS cut short
-      {Session(Declared("windows-1252"), "a\x81"), "not valid windows-1252 at byte 104"},
+      // 0xAA is no character of windows-1253; a lead byte of Shift_JIS cut short
+      {Session(Declared("windows-1253"), "a\xAA"), "not valid windows-1253 at byte 104"},
       // a byte order mark says UTF-8, the declaration something else: which is meant cannot be known
       {"\xEF\xBB\xBF" + Session(Declared("GBK"), "\xB7\xA8\xC0\xBC"),
        "encoding GBK declared in a text that starts with a UTF-8 byte order mark"},
