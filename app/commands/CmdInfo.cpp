@@ -37,7 +37,7 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
     std::unique_ptr<TInputDocument> input;
     if (!*empty) input = std::make_unique<TInputDocument>(*file, *format);
     TOpenedDocument opened =
-        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}} : OpenNamedDocument(*input);
+        *empty ? TOpenedDocument{std::make_unique<host::TCADNestDocument>(), "(none)", nullptr, {}, {}, {}} : OpenNamedDocument(*input);
     const bool holdsNone = !*empty && !HoldsNestData(*opened.Document);
     if (holdsNone && !*allowEmpty) RequireNestData(*opened.Document, *file);
     AContext.Warn(opened.Warnings);

@@ -18,17 +18,36 @@ const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName) {
 }
 
 TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName) {
-  TOpenedDocument opened{std::make_unique<host::TCADNestDocument>(), AClass.ClassName(), nullptr, {}};
-  host::AppSys().ClearMessages();
-  host::AppSys().ClearParams();
-  opened.Reader = AClass.Create(opened.Document.get());
-  // One open of the file, refused by its size before it is read, and the
-  // reader reads what it needs of it: a session that is no XML at all is
-  // refused after its first bytes.
-  const std::string ext = host::FileExtension(AFileName);
-  host::TInputFileStream file(AFileName, host::MaxInputFileSizeFor(ext));
-  opened.Reader->LoadFromStream(file, ext);
-  for (const host::TShownMessage& m : host::AppSys().Messages()) opened.Warnings.push_back(m.Text);
+  TOpenedDocument opened{std::make_unique<host::TCADNestDocument>(), AClass.ClassName(), nullptr, {}, {}, {}};
+  host::TOperation& caller = host::CurrentOperation();
+  // the load in an operation of its own, so that loads at once on other
+  // threads keep their messages and parameters apart; what it showed then
+  // stands in the caller's operation, in place of what was there
+  host::TOperation load;
+  load.SetThreads(caller.Threads());
+  const auto publish = [&caller, &load] {
+    caller.ClearMessages();
+    caller.ClearParams();
+    for (const host::TShownMessage& m : load.Messages()) caller.ShowMsg(m.Text, m.Kind);
+    for (const auto& [name, value] : load.Params()) caller.SetParam(name, value);
+  };
+  try {
+    const host::TOperationScope scope(&load);
+    opened.Reader = AClass.Create(opened.Document.get());
+    // One open of the file, refused by its size before it is read, and the
+    // reader reads what it needs of it: a session that is no XML at all is
+    // refused after its first bytes.
+    const std::string ext = host::FileExtension(AFileName);
+    host::TInputFileStream file(AFileName, host::MaxInputFileSizeFor(ext));
+    opened.Reader->LoadFromStream(file, ext);
+  } catch (...) {
+    publish();
+    throw;
+  }
+  publish();
+  opened.Messages = load.Messages();
+  opened.Params = load.Params();
+  for (const host::TShownMessage& m : opened.Messages) opened.Warnings.push_back(m.Text);
   return opened;
 }
 

@@ -8,10 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/documents/StandardStreams.h"
 #include "host/core/IO.h"
+#include "host/core/Operation.h"
 #include "host/model/Document.h"
 
 namespace app::inline documents {
@@ -21,6 +23,8 @@ struct TOpenedDocument {
   std::string ReaderClass;
   std::unique_ptr<host::TCADReader> Reader;  // the reader that loaded it, for what it established
   std::vector<std::string> Warnings;         // the messages the host was shown during the load
+  std::vector<host::TShownMessage> Messages;  // the same with their kinds
+  std::vector<std::pair<std::string, std::string>> Params;  // the parameters set during the load
 };
 
 // The reader class registered for AFileName's extension; raises ECADReader
@@ -28,9 +32,12 @@ struct TOpenedDocument {
 const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName);
 
 // Creates a nest document, finds the reader class for AFileName's extension,
-// clears the host's messages and parameters, opens the file once (a regular
-// file of at most host::MaxInputFileSizeFor its extension, refused by its
-// size unread) and loads it through the reader. Raises ECADReader when no
+// opens the file once (a regular file of at most host::MaxInputFileSizeFor
+// its extension, refused by its size unread) and loads it through the reader
+// in an operation of its own (host/core/Operation.h): loads on other threads
+// at once keep their messages apart. Afterwards, whether the load succeeded
+// or not, the caller's operation holds the load's messages and parameters in
+// place of its own. Raises ECADReader when no
 // reader is registered for the extension, EFileError for a file that cannot
 // be read; reader errors pass out. Every message shown during the load is
 // one of the result's warnings.

@@ -186,7 +186,7 @@ TEST(ReportInBrowser, PrintedReportsHaveOnePagePerSheetAndTheSummary) {
 struct THostileDocument {
   static constexpr const char* PartName = "</td><script>document.title='x'</script><img src=x onerror=alert(1)>\"'&";
   static constexpr const char* PlateName = "<b>bold</b> \xff plate";
-  app::TOpenedDocument Opened{std::make_unique<host::TCADNestDocument>(), "<i>reader</i>", nullptr, {}};
+  app::TOpenedDocument Opened{std::make_unique<host::TCADNestDocument>(), "<i>reader</i>", nullptr, {}, {}, {}};
 
   THostileDocument() {
     host::TCADNestDocument& doc = *Opened.Document;

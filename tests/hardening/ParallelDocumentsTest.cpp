@@ -20,6 +20,7 @@
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
 #include "host/core/IO.h"
+#include "host/core/Operation.h"
 #include "host/core/Streams.h"
 #include "host/model/Document.h"
 #include "host/package/CertProvider.h"
@@ -235,6 +236,40 @@ TEST_F(ParallelDocuments, ASessionsLayoutsBuiltOnSeveralThreadsAreThoseBuiltOnOn
     return 0;
   });
   for (const std::string& g : got) EXPECT_EQ(g, one);
+}
+
+// Two documents opened at once, each in its operation (as a host with two
+// windows gives each load its own): each operation holds the warnings of its
+// own document only, though both loads run on the pool's threads too.
+TEST_F(ParallelDocuments, TwoDocumentsOpenedAtOnceKeepTheirMessagesApart) {
+  const std::string ticket = Inputs()[1].Bytes;
+  const std::string stands = "\"Template\": \"mounting-plate.nsd\"";
+  ASSERT_NE(ticket.find(stands), std::string::npos);
+  const auto missing = [&](const std::string& AName) {
+    std::string t = ticket;
+    t.replace(t.find(stands), stands.size(), "\"Template\": \"" + AName + ".nsd\"");
+    return TInput{".qxjob", t};
+  };
+  const TInput first = missing("missing-first"), second = missing("missing-second");
+  const auto openMany = [](const TInput& AInput, std::vector<std::vector<host::TShownMessage>>& AShown) {
+    for (int i = 0; i < 10; ++i) {
+      host::TOperation load;
+      const host::TOperationScope scope(&load);
+      LoadSummary(AInput);
+      AShown.push_back(load.Messages());
+    }
+  };
+  std::vector<std::vector<host::TShownMessage>> shown[2];
+  std::thread other([&] { openMany(second, shown[1]); });
+  openMany(first, shown[0]);
+  other.join();
+  for (int d = 0; d < 2; ++d)
+    for (const auto& messages : shown[d]) {
+      ASSERT_EQ(messages.size(), 1u) << d;
+      EXPECT_EQ(messages[0].Kind, host::TMsgKind::Warning);
+      EXPECT_NE(messages[0].Text.find(d == 0 ? "missing-first" : "missing-second"), std::string::npos)
+          << messages[0].Text;
+    }
 }
 
 }  // namespace
