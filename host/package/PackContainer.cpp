@@ -18,6 +18,7 @@
 #include "host/core/Limits.h"
 #include "host/core/Parallel.h"
 #include "host/package/PackDeflate.h"
+#include "host/package/PackDirectory.h"
 
 namespace host::inline package {
 
@@ -143,151 +144,35 @@ void CheckEffectiveName(zip_t* AArchive, zip_uint64_t AIndex, const std::string&
          "\" in its Unicode path field");
 }
 
-// Where one entry lies in the archive: its local header and stored data.
-struct TEntrySpan {
-  std::uint64_t Begin = 0, End = 0;
-  std::string Name;
-  std::uint64_t Data = 0;  // where its stored data start (they end at End)
-};
-
-// Little-endian reads that refuse to leave the buffer.
-class TCursor {
- public:
-  explicit TCursor(const std::vector<std::uint8_t>& AData) : FData(AData) {}
-  bool Has(std::uint64_t AAt, std::uint64_t ACount) const {
-    return AAt <= FData.size() && ACount <= FData.size() - AAt;
-  }
-  std::uint64_t Le(std::uint64_t AAt, int ABytes) const {
-    if (!Has(AAt, static_cast<std::uint64_t>(ABytes))) Refuse("a record lies outside the file");
-    const std::uint8_t* bytes = FData.data() + AAt;
-    std::uint64_t v = 0;
-    for (int i = ABytes - 1; i >= 0; --i) v = (v << 8) | bytes[i];
-    return v;
-  }
-  std::string_view Text(std::uint64_t AAt, std::uint64_t ACount) const {
-    if (!Has(AAt, ACount)) Refuse("a record lies outside the file");
-    return {reinterpret_cast<const char*>(FData.data()) + AAt, static_cast<std::size_t>(ACount)};
-  }
-  std::uint64_t Size() const { return FData.size(); }
-
- private:
-  const std::vector<std::uint8_t>& FData;
-};
-
-constexpr std::uint64_t EndSignature = 0x06054b50, End64Locator = 0x07064b50, End64Signature = 0x06064b50;
-constexpr std::uint64_t CentralSignature = 0x02014b50, LocalSignature = 0x04034b50;
-constexpr std::uint64_t Escape32 = 0xffffffff;
-
-// The central directory's offset and entry count as one end record at AEnd
-// gives them (through the ZIP64 records where it points there).
-std::pair<std::uint64_t, std::uint64_t> CentralDirectory(const TCursor& AAt, std::uint64_t AEnd) {
-  std::uint64_t count = AAt.Le(AEnd + 10, 2), offset = AAt.Le(AEnd + 16, 4);
-  if ((count == 0xffff || offset == Escape32) && AEnd >= 20 && AAt.Le(AEnd - 20, 4) == End64Locator) {
-    const std::uint64_t end64 = AAt.Le(AEnd - 20 + 8, 8);
-    if (AAt.Le(end64, 4) != End64Signature) Refuse("the ZIP64 end record is damaged");
-    count = AAt.Le(end64 + 32, 8);
-    offset = AAt.Le(end64 + 48, 8);
-  }
-  return {offset, count};
-}
-
-// Every entry's span and raw name, in central directory order, for the end
-// record at AEnd; the directory's own offset in ACentral.
-std::vector<TEntrySpan> SpansOfEndRecord(const TCursor& AAt, std::uint64_t AEnd, std::uint64_t& ACentral) {
-  const auto [central, count] = CentralDirectory(AAt, AEnd);
-  ACentral = central;
-  if (count > MaxPackEntries) Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
-  std::vector<TEntrySpan> spans;
-  std::uint64_t p = central;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (AAt.Le(p, 4) != CentralSignature) Refuse("the central directory is damaged");
-    std::uint64_t stored = AAt.Le(p + 20, 4), size = AAt.Le(p + 24, 4), local = AAt.Le(p + 42, 4);
-    const std::uint64_t nameLength = AAt.Le(p + 28, 2), extraLength = AAt.Le(p + 30, 2);
-    std::string name(AAt.Text(p + 46, nameLength));
-    // ZIP64 sizes and offset replace the escaped fields, in this order.
-    for (std::uint64_t e = p + 46 + nameLength; e + 4 <= p + 46 + nameLength + extraLength;) {
-      const std::uint64_t id = AAt.Le(e, 2), length = AAt.Le(e + 2, 2);
-      if (id == 1) {
-        std::uint64_t f = e + 4;
-        for (std::uint64_t* field : {&size, &stored, &local})
-          if (*field == Escape32 && f + 8 <= e + 4 + length) *field = AAt.Le(f, 8), f += 8;
-      }
-      e += 4 + length;
-    }
-    if (AAt.Le(local, 4) != LocalSignature) Refuse("entry \"" + name + "\" has no local header");
-    const std::uint64_t header = 30 + AAt.Le(local + 26, 2) + AAt.Le(local + 28, 2);
-    if (!AAt.Has(local + header, stored)) Refuse("entry \"" + name + "\" lies outside the file");
-    spans.push_back({local, local + header + stored, std::move(name), local + header});
-    p += 46 + nameLength + extraLength + AAt.Le(p + 32, 2);
-  }
-  return spans;
-}
-
-// The entry spans of the end record that describes ACount entries, trying
-// the records from the end of the file: an archive comment may hold another
-// archive's end record. A few tries are enough for any sound archive and
-// keep a comment full of fake records from costing more.
-std::vector<TEntrySpan> EntrySpans(const TCursor& AAt, std::uint64_t ACount, std::uint64_t& ACentral) {
-  constexpr int MaxTries = 16;
-  if (AAt.Size() < 22) Refuse("no end of central directory");
-  const std::uint64_t lowest = AAt.Size() > 22 + 0xffff ? AAt.Size() - 22 - 0xffff : 0;
-  std::string first;
-  int tries = 0;
-  for (std::uint64_t p = AAt.Size() - 22 + 1; p-- > lowest && tries < MaxTries;) {
-    if (AAt.Le(p, 4) != EndSignature) continue;
-    ++tries;
-    try {
-      std::vector<TEntrySpan> spans = SpansOfEndRecord(AAt, p, ACentral);
-      if (spans.size() == ACount) return spans;
-    } catch (const ENrpPackage& e) {
-      if (first.empty()) first = e.what();
-    }
-  }
-  throw ENrpPackage(first.empty() ? "Not a valid package: no end record describes its " + std::to_string(ACount) +
-                                        " entries"
-                                  : first);
-}
-
-// Refuses entries whose names may not be used or whose data overlap (a
-// second entry over the same bytes inflates them again). Gives the raw
-// names and the spans, in central directory order.
-std::vector<TEntrySpan> CheckLayout(const std::vector<std::uint8_t>& AData, std::uint64_t ACount) {
-  const TCursor at(AData);
-  std::uint64_t central = 0;
-  const std::vector<TEntrySpan> found = EntrySpans(at, ACount, central);
-  for (const TEntrySpan& s : found) CheckEntryName(s.Name);
-  std::vector<TEntrySpan> spans = found;
-  std::sort(spans.begin(), spans.end(), [](const TEntrySpan& A, const TEntrySpan& B) { return A.Begin < B.Begin; });
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    const std::uint64_t next = i + 1 < spans.size() ? spans[i + 1].Begin : central;
-    if (spans[i].End > next)
-      Refuse("entry \"" + spans[i].Name + "\" overlaps " +
-             (i + 1 < spans.size() ? "entry \"" + spans[i + 1].Name + "\"" : std::string("the central directory")));
-  }
-  return found;
-}
-
 // Deflate never inflates more than 1032 bytes from one; an entry claiming
 // more is refused when read, and is never given its claimed size up front.
 constexpr std::uint64_t MaxDeflateRatio = 1032;
 
-// An entry deflated in pieces (PackDeflate.h), inflated piece by piece on
-// the worker threads straight from the archive's bytes. Used only when its
-// piece field fits its sizes; when a piece is not what the field says, or
-// the CRC of the whole differs, the entry is read again through libzip,
-// which then refuses it or reads it as one stream.
-struct TPieceRead {
+// An entry read on the worker threads straight from the archive's bytes:
+// copied when stored, inflated when deflated, as one stream or, when its
+// piece field fits it, piece by piece (PackDeflate.h). Used only for an
+// entry whose size may be allocated up front. When a piece is not what it
+// should be, or the CRC of the whole differs, the entry is read again
+// through libzip, which then refuses it or reads it as one stream.
+struct TDirectRead {
   const std::uint8_t* Compressed = nullptr;
   std::uint64_t CompressedSize = 0;
   std::uint32_t Crc = 0;
-  TPieceLayout Layout;
+  bool Stored = false;
+  TPieceLayout Layout;  // one piece of the whole entry unless it is deflated in pieces
   std::vector<std::uint32_t> Crcs;
   std::vector<char> Good;
 
   std::uint64_t PieceOutSize(std::size_t AIndex, std::uint64_t ASize) const {
     return std::min(Layout.PieceSize, ASize - AIndex * Layout.PieceSize);
   }
-  void Inflate(std::size_t AIndex, std::vector<std::uint8_t>& AData) {
+  void Read(std::size_t AIndex, std::vector<std::uint8_t>& AData) {
+    if (Stored) {
+      std::copy_n(Compressed, AData.size(), AData.data());
+      Crcs[0] = Crc32Of(AData.data(), AData.size());
+      Good[0] = 1;
+      return;
+    }
     const bool last = AIndex + 1 == Layout.Starts.size();
     const std::uint64_t begin = Layout.Starts[AIndex];
     const std::uint64_t end = last ? CompressedSize : Layout.Starts[AIndex + 1];
@@ -305,25 +190,29 @@ struct TPieceRead {
   }
 };
 
-// The piece reading of entry AIndex (with AStat, found at ASpan of AData),
-// when it has a piece field that fits.
-std::optional<TPieceRead> PieceRead(zip_t* AArchive, zip_uint64_t AIndex, const zip_stat_t& AStat,
-                                    const TEntrySpan& ASpan, const std::vector<std::uint8_t>& AData) {
-  const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_SIZE;
-  if ((AStat.valid & needed) != needed || AStat.comp_method != ZIP_CM_DEFLATE ||
-      AStat.comp_size != ASpan.End - ASpan.Data || AStat.size > AStat.comp_size * MaxDeflateRatio)
+// The direct reading of entry AIndex (AEntry of the archive in AData), when
+// its size may be allocated up front: stored, or deflated to at most
+// MaxDeflateRatio times its compressed size.
+std::optional<TDirectRead> DirectRead(zip_t* AArchive, zip_uint64_t AIndex, const TDirEntry& AEntry,
+                                      const std::vector<std::uint8_t>& AData) {
+  const bool stored = AEntry.Method == ZIP_CM_STORE;
+  if (stored ? AEntry.Size != AEntry.CompressedSize
+             : AEntry.Method != ZIP_CM_DEFLATE || AEntry.Size > AEntry.CompressedSize * MaxDeflateRatio)
     return std::nullopt;
-  zip_uint16_t length = 0;
-  const zip_uint8_t* field = zip_file_extra_field_get_by_id(AArchive, AIndex, PieceFieldId, 0, &length, ZIP_FL_CENTRAL);
-  std::optional<TPieceLayout> layout = ReadPieceField(field, length, AStat.size, AStat.comp_size);
-  if (!layout) return std::nullopt;
-  TPieceRead read;
-  read.Compressed = AData.data() + ASpan.Data;
-  read.CompressedSize = AStat.comp_size;
-  read.Crc = AStat.crc;
-  read.Crcs.assign(layout->Starts.size(), 0);
-  read.Good.assign(layout->Starts.size(), 0);
-  read.Layout = std::move(*layout);
+  TDirectRead read;
+  read.Compressed = AData.data() + AEntry.Data;
+  read.CompressedSize = AEntry.CompressedSize;
+  read.Crc = AEntry.Crc;
+  read.Stored = stored;
+  read.Layout = {std::max<std::uint64_t>(AEntry.Size, 1), {0}};
+  if (!stored) {
+    zip_uint16_t length = 0;
+    const zip_uint8_t* field = zip_file_extra_field_get_by_id(AArchive, AIndex, PieceFieldId, 0, &length, ZIP_FL_CENTRAL);
+    if (std::optional<TPieceLayout> layout = ReadPieceField(field, length, AEntry.Size, AEntry.CompressedSize))
+      read.Layout = std::move(*layout);
+  }
+  read.Crcs.assign(read.Layout.Starts.size(), 0);
+  read.Good.assign(read.Layout.Starts.size(), 0);
   return read;
 }
 
@@ -438,32 +327,51 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
     Refuse("more than " + std::to_string(MaxPackEntries) + " entries");
-  const std::vector<TEntrySpan> spans = CheckLayout(AData, static_cast<std::uint64_t>(count));
+  // The directory as the archive's bytes give it; libzip must read the very
+  // same one, entry by entry.
+  const std::vector<TDirEntry> directory = ReadPackDirectory(AData);
+  if (directory.size() != static_cast<std::uint64_t>(count))
+    Refuse("the archive library finds " + std::to_string(count) + " entries where the central directory holds " +
+           std::to_string(directory.size()));
+  for (const TDirEntry& e : directory) CheckEntryName(e.Name);
   // Everything the entries claim is checked before the first one is inflated.
   struct TFound {
     zip_uint64_t Index;
     std::string Name;
     zip_uint64_t Size;
     std::uint32_t Crc;
-    std::optional<TPieceRead> Pieces;  // for an entry deflated in pieces
+    bool Folder;
+    std::optional<TDirectRead> Direct;  // with worker threads, the reading from the archive's bytes
   };
   std::vector<TFound> found;
   const int threads = WorkerThreads();
   TNameGuard names;
   std::uint64_t total = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    const TDirEntry& entry = directory[i];
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-        !(st.valid & ZIP_STAT_SIZE))
+    const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    if (zip_stat_index(archive.get(), i, 0, &st) != 0 || (st.valid & needed) != needed)
       Refuse("entry " + std::to_string(i) + " cannot be read: " + zip_strerror(archive.get()));
     std::string name = st.name;
-    CheckEffectiveName(archive.get(), i, spans[i].Name);
+    CheckEffectiveName(archive.get(), i, entry.Name);
     names.Add(name);
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       Refuse("entry \"" + name + "\" is encrypted");
-    if (name.back() == '/' || name.back() == '\\') continue;  // a folder
-    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
+    if (st.size != entry.Size || st.comp_size != entry.CompressedSize || st.crc != entry.Crc ||
+        static_cast<std::uint16_t>(st.comp_method) != entry.Method)
+      Refuse("entry \"" + name + "\" is not what its central directory record says");
+    // A folder holds nothing: no data, and no more stored bytes than an
+    // empty deflate stream.
+    const bool folder = name.back() == '/' || name.back() == '\\';
+    if (folder && (entry.Size != 0 || entry.CompressedSize > 2 || entry.Crc != 0))
+      Refuse("entry \"" + name + "\" is a folder but holds data");
+    if (folder) {
+      found.push_back({i, std::move(name), 0, 0, true, std::nullopt});
+      continue;
+    }
+    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
       Refuse("entry \"" + name + "\" uses compression method " + std::to_string(st.comp_method) +
              " (only stored and deflated entries are read)");
     if (st.size > MaxPackEntrySize)
@@ -475,56 +383,35 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
     if (total > std::max<std::uint64_t>(PackInflationFloor, MaxPackInflation * AData.size()))
       Refuse("the entries inflate to more than " + std::to_string(MaxPackInflation) +
              " times the size of the package");
-    std::optional<TPieceRead> pieces = threads > 1 ? PieceRead(archive.get(), i, st, spans[i], AData) : std::nullopt;
-    found.push_back({i, std::move(name), st.size, (st.valid & ZIP_STAT_CRC) ? st.crc : 0, std::move(pieces)});
+    std::optional<TDirectRead> direct = threads > 1 ? DirectRead(archive.get(), i, entry, AData) : std::nullopt;
+    found.push_back({i, std::move(name), st.size, st.crc, false, std::move(direct)});
   }
+  // With worker threads the entries are read straight from the archive's
+  // bytes side by side, the largest first; what that cannot read is read
+  // through libzip afterwards, in archive order, so the refusal is the one
+  // of the first damaged entry in archive order, as on one thread.
   std::vector<TPackEntry> entries(found.size());
-  const bool inPieces = std::any_of(found.begin(), found.end(), [](const TFound& F) { return F.Pieces.has_value(); });
-  if (threads <= 1 || (found.size() <= 1 && !inPieces)) {
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      entries[i].Data = ReadEntry(archive.get(), found[i].Index, found[i].Name, found[i].Size);
-      entries[i].Name = std::move(found[i].Name);
-      entries[i].Crc = found[i].Crc;
-    }
-    return entries;
-  }
-  // An archive handle reads one entry at a time, so each entry is inflated
-  // through a handle of its own over the same bytes (the checks above
-  // already passed), and an entry deflated in pieces piece by piece. The
-  // refusal is the one of the first damaged entry in archive order, as when
-  // they are read one after the other.
-  std::vector<std::exception_ptr> failures(found.size());
   std::vector<std::function<void()>> work;
   std::vector<std::size_t> bySize(found.size());
   for (std::size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
   std::stable_sort(bySize.begin(), bySize.end(),
                    [&found](std::size_t A, std::size_t B) { return found[A].Size > found[B].Size; });
   for (const std::size_t i : bySize) {
-    if (found[i].Pieces) {
-      entries[i].Data.resize(static_cast<std::size_t>(found[i].Size));
-      for (std::size_t k = 0; k < found[i].Pieces->Good.size(); ++k)
-        work.emplace_back([&found, &entries, i, k] { found[i].Pieces->Inflate(k, entries[i].Data); });
-      continue;
-    }
-    work.emplace_back([&, i] {
-      try {
-        const TArchive own = OpenArchive(AData);
-        entries[i].Data = ReadEntry(own.get(), found[i].Index, found[i].Name, found[i].Size);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    });
+    if (!found[i].Direct) continue;
+    entries[i].Data.resize(static_cast<std::size_t>(found[i].Size));
+    for (std::size_t k = 0; k < found[i].Direct->Good.size(); ++k)
+      work.emplace_back([&found, &entries, i, k] { found[i].Direct->Read(k, entries[i].Data); });
   }
   RunParallel(work, threads);
   for (std::size_t i = 0; i < found.size(); ++i) {
-    if (failures[i]) std::rethrow_exception(failures[i]);
-    if (found[i].Pieces && !found[i].Pieces->Complete(found[i].Size)) {
+    if (!found[i].Folder && !(found[i].Direct && found[i].Direct->Complete(found[i].Size))) {
       entries[i].Data.clear();
       entries[i].Data.shrink_to_fit();
       entries[i].Data = ReadEntry(archive.get(), found[i].Index, found[i].Name, found[i].Size);
     }
     entries[i].Name = std::move(found[i].Name);
     entries[i].Crc = found[i].Crc;
+    entries[i].Folder = found[i].Folder;
   }
   return entries;
 }

@@ -21,6 +21,8 @@ struct TPackEntry {
   // As read: the CRC-32 the archive records, which the data were checked
   // against (not used by the writer).
   std::uint32_t Crc = 0;
+  // As read: a folder entry (its name ends in "/" or "\\"), which holds no data.
+  bool Folder = false;
 };
 
 // The deflate level of written entries: level 6 writes about 2.5 times faster
@@ -31,10 +33,12 @@ inline constexpr std::uint32_t PackDeflateLevel = 6;
 // as "/", without "./" segments and leading "/".
 std::string NormalisedEntryName(std::string_view AName);
 
-// Every file entry of the archive in AData, in archive order (folder entries
-// are left out). Raises ENrpPackage naming the entry and what was wrong: not
-// a ZIP archive, an inconsistent one, a damaged or encrypted entry, two
-// entries of the same normalised name, or a limit exceeded.
+// Every entry of the archive in AData, in archive order, folder entries
+// included. Raises ENrpPackage naming the entry and what was wrong: not a
+// ZIP archive, an inconsistent one, one whose directory could be read more
+// ways than one or with bytes no entry covers (PackDirectory.h), a damaged
+// or encrypted entry, a folder entry holding data, two entries of the same
+// normalised name, or a limit exceeded.
 std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData);
 
 // The archive of AEntries, in that order, deflated at PackDeflateLevel

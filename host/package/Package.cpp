@@ -43,6 +43,13 @@ struct TDbPackage::TDeflatedPart {
   TDeflatedEntry Entry;
 };
 
+struct TDbPackage::TLoadedEntry {
+  std::string Name;  // as stored
+  enum class TKind { Document, Signature, Part, Other } Kind = TKind::Other;
+  std::size_t Part = 0;              // for a part: its position in FParts
+  std::vector<std::uint8_t> Bytes;  // for any other entry: its stored bytes
+};
+
 TDbPackage::TDbPackage() { FDocXml.append_child("Document"); }
 
 TDbPackage::~TDbPackage() = default;
@@ -77,46 +84,79 @@ std::vector<std::string> TDbPackage::PartNames() const {
 
 namespace {
 
-// The package document's text in UTF-8 with its entities resolved, or the
-// package refused with the reason.
-void PrepareDocumentXml(std::vector<std::uint8_t>& AText) {
+// The document XML of the package: parsed from its text in UTF-8 with its
+// entities resolved (a copy where that differs from the stored bytes, which
+// stay as they are: they are what a signature covers), or the package
+// refused with the reason.
+void ParseDocumentXml(const std::vector<std::uint8_t>& AData, pugi::xml_document& AXml) {
+  std::string prepared;
+  std::string_view text(reinterpret_cast<const char*>(AData.data()), AData.size());
   try {
-    PrepareXmlText(AText);
+    if (PrepareXmlText(text, prepared)) text = prepared;
   } catch (const EReadError& e) {
     throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\": " + e.what());
   }
+  const pugi::xml_parse_result r = AXml.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r)
+    throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" is not well-formed XML: " +
+                      r.description() + " at offset " + std::to_string(r.offset));
+  if (!AXml.document_element())
+    throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" has no root element");
 }
 
 }  // namespace
 
 void TDbPackage::LoadFromBytes(const std::vector<std::uint8_t>& AData) {
+  using TKind = TLoadedEntry::TKind;
   std::vector<TPackEntry> entries = ReadPackContainer(AData);
   FEntryPrints.clear();
   for (const TPackEntry& e : entries) FEntryPrints.push_back({e.Name, e.Data.size(), e.Crc});
   FParts.clear();
+  FLoaded.clear();
   FSignature.Clear();
   bool haveDocument = false;
   for (TPackEntry& e : entries) {
-    if (e.Name == DocumentEntry) {
-      PrepareDocumentXml(e.Data);
-      const pugi::xml_parse_result r =
-          FDocXml.load_buffer(e.Data.data(), e.Data.size(), pugi::parse_default, pugi::encoding_utf8);
-      if (!r)
-        throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" is not well-formed XML: " +
-                          r.description() + " at offset " + std::to_string(r.offset));
-      if (!FDocXml.document_element())
-        throw ENrpPackage(std::string("Package document \"") + DocumentEntry + "\" has no root element");
+    TLoadedEntry loaded{e.Name, TKind::Other, 0, {}};
+    if (e.Folder) {
+      // a folder holds nothing, and belongs to no part
+    } else if (e.Name == DocumentEntry) {
+      ParseDocumentXml(e.Data, FDocXml);
       FDocumentData = std::move(e.Data);
       haveDocument = true;
+      loaded.Kind = TKind::Document;
     } else if (e.Name == SignatureEntry) {
       FSignature.Data() = std::move(e.Data);
+      loaded.Kind = TKind::Signature;
     } else if (e.Name.starts_with(PartPrefix) && e.Name.size() > PartPrefix.size()) {
       AddPart(PartName(e.Name.substr(PartPrefix.size())))->SetData(std::move(e.Data));
+      loaded.Kind = TKind::Part;
+      loaded.Part = FParts.size() - 1;
+    } else {
+      // Other entries belong to no part of the package and are not read,
+      // but a signature over every entry covers them too.
+      loaded.Bytes = std::move(e.Data);
     }
-    // Other entries belong to no part of the package and are not read.
+    FLoaded.push_back(std::move(loaded));
   }
   if (!haveDocument) throw ENrpPackage(std::string("Not a valid package: no \"") + DocumentEntry + "\" entry");
   FSignature.SetPosition(0);
+}
+
+std::vector<TDbPackage::TStoredEntry> TDbPackage::LoadedEntries() const {
+  using TKind = TLoadedEntry::TKind;
+  std::vector<TStoredEntry> entries;
+  for (const TLoadedEntry& e : FLoaded) {
+    if (e.Kind == TKind::Part) {
+      const auto& part = FParts[e.Part];
+      entries.push_back({e.Name, part->GetName(), &HostPart(*part).Data(), part.get(), HostPart(*part).Version()});
+    } else {
+      const std::vector<std::uint8_t>* data = e.Kind == TKind::Document    ? &FDocumentData
+                                              : e.Kind == TKind::Signature ? &FSignature.Data()
+                                                                           : &e.Bytes;
+      entries.push_back({e.Name, {}, data});
+    }
+  }
+  return entries;
 }
 
 void TDbPackage::AddParseWork(std::vector<std::function<void()>>& AWork) {

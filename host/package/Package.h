@@ -99,7 +99,8 @@ class TDbPackage : public IDbPackage {
   pugi::xml_document& DocXml() { return FDocXml; }
   // The "Major" of the document's "DocVersion", 0 when absent.
   int DocMajor() const;
-  // The document XML's bytes as loaded, or as StoreDocument last wrote them.
+  // The document XML's bytes as stored in the package loaded (in whatever
+  // encoding), or as StoreDocument last wrote them.
   const std::vector<std::uint8_t>& DocumentData() const { return FDocumentData; }
   // Serialises the document XML into DocumentData.
   void StoreDocument();
@@ -159,6 +160,12 @@ class TDbPackage : public IDbPackage {
   // data as loaded or last stored (call StoreXmlParts and StoreDocument
   // first when building). Valid until the package changes.
   std::vector<TStoredEntry> StoredEntries() const;
+  // Every entry of the container LoadFromBytes read, in archive order, by
+  // its name as stored (EntryName) and with its stored bytes: folder entries
+  // and entries that belong to no part included, the document XML's bytes
+  // as they were before its text was turned into UTF-8. What a signature
+  // over the whole file covers. Valid while the package is as loaded.
+  std::vector<TStoredEntry> LoadedEntries() const;
 
  private:
   std::shared_ptr<IDbPackPart> AddPart(const std::string& AName);
@@ -170,6 +177,9 @@ class TDbPackage : public IDbPackage {
   struct TDeflatedPart;
   std::vector<TDeflatedPart> FDeflated;
   std::vector<TEntryPrint> FEntryPrints;
+  // What LoadFromBytes read, entry by entry (LoadedEntries).
+  struct TLoadedEntry;
+  std::vector<TLoadedEntry> FLoaded;
   pugi::xml_document FDocXml;
   std::vector<std::uint8_t> FDocumentData;
   TMemoryStream FSignature;

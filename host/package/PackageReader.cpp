@@ -53,7 +53,7 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   // a package saved from a document that loaded opens again, however well
   // its XML compressed.
   std::uint64_t inflated = 0;
-  for (const TDbPackage::TStoredEntry& entry : FPackage->StoredEntries()) inflated += entry.Data->size();
+  for (const TDbPackage::TStoredEntry& entry : FPackage->LoadedEntries()) inflated += entry.Data->size();
   const TModelBudget budget(std::max(size, inflated));
   // the package document was parsed with the container, before the budget
   // existed: its tree counts before anything is built from it (the layers)

@@ -42,7 +42,7 @@ TOpenDigests DigestsAtOnce(TDbCertPackage& APackage, bool ADrawing, int AThreads
                            const std::function<void()>& AHostChecks) {
   std::vector<host::TDbPackage::TStoredEntry> entries;
   const std::vector<std::uint8_t>* shapes = nullptr;  // the first part of the name, as FindPart finds it
-  for (const host::TDbPackage::TStoredEntry& e : APackage.StoredEntries()) {
+  for (const host::TDbPackage::TStoredEntry& e : APackage.LoadedEntries()) {
     if (ADrawing && !shapes && e.PartName == ShapesPartName) shapes = e.Data;
     if (e.PartName != SealPartName) entries.push_back(e);
   }
@@ -78,24 +78,33 @@ void TCertReader::CheckSignature() {
   else
     digests = DigestsAtOnce(*FCertPack, FCertPack->DocMajor() > 1, threads, [this] { host::TPackReader::CheckSignature(); });
   if (!FCertPack) throw host::EInvalidCast("The reader holds no package");
-  const pugi::xml_node version = FCertPack->DocXml().document_element().child("DocVersion");
-  if (version.attribute("Major").as_int(0) > 1) FCertPack->CheckSignature(digests.HasShapes ? &digests.Shapes : nullptr);
+  const pugi::xml_node root = FCertPack->DocXml().document_element();
+  const int major = root.child("DocVersion").attribute("Major").as_int(0);
+  if (major > 1) FCertPack->CheckSignature(digests.HasShapes ? &digests.Shapes : nullptr);
   if (HasPackageSeal(*FCertPack)) {
     CheckPackageSeal(*FCertPack, digests.HasEntries ? &digests.Entries : nullptr);
-  } else if (const char* hostPart = SealedOnlyPart(*FCertPack); hostPart && version.attribute("Major").as_int(0) > 1) {
-    // only our writer stores the sheet layouts, the main portion and the
-    // infos, and it always seals them: without the seal anyone could have
-    // changed them and fixed up their digests
-    throw host::ENrpPackage(std::string("NRP2: Package part \"") + hostPart + "\" is stored only with a \"" +
-                            SealPartName + "\" part, which this package lacks: its parts cannot be trusted");
-  } else if (version.attribute("Major").as_int(0) > 1 &&
-             std::strcmp(FCertPack->DocXml().document_element().child("DocInfo").attribute("Producer").as_string(),
-                         host::PackProducer) == 0) {
+    return;
+  }
+  // Only our writer stores the sheet layouts, the main portion and the
+  // infos, and it always seals them: without the seal anyone could have
+  // changed them and fixed up their digests.
+  const std::string seal = std::string("\"") + SealPartName + "\" part";
+  if (const char* hostPart = SealedOnlyPart(*FCertPack)) {
+    if (major > 1)
+      throw host::ENrpPackage(std::string("NRP2: Package part \"") + hostPart + "\" is stored only with a " + seal +
+                              ", which this package lacks: its parts cannot be trusted");
+    // Unsigned, it opens as it is, but not as what our writer made of it.
+    host::AppSys().ShowMsg(std::string("The package holds part \"") + hostPart + "\", which only \"" +
+                               host::PackProducer + "\" stores, always with a " + seal +
+                               "; this package has none and declares document version " + std::to_string(major) +
+                               ": none of its parts is verified",
+                           host::TMsgKind::Warning);
+  } else if (major > 1 && std::strcmp(root.child("DocInfo").attribute("Producer").as_string(), host::PackProducer) == 0) {
     // our writer always seals a signed package: without the seal, parts
     // beside the drawing may have been changed or dropped unnoticed
     host::AppSys().ShowMsg(std::string("The package names \"") + host::PackProducer +
-                               "\" as its producer, which signs every part, but it has no \"" + SealPartName +
-                               "\" part: only the drawing is verified",
+                               "\" as its producer, which signs every part, but it has no " + seal +
+                               ": only the drawing is verified",
                            host::TMsgKind::Warning);
   }
 }

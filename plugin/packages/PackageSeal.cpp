@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,32 +55,31 @@ TDigest ManifestDigest(const std::vector<TManifestEntry>& AEntries) {
   return Sha1(text.data(), text.size());
 }
 
-// The name a message gives an entry: a part by its part name.
-std::string Shown(const host::TDbPackage::TStoredEntry& AEntry) {
-  return AEntry.PartName.empty() ? AEntry.EntryName : AEntry.PartName;
-}
-
-std::string ShownEntry(const std::string& AEntryName) {
+// The name a message gives an entry: a part by its part name
+// ("Nest2D\\Parts" for "Parts/Nest2D/Parts"), every other entry, and one
+// named as no writer names a part, by its name as stored.
+std::string Shown(const std::string& AEntryName) {
   constexpr std::string_view prefix = "Parts/";
-  if (!AEntryName.starts_with(prefix)) return AEntryName;
+  if (!AEntryName.starts_with(prefix) || AEntryName.size() == prefix.size() || AEntryName.back() == '/' ||
+      AEntryName.find('\\') != std::string::npos)
+    return AEntryName;
   std::string name = AEntryName.substr(prefix.size());
   std::replace(name.begin(), name.end(), '/', '\\');
   return name;
 }
 
-// Every entry of APackage but the seal itself, with its digest (from
+// Every entry of AEntries but the seal itself, with its digest (from
 // ADigests, in the same order, when given; else from AStored where it has
 // the part's, else worked out).
-std::vector<TManifestEntry> CurrentEntries(host::TDbPackage& APackage, std::vector<std::string>* AShown = nullptr,
+std::vector<TManifestEntry> CurrentEntries(const std::vector<host::TDbPackage::TStoredEntry>& AEntries,
                                            const std::vector<TDigest>* ADigests = nullptr,
                                            const TStoredDigests* AStored = nullptr) {
   std::vector<TManifestEntry> entries;
-  for (const host::TDbPackage::TStoredEntry& e : APackage.StoredEntries()) {
+  for (const host::TDbPackage::TStoredEntry& e : AEntries) {
     if (e.PartName == SealPartName) continue;
     if (ADigests && entries.size() >= ADigests->size()) throw host::EParamError("Fewer entry digests than entries");
     const TDigest* stored = AStored && e.Part ? AStored->Sha1Of(*e.Part) : nullptr;
     entries.push_back({e.EntryName, ADigests ? (*ADigests)[entries.size()] : stored ? *stored : SealDigest(e)});
-    if (AShown) AShown->push_back(Shown(e));
   }
   return entries;
 }
@@ -119,7 +119,7 @@ bool HasPackageSeal(host::TDbPackage& APackage) { return APackage.FindPart(SealP
 
 void SealPackage(host::TDbPackage& APackage, host::ICertProvider* ACert, const TStoredDigests* ADigests,
                  std::vector<TDigest>* AListed) {
-  const std::vector<TManifestEntry> entries = CurrentEntries(APackage, nullptr, nullptr, ADigests);
+  const std::vector<TManifestEntry> entries = CurrentEntries(APackage.StoredEntries(), nullptr, ADigests);
   const TDigest digest = ManifestDigest(entries);
   const std::vector<std::uint8_t> signature = SignDigestWith(ACert, digest);
   if (AListed) {
@@ -144,14 +144,13 @@ void CheckPackageSeal(host::TDbPackage& APackage, const std::vector<TDigest>* AE
   if (!signature || signature->size() < 16) Refuse(SSealUnreadable);
 
   std::vector<TManifestEntry> listed;
-  std::map<std::string, TDigest> byName;
+  std::set<std::string> names;
   for (const pugi::xml_node& node : root.children("Entry")) {
     const std::string name = node.attribute("Name").as_string();
     const auto digest = host::FromHexText(node.attribute("SHA1").as_string());
-    if (name.empty() || !digest || digest->size() != plugin::cryptst::Sha1DigestLength || byName.count(name) != 0)
+    if (name.empty() || !digest || digest->size() != plugin::cryptst::Sha1DigestLength || !names.insert(name).second)
       Refuse(SSealUnreadable);
     listed.push_back({name, *digest});
-    byName[name] = *digest;
   }
   // written by our writer, the part is exactly what its content serialises to
   if (SealText(listed, *signature) != data) Refuse(SSealUnreadable);
@@ -160,24 +159,31 @@ void CheckPackageSeal(host::TDbPackage& APackage, const std::vector<TDigest>* AE
                          static_cast<std::int32_t>(signature->size())) != 0)
     Refuse(SSealCheckFailed);
 
-  // The manifest is authentic: now every entry must be what it lists. Every
-  // part that differs is named, so a message shows the whole change.
-  std::vector<std::string> shown;
-  const std::vector<TManifestEntry> current = CurrentEntries(APackage, &shown, AEntryDigests);
+  // The manifest is authentic: now every entry of the file, as stored, must
+  // be what it lists. Every entry that differs is named, so a message shows
+  // the whole change.
+  const std::vector<TManifestEntry> current = CurrentEntries(APackage.LoadedEntries(), AEntryDigests);
+  std::map<std::string, const TDigest*> held;
+  for (const TManifestEntry& entry : current) held[entry.Name] = &entry.Digest;
+  // the listed ones in the order listed, the others in the file's order
   std::vector<std::string> changed, added, missing;
-  for (std::size_t i = 0; i < current.size(); ++i) {
-    const auto found = byName.find(current[i].Name);
-    if (found == byName.end()) {
-      added.push_back(shown[i]);
-      continue;
-    }
-    if (found->second != current[i].Digest) changed.push_back(shown[i]);
-    byName.erase(found);
+  for (const TManifestEntry& entry : listed) {
+    const auto found = held.find(entry.Name);
+    if (found == held.end())
+      missing.push_back(Shown(entry.Name));
+    else if (*found->second != entry.Digest)
+      changed.push_back(Shown(entry.Name));
   }
-  for (const auto& entry : byName) missing.push_back(ShownEntry(entry.first));
-  if (!changed.empty()) Refuse("NRP2: Package " + Parts(changed) + " not what the package signature lists!");
-  if (!missing.empty()) Refuse("NRP2: Package " + Parts(missing) + " missing from the package!");
-  if (!added.empty()) Refuse("NRP2: Package " + Parts(added) + " not covered by the package signature!");
+  for (const TManifestEntry& entry : current)
+    if (names.count(entry.Name) == 0) added.push_back(Shown(entry.Name));
+  std::string refusal;
+  const auto say = [&refusal](const std::vector<std::string>& ANames, const char* AWhat) {
+    if (!ANames.empty()) refusal += (refusal.empty() ? "NRP2: Package " : " Package ") + Parts(ANames) + AWhat;
+  };
+  say(changed, " not what the package signature lists!");
+  say(missing, " missing from the package!");
+  say(added, " not covered by the package signature!");
+  if (!refusal.empty()) Refuse(refusal);
 }
 
 }  // namespace plugin::packages

@@ -30,12 +30,14 @@ bool HasPackageSeal(host::TDbPackage& APackage);
 // The SHA-1 digest the seal lists for the data of AEntry.
 std::vector<std::uint8_t> SealDigest(const host::TDbPackage::TStoredEntry& AEntry);
 
-// Checks the whole-package signature of APackage: the manifest's signature
-// must verify, and every entry must be listed with its digest, with nothing
-// listed that is missing. Raises host::ENrpPackage naming the part that
-// does not match. AEntryDigests, when given, holds SealDigest of every entry
-// of APackage.StoredEntries() but the seal, in that order, worked out
-// beforehand.
+// Checks the whole-package signature of APackage, which must have been
+// loaded: the manifest's signature must verify, and every entry of the file
+// as stored (APackage.LoadedEntries(): folders and entries outside any part
+// included, by their stored names and bytes) must be listed with its
+// digest, with nothing listed that is missing. Raises host::ENrpPackage
+// naming every entry that does not match. AEntryDigests, when given, holds
+// SealDigest of every entry of APackage.LoadedEntries() but the seal, in
+// that order, worked out beforehand.
 void CheckPackageSeal(host::TDbPackage& APackage, const std::vector<std::vector<std::uint8_t>>* AEntryDigests = nullptr);
 
 // Adds (or replaces) the whole-package signature part of APackage, whose

@@ -17,6 +17,7 @@
 #include "host/package/PackageDigests.h"
 #include "tests/app/CliRunner.h"
 #include "tests/plugin/packages/PackageFixture.h"
+#include "tests/plugin/packages/SealedPackages.h"
 
 namespace {
 
@@ -25,35 +26,7 @@ using TBytes = std::vector<std::uint8_t>;
 TBytes Bytes(const std::string& AText) { return {AText.begin(), AText.end()}; }
 std::string Text(const TBytes& ABytes) { return {ABytes.begin(), ABytes.end()}; }
 
-// Packages written by `nestio convert`, signed with the build's key.
-class Verdict : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (tests::SigningKeyFile().empty()) return;
-    Dir = tests::MakeTempDir("verdict");
-    const std::string examples = std::string(NESTIO_SOURCE_DIR) + "/examples/";
-    for (const auto& [in, out] : {std::pair{"session.nsd", "/ours.nsds"}, std::pair{"job.qxjob", "/other.nsds"}}) {
-      const auto r = tests::RunCli("convert " + tests::Quote(examples + in) + " " + tests::Quote(Dir + out),
-                                   "NESTIO_TEMPLATE_DIR=" + tests::Quote(examples + "templates"));
-      ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    }
-    Ours = Bytes(tests::ReadFile(Dir + "/ours.nsds"));
-    Other = Bytes(tests::ReadFile(Dir + "/other.nsds"));
-  }
-  void SetUp() override {
-    if (tests::SigningKeyFile().empty()) GTEST_SKIP() << "configured with an external key: nothing to sign with";
-  }
-
-  // Writes ABytes as ADir/AName and returns the path.
-  static std::string Put(const std::string& AName, const TBytes& ABytes) {
-    const std::string path = Dir + "/" + AName;
-    tests::WriteFile(path, Text(ABytes));
-    return path;
-  }
-
-  static inline std::string Dir;
-  static inline TBytes Ours, Other;
-};
+class Verdict : public tests::TSealedPackages {};
 
 std::vector<host::TPackEntry> Entries(const TBytes& APackage) { return host::ReadPackContainer(APackage); }
 
