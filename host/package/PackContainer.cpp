@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,14 +59,14 @@ class TNameGuard {
   std::set<std::string> FSeen;
 };
 
-// The archive in AData, read only, refused with libzip's reason when it
-// cannot be opened.
-TArchive OpenArchive(const std::vector<std::uint8_t>& AData, int AFlags = 0) {
+// The archive in AData, read only and with libzip's consistency checks,
+// refused with libzip's reason when it cannot be opened.
+TArchive OpenArchive(const std::vector<std::uint8_t>& AData) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* raw = zip_source_buffer_create(AData.data(), AData.size(), 0, &error);
   if (!raw) Refuse(ErrorText(error));
-  TArchive archive(zip_open_from_source(raw, ZIP_RDONLY | AFlags, &error));
+  TArchive archive(zip_open_from_source(raw, ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!archive) {
     zip_source_free(raw);
     // libzip's own word for two entries of one name speaks of writing.
@@ -322,7 +321,7 @@ std::string NormalisedEntryName(std::string_view AName) {
 std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData) {
   // libzip takes an empty file for an empty archive; a package is never empty.
   if (AData.empty()) Refuse("the file is empty");
-  const TArchive archive = OpenArchive(AData, ZIP_CHECKCONS);
+  const TArchive archive = OpenArchive(AData);
 
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > MaxPackEntries)
@@ -351,16 +350,16 @@ std::vector<TPackEntry> ReadPackContainer(const std::vector<std::uint8_t>& AData
     const TDirEntry& entry = directory[i];
     zip_stat_t st;
     zip_stat_init(&st);
-    const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
-    if (zip_stat_index(archive.get(), i, 0, &st) != 0 || (st.valid & needed) != needed)
+    if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
       Refuse("entry " + std::to_string(i) + " cannot be read: " + zip_strerror(archive.get()));
     std::string name = st.name;
     CheckEffectiveName(archive.get(), i, entry.Name);
     names.Add(name);
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       Refuse("entry \"" + name + "\" is encrypted");
-    if (st.size != entry.Size || st.comp_size != entry.CompressedSize || st.crc != entry.Crc ||
-        static_cast<std::uint16_t>(st.comp_method) != entry.Method)
+    const zip_uint64_t recorded = ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    if ((st.valid & recorded) != recorded || st.size != entry.Size || st.comp_size != entry.CompressedSize ||
+        st.crc != entry.Crc || st.comp_method != entry.Method)
       Refuse("entry \"" + name + "\" is not what its central directory record says");
     // A folder holds nothing: no data, and no more stored bytes than an
     // empty deflate stream.

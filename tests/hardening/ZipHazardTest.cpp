@@ -46,15 +46,18 @@ struct TRawEntry {
   THeader Local, Central;
   TBytes Data;
   std::int64_t At = -1;
+  TBytes After;  // bytes after its data that belong to no entry
 };
 
 // An archive as its parts; Build() lays it out.
 struct TRawZip {
   std::vector<TRawEntry> Entries;
   std::int64_t CentralShift = 0;  // added to the recorded central directory offset
+  TBytes Before;                  // bytes before the first entry (offsets count them)
+  TBytes Comment;                 // the archive comment
 
   TBytes Build() const {
-    TBytes out;
+    TBytes out = Before;
     const auto le = [&out](std::uint64_t AValue, int ABytes) {
       for (int i = 0; i < ABytes; ++i) out.push_back(static_cast<std::uint8_t>(AValue >> (8 * i)));
     };
@@ -73,6 +76,7 @@ struct TRawZip {
       out.insert(out.end(), e.Local.Name.begin(), e.Local.Name.end());
       out.insert(out.end(), e.Local.Extra.begin(), e.Local.Extra.end());
       out.insert(out.end(), e.Data.begin(), e.Data.end());
+      out.insert(out.end(), e.After.begin(), e.After.end());
     }
     const std::size_t central = out.size();
     for (std::size_t i = 0; i < Entries.size(); ++i) {
@@ -83,7 +87,8 @@ struct TRawZip {
     }
     const std::size_t centralSize = out.size() - central;
     le(0x06054b50, 4), le(0, 4), le(Entries.size(), 2), le(Entries.size(), 2), le(centralSize, 4);
-    le(static_cast<std::uint64_t>(static_cast<std::int64_t>(central) + CentralShift), 4), le(0, 2);
+    le(static_cast<std::uint64_t>(static_cast<std::int64_t>(central) + CentralShift), 4), le(Comment.size(), 2);
+    out.insert(out.end(), Comment.begin(), Comment.end());
     return out;
   }
 };
@@ -118,7 +123,7 @@ TBytes Deflate(const TBytes& AData, std::size_t ACount = 1) {
 TRawEntry Stored(const std::string& AName, const TBytes& AData) {
   const THeader h{
       AName, 0, 0, Crc(AData), static_cast<std::uint32_t>(AData.size()), static_cast<std::uint32_t>(AData.size()), {}};
-  return {h, h, AData};
+  return {h, h, AData, -1, {}};
 }
 
 TRawEntry Deflated(const std::string& AName, const TBytes& AData) {
@@ -133,7 +138,8 @@ TRawEntry Deflated(const std::string& AName, const TBytes& AData) {
 TRawZip SoundZip() {
   return {{Stored("Document.xml", Bytes("<Document><DocVersion Major=\"1\"/></Document>")),
            Deflated("Parts/Shapes2D", Bytes("<Part><Line/><Line/><Line/></Part>")),
-           Stored("Parts/Blocks", Bytes("<Part/>"))}};
+           Stored("Parts/Blocks", Bytes("<Part/>"))},
+          0, {}, {}};
 }
 
 // The message a container refusal carries, "" when it read the archive.
@@ -286,7 +292,7 @@ const std::vector<THazard>& Hazards() {
          // "Parts/Outer" stores the local header and data of "Parts/Inner":
          // both are consistent, and the inner bytes are inflated twice.
          const TRawEntry inner = Deflated("Parts/Inner", TBytes(4096, 'x'));
-         TBytes quoted = TRawZip{{inner}}.Build();
+         TBytes quoted = TRawZip{{inner}, 0, {}, {}}.Build();
          quoted.resize(30 + inner.Local.Name.size() + inner.Data.size());
          TRawZip z = SoundZip();
          std::size_t localEnd = 0;
@@ -298,6 +304,17 @@ const std::vector<THazard>& Hazards() {
          return z.Build();
        },
        "overlaps"},
+      {"bytes of no entry", "a script before the first entry",
+       [] { return Spoilt([](TRawZip& Z) { Z.Before = Bytes("#!/bin/sh\n"); }); },
+       "10 bytes before the first entry, \"Document.xml\", belong to no entry"},
+      {"bytes of no entry", "bytes between two entries",
+       [] { return Spoilt([](TRawZip& Z) { Z.Entries[0].After = Bytes("hidden"); }); },
+       "6 bytes between entry \"Document.xml\" and entry \"Parts/Shapes2D\" belong to no entry"},
+      {"two end records", "another archive's end record in the comment",
+       [] { return Spoilt([](TRawZip& Z) { Z.Comment = TRawZip{{}, 0, {}, {}}.Build(); }); }, "the archive has two end records"},
+      {"folder with data", "a folder entry holding data",
+       [] { return Spoilt([](TRawZip& Z) { Z.Entries.push_back(Stored("Parts/Dir/", Bytes("<Part/>"))); }); },
+       "entry \"Parts/Dir/\" is a folder but holds data"},
       {"duplicate names", "same name twice",
        [] { return Spoilt([](TRawZip& Z) { Z.Entries.push_back(Z.Entries[1]); }); }, "two entries have the same name"},
       {"duplicate names", "same name after case folding", [] { return Named("PARTS/shapes2d"); }, "appears twice"},
