@@ -95,17 +95,23 @@ void CompareContainerReads(const std::uint8_t* AData, std::size_t ASize) {
     std::abort();
 }
 
-void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize) {
+bool LoadInto(const char* AExtension, const std::uint8_t* AData, std::size_t ASize, host::TCADNestDocument& ADocument) {
   StartModulesOnce();
   const host::TCADReaderClass* cls = host::CADReaders().FindClass(AExtension);
-  if (!cls) return;
-  host::TCADNestDocument doc;
-  std::unique_ptr<host::TCADReader> reader = cls->Create(&doc);
+  if (!cls) return false;
+  std::unique_ptr<host::TCADReader> reader = cls->Create(&ADocument);
   host::TMemoryStream stream(AData, ASize);
   try {
     reader->LoadFromStream(stream, AExtension);
   } catch (const host::Exception&) {
+    return false;
   }
+  return true;
+}
+
+void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize) {
+  host::TCADNestDocument doc;
+  LoadInto(AExtension, AData, ASize, doc);
   ClearLoadTraces();
 }
 

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/model/Document.h"
+
 namespace nestio_fuzz {
 
 // Starts the plug-in's modules, once per process.
@@ -19,6 +21,10 @@ void StartModulesOnce();
 // Loads the bytes through the reader registered for AExtension (".nsd").
 // Does nothing while no reader is registered for it.
 void LoadThroughRegistry(const char* AExtension, const std::uint8_t* AData, std::size_t ASize);
+
+// As LoadThroughRegistry, into ADocument; false when no reader is
+// registered for AExtension or the reader refused the bytes.
+bool LoadInto(const char* AExtension, const std::uint8_t* AData, std::size_t ASize, host::TCADNestDocument& ADocument);
 
 // Reads the bytes as a package container on one thread and on four, and
 // aborts when the two differ (entries, or the words of the refusal): the

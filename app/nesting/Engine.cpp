@@ -51,6 +51,8 @@ ClipperLib::Polygon EnginePolygon(const TEngineItem& AItem) {
 // Done here rather than by the engine, which places a sheet's first part by
 // its outline before growth (so the growth sticks out of the sheet) and
 // keeps a grown polygon's old holes beside the shrunk ones.
+// Empty (no contour) when the offset leaves nothing, as it may for an
+// outline thinner than the engine's unit.
 ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt ADistance) {
   if (ADistance <= 0) return APolygon;
   ClipperLib::ClipperOffset offset;
@@ -71,6 +73,7 @@ ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt 
       holes.push_back(std::move(ring));
     }
   }
+  if (grown.Contour.size() < 3) return {};
   ClipperLib::ReversePath(grown.Contour);
   grown.Contour.push_back(grown.Contour.front());
   for (ClipperLib::Path& h : holes) {
@@ -97,6 +100,7 @@ libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun, ClipperLib::cInt
     const double width = ARun.Width * EngineScale - left, height = ARun.Height * EngineScale;
     const TEdgeObjective edge = ARun.Edge;
     placement.object_function = [edge, left, width, height](const EngineItem& AItem) {
+      engine_nfp::StopPoint();
       const auto box = AItem.boundingBox();
       return edge(static_cast<double>(box.minCorner().X) - left, static_cast<double>(box.minCorner().Y),
                   static_cast<double>(box.maxCorner().X) - left, static_cast<double>(box.maxCorner().Y), width,
@@ -109,6 +113,7 @@ libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun, ClipperLib::cInt
 }  // namespace
 
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun) {
+  const engine_nfp::TStopScope stopScope(ARun.Stop ? &ARun.Stop : nullptr);
   std::vector<EngineItem> items;
   items.reserve(AItems.size());
   for (const TEngineItem& a : AItems) items.emplace_back(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
@@ -121,6 +126,7 @@ std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, 
   std::vector<bool> fitsSheet(items.size(), false);
   for (std::size_t i = 0; i < items.size(); ++i)
     for (const double r : ARun.Rotations) {
+      if (items[i].rawShape().Contour.empty()) break;  // nothing the engine can place
       EngineItem probe(items[i].rawShape());
       probe.rotation(libnest2d::Radians(r));
       const libnest2d::Box box = probe.boundingBox();
@@ -154,7 +160,15 @@ std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, 
       const double area = items[i].area();
       const bool skip = stopped || !fitsSheet[i] || full.count(kind) > 0 || area > free ||
                         area >= ARun.FailedShare * failed;
-      const bool ok = !skip && window.Pack(items[i]);
+      bool ok = false;
+      try {
+        ok = !skip && window.Pack(items[i]);
+      } catch (...) {
+        // The time bound ended this placement (the engine's optimiser passes
+        // the stop on as a failure of its own): the item and the rest wait.
+        if (!ARun.Stop || !ARun.Stop()) throw;
+        stopped = true;
+      }
       if (!ok) {
         if (!stopped) full.insert(kind);
         if (!skip && !empty) failed = std::min(failed, area);
@@ -165,7 +179,7 @@ std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, 
       free -= area;
       empty = false;
     }  // the window's last word: the engine's own objective aligns the pile here
-    if (left.size() == waiting.size()) break;  // nothing fits an empty sheet
+    if (left.size() == waiting.size() && !stopped) break;  // nothing fits an empty sheet
     waiting = std::move(left);
   }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <mutex>
@@ -22,6 +23,33 @@
 #include <libnest2d/geometry_traits_nfp.hpp>
 
 #include "host/core/Parallel.h"
+
+namespace app::nesting::engine_nfp {
+
+// What ends the attempt running on this thread early (polled between no-fit
+// polygons and between the places the engine's optimiser weighs), or null.
+inline thread_local const std::function<bool()>* NfpStop = nullptr;
+
+// Raised inside a placement once NfpStop says so: the engine's placement is
+// abandoned there, so a time bound holds within one placement too. (The
+// engine's optimiser turns it into an error of its own on the way out; the
+// caller knows it by the stop.)
+struct TStopped {};
+
+inline void StopPoint() {
+  if (NfpStop != nullptr && *NfpStop && (*NfpStop)()) throw TStopped{};
+}
+
+// Sets the stop of the calling thread for as long as it lives.
+struct TStopScope {
+  explicit TStopScope(const std::function<bool()>* AStop) : Before(NfpStop) { NfpStop = AStop; }
+  ~TStopScope() { NfpStop = Before; }
+  TStopScope(const TStopScope&) = delete;
+  TStopScope& operator=(const TStopScope&) = delete;
+  const std::function<bool()>* Before;
+};
+
+}  // namespace app::nesting::engine_nfp
 
 namespace libnest2d::__parallel {
 
@@ -44,8 +72,12 @@ inline void enumerate(Iterator AFrom, Iterator ATo, Function AFunction,
     for (std::size_t k = 0; k < n; ++k) AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k);
     return;
   }
-  host::ParallelFor(n, static_cast<int>(threads),
-                    [&](std::size_t k) { AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k); });
+  // the pool's workers stop with the attempt they work for
+  const std::function<bool()>* stop = app::nesting::engine_nfp::NfpStop;
+  host::ParallelFor(n, static_cast<int>(threads), [&](std::size_t k) {
+    const app::nesting::engine_nfp::TStopScope scope(stop);
+    AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k);
+  });
 }
 
 }  // namespace libnest2d::__parallel
@@ -110,22 +142,52 @@ inline Polygon WithHolesFor(const Polygon& APolygon, const Polygon& AOther) {
 // one swept along every edge of the other), or one lying inside the other's
 // material. The region's holes are the places where the orbiter fits inside
 // a pocket or a hole of the stationary outline (or the other way round).
+//
+// The swept edges are united a batch at a time, the stop polled between
+// batches: two outlines of hundreds of vertices each give hundreds of
+// thousands of edge pairs, which one union of them all works on for minutes
+// and gigabytes, where batches keep both in proportion to the result.
 inline Paths OverlapRegion(const Polygon& AStationary, const Polygon& AOrbiter) {
-  ClipperLib::Clipper clipper;
+  // edge pairs united at once
+  constexpr std::size_t BatchQuads = 4096;
   const Paths stationary = Rings(AStationary);
   Paths orbiter = Rings(AOrbiter);
   for (Path& ring : orbiter) ring = Negated(ring);
-  for (const Path& pattern : orbiter) {
-    Paths swept;
-    ClipperLib::MinkowskiSum(pattern, stationary, swept, true);
-    clipper.AddPaths(swept, ClipperLib::ptSubject, true);
-  }
+  std::size_t stationaryEdges = 0;
+  for (const Path& ring : stationary) stationaryEdges += ring.size();
+
+  Paths region;
+  Paths batch;
+  auto unite = [&region, &batch] {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(region, ClipperLib::ptSubject, true);
+    clipper.AddPaths(batch, ClipperLib::ptSubject, true);
+    Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    region = std::move(united);
+    batch.clear();
+    StopPoint();
+  };
+  // every orbiter edge swept along every stationary edge: a parallelogram each
+  for (const Path& pattern : orbiter)
+    for (std::size_t j = 0, n = pattern.size(); j < n; ++j) {
+      const IntPoint& p = pattern[j];
+      const IntPoint& q = pattern[(j + 1) % n];
+      for (const Path& ring : stationary)
+        for (std::size_t i = 0, m = ring.size(); i < m; ++i) {
+          const IntPoint& s = ring[i];
+          const IntPoint& t = ring[(i + 1) % m];
+          Path quad{{p.X + s.X, p.Y + s.Y}, {q.X + s.X, q.Y + s.Y}, {q.X + t.X, q.Y + t.Y}, {p.X + t.X, p.Y + t.Y}};
+          if (!ClipperLib::Orientation(quad)) ClipperLib::ReversePath(quad);
+          batch.push_back(std::move(quad));
+        }
+      if (batch.size() + stationaryEdges > BatchQuads) unite();
+    }
   // the orbiter inside the stationary material, and the stationary inside the orbiter's
   const IntPoint b0 = AOrbiter.Contour.front(), a0 = AStationary.Contour.front();
-  for (const Path& ring : stationary) clipper.AddPath(Shifted(ring, {-b0.X, -b0.Y}), ClipperLib::ptSubject, true);
-  for (const Path& ring : orbiter) clipper.AddPath(Shifted(ring, a0), ClipperLib::ptSubject, true);
-  Paths region;
-  clipper.Execute(ClipperLib::ctUnion, region, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  for (const Path& ring : stationary) batch.push_back(Shifted(ring, {-b0.X, -b0.Y}));
+  for (const Path& ring : orbiter) batch.push_back(Shifted(ring, a0));
+  unite();
   return region;
 }
 
@@ -207,14 +269,22 @@ class TNfpCache {
     return true;
   }
   void Add(TKey AKey, const TResult& AResult) {
+    std::size_t vertices = AKey.size() / 2 + AResult.first.Contour.size();
+    for (const Path& h : AResult.first.Holes) vertices += h.size();
     const std::lock_guard<std::mutex> lock(FMutex);
-    if (FEntries.size() >= MaxEntries) FEntries.clear();
-    FEntries.emplace(std::move(AKey), AResult);
+    if (FEntries.size() >= MaxEntries || FVertices + vertices > MaxVertices) {
+      FEntries.clear();
+      FVertices = 0;
+    }
+    if (FEntries.emplace(std::move(AKey), AResult).second) FVertices += vertices;
   }
 
  private:
-  // about a hundred megabytes at most
+  // about a hundred megabytes at most, however large the polygons (outlines
+  // of hundreds of vertices give no-fit polygons of many thousands)
   static constexpr std::size_t MaxEntries = 30000;
+  static constexpr std::size_t MaxVertices = 6000000;
+  std::size_t FVertices = 0;
   struct THash {
     std::size_t operator()(const TKey& AKey) const {
       std::uint64_t h = 1469598103934665603ULL;
@@ -235,6 +305,7 @@ template <>
 struct NfpImpl<PolygonImpl, NfpLevel::CONVEX_ONLY> {
   NfpResult<PolygonImpl> operator()(const PolygonImpl& AStationaryShape, const PolygonImpl& AOrbiterShape) {
     namespace e = app::nesting::engine_nfp;
+    e::StopPoint();
     const PolygonImpl stationary = e::WithHolesFor(AStationaryShape, AOrbiterShape);
     const PolygonImpl orbiter = e::WithHolesFor(AOrbiterShape, AStationaryShape);
     if (shapelike::isConvex(stationary) && shapelike::isConvex(orbiter)) return nfpConvexOnly(stationary, orbiter);

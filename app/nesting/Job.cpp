@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/core.h>
+
 #include "host/core/Exceptions.h"
 
 namespace app::inline nesting {
@@ -17,6 +19,54 @@ double Distance(double AValue) { return std::isfinite(AValue) ? std::clamp(AValu
 // An outline with this many vertices or more nests as its convex hull: the
 // no-fit polygon of two concave outlines costs the product of their sizes.
 constexpr std::size_t MaxConcaveVertices = 1000;
+
+bool Finite(const TRing& ARing) {
+  return std::all_of(ARing.begin(), ARing.end(),
+                     [](const host::TPoint2D& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+}
+
+host::TRect2D RingBounds(const TRing& ARing) {
+  host::TRect2D b;
+  for (const host::TPoint2D& p : ARing) b.Include(p);
+  return b;
+}
+
+// The outline of APart checked and made ready for the search: a clear error
+// for coordinates the engine cannot take, no usable area for one thinner
+// than its unit, holes too narrow to matter left out, long rings simplified.
+void PrepareOutline(TJobPart& APart) {
+  TOutline& o = APart.Outline;
+  const std::string name = APart.Part->GetName();
+  bool finite = Finite(o.Outer);
+  for (const TRing& h : o.Holes) finite = finite && Finite(h);
+  if (!finite || !std::isfinite(o.Area))
+    throw host::EParamError("Part \"" + name + "\" has coordinates that are no finite number");
+  if (o.Empty()) return;
+  const host::TRect2D b = RingBounds(o.Outer);
+  const double reach = std::max({std::fabs(b.Min.X), std::fabs(b.Min.Y), std::fabs(b.Max.X), std::fabs(b.Max.Y)});
+  if (reach > MaxExtent)
+    throw host::EParamError(fmt::format("Part \"{}\" reaches {:g} from its origin; a nest takes parts within {:g}", name,
+                                        reach, MaxExtent));
+  if (b.Width() < MinFeature || b.Height() < MinFeature || o.Area < MinFeature * MinFeature) {
+    o = {};
+    APart.TooThin = true;
+    return;
+  }
+  std::erase_if(o.Holes, [](const TRing& h) {
+    const host::TRect2D hb = RingBounds(h);
+    return hb.Width() < MinFeature || hb.Height() < MinFeature;
+  });
+  bool simplified = false;
+  auto simplify = [&simplified](TRing& ARing) {
+    if (ARing.size() <= SimplifyFromVertices) return;
+    TRing fewer = Simplified(ARing, FootprintChordTol);
+    simplified = simplified || fewer.size() < ARing.size();
+    ARing = std::move(fewer);
+  };
+  simplify(o.Outer);
+  for (TRing& h : o.Holes) simplify(h);
+  if (simplified) o.ChordTol += FootprintChordTol;
+}
 
 }  // namespace
 
@@ -34,6 +84,7 @@ TNestJob ReadJob(host::TCADNestDocument& ADocument) {
     part.Amount = p->GetAmount();
     part.Priority = p->GetNestParam().Priority;
     part.Outline = PartOutline(p->GetShapes(), FootprintChordTol);
+    PrepareOutline(part);
     std::size_t vertices = part.Outline.Outer.size();
     for (const TRing& h : part.Outline.Holes) vertices += h.size();
     if (vertices >= MaxConcaveVertices) {
@@ -54,7 +105,14 @@ TNestJob ReadJob(host::TCADNestDocument& ADocument) {
     plate.Bounds = p->GetShapes().GetBounds();
     plate.Margin = Distance(p->GetMargin());
     plate.Gap = Distance(p->GetGapDist());
-    if (plate.Bounds.Empty || !std::isfinite(plate.Bounds.Width()) || !std::isfinite(plate.Bounds.Height())) continue;
+    if (plate.Bounds.Empty) continue;
+    const double w = plate.Bounds.Width(), h = plate.Bounds.Height();
+    if (!std::isfinite(plate.Bounds.Min.X) || !std::isfinite(plate.Bounds.Min.Y) || !std::isfinite(w) ||
+        !std::isfinite(h))
+      throw host::EParamError("Plate \"" + p->GetName() + "\" has coordinates that are no finite number");
+    if (w > MaxExtent || h > MaxExtent)
+      throw host::EParamError(fmt::format("Plate \"{}\" is {:g} x {:g}; a nest takes plates of at most {:g} a side",
+                                          p->GetName(), w, h, MaxExtent));
     job.Plates.push_back(plate);
   }
   return job;

@@ -1,5 +1,8 @@
 #include "app/nesting/Nest.h"
 
+#include <fmt/core.h>
+
+#include "app/nesting/LayoutCheck.h"
 #include "app/nesting/Layouts.h"
 
 namespace app::inline nesting {
@@ -9,6 +12,14 @@ TNestOutcome NestDocument(host::TCADNestDocument& ADocument, const TNestOptions&
   outcome.Job = ReadJob(ADocument);
   outcome.Plan = PlanNest(outcome.Job, AOptions);
   WriteLayouts(ADocument, outcome.Job, outcome.Plan, ARemnantShare);
+  const TLayoutCheck check = CheckLayouts(ADocument);
+  if (!check.Faults.empty()) {
+    ADocument.NestResults().Clear();
+    std::string faults;
+    for (std::size_t i = 0; i < check.Faults.size() && i < 5; ++i) faults += (i ? "; " : "") + check.Faults[i];
+    if (check.Faults.size() > 5) faults += fmt::format("; and {} more", check.Faults.size() - 5);
+    throw ELayoutFault("the nest failed the layout check, so nothing of it is saved: " + faults);
+  }
   return outcome;
 }
 

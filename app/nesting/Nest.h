@@ -8,6 +8,8 @@
 // Nesting a document in one call: its parts and plates read, the plan
 // searched, the sheet layouts written.
 
+#include <stdexcept>
+
 #include "app/nesting/Job.h"
 #include "app/nesting/Plan.h"
 #include "app/nesting/Planner.h"
@@ -15,13 +17,20 @@
 
 namespace app::inline nesting {
 
+// A nest whose layouts failed the independent check.
+struct ELayoutFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct TNestOutcome {
   TNestJob Job;  // refers to ADocument's parts and plates
   TNestPlan Plan;
 };
 
 // Nests every part of ADocument on its plates and replaces its sheet
-// layouts by the result (WriteLayouts).
+// layouts by the result (WriteLayouts), then holds them to the independent
+// layout check (LayoutCheck.h): layouts that fail it are taken out again
+// and ELayoutFault raised with what failed, so they are never saved.
 TNestOutcome NestDocument(host::TCADNestDocument& ADocument, const TNestOptions& AOptions,
                           double ARemnantShare = DefaultRemnantShare);
 

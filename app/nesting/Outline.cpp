@@ -58,6 +58,57 @@ TRing ConvexHull(std::vector<host::TPoint2D> APoints) {
   return hull;
 }
 
+namespace {
+
+double DistanceToSegment(const host::TPoint2D& P, const host::TPoint2D& A, const host::TPoint2D& B) {
+  const double dx = B.X - A.X, dy = B.Y - A.Y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0.0 ? std::clamp(((P.X - A.X) * dx + (P.Y - A.Y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(P.X - (A.X + t * dx), P.Y - (A.Y + t * dy));
+}
+
+// Marks the vertices of ARing between AFrom and ATo (exclusive) to keep.
+void KeepFarthest(const TRing& ARing, std::size_t AFrom, std::size_t ATo, double ATolerance, std::vector<bool>& AKeep) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans{{AFrom, ATo}};
+  while (!spans.empty()) {
+    const auto [from, to] = spans.back();
+    spans.pop_back();
+    double farthest = ATolerance;
+    std::size_t at = from;
+    for (std::size_t i = from + 1; i < to; ++i) {
+      const double d = DistanceToSegment(ARing[i], ARing[from], ARing[to % ARing.size()]);
+      if (d > farthest) {
+        farthest = d;
+        at = i;
+      }
+    }
+    if (at == from) continue;
+    AKeep[at] = true;
+    spans.emplace_back(from, at);
+    spans.emplace_back(at, to);
+  }
+}
+
+}  // namespace
+
+TRing Simplified(const TRing& ARing, double ATolerance) {
+  const std::size_t n = ARing.size();
+  if (n <= 3 || !(ATolerance > 0.0)) return ARing;
+  // the ring cut at its first vertex and at the vertex farthest from it
+  std::size_t far = 1;
+  for (std::size_t i = 1; i < n; ++i)
+    if (std::hypot(ARing[i].X - ARing[0].X, ARing[i].Y - ARing[0].Y) >
+        std::hypot(ARing[far].X - ARing[0].X, ARing[far].Y - ARing[0].Y))
+      far = i;
+  std::vector<bool> keep(n, false);
+  keep[0] = keep[far] = true;
+  KeepFarthest(ARing, 0, far, ATolerance, keep);
+  KeepFarthest(ARing, far, n, ATolerance, keep);
+  TRing out;
+  for (std::size_t i = 0; i < n; ++i)
+    if (keep[i]) out.push_back(ARing[i]);
+  return out.size() >= 3 && std::fabs(RingArea(out)) > 0.0 ? out : ARing;
+}
+
 TOutline PartOutline(const host::TGksShapes& AShapes, double AChordTol) {
   std::vector<const host::TGksShape*> shapes;
   for (const auto& s : AShapes)

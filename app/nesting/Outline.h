@@ -32,5 +32,9 @@ TOutline PartOutline(const host::TGksShapes& AShapes, double AChordTol);
 double RingArea(const TRing& ARing);
 // The convex hull of APoints, counter-clockwise.
 TRing ConvexHull(std::vector<host::TPoint2D> APoints);
+// ARing with the vertices left out that lie within ATolerance of the line
+// through the ones kept (Douglas-Peucker): every point of ARing lies within
+// ATolerance of the result. At least three vertices stay.
+TRing Simplified(const TRing& ARing, double ATolerance);
 
 }  // namespace app::nesting

@@ -58,6 +58,7 @@ bool FitsPlate(const TJobPart& APart, const TJobPlate& APlate, const std::vector
 
 std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const std::vector<double>& AAngles,
                            bool ATimedOut) {
+  if (APart.TooThin) return "it has no usable area (thinner than a micrometre)";
   if (APart.Outline.Empty()) return "its shapes enclose no area";
   if (AJob.Plates.empty()) return "no plate to nest on";
   bool fits = false;

@@ -29,14 +29,15 @@
 #include "app/documents/Documents.h"
 #include "app/drawing/SheetDrawing.h"
 #include "app/drawing/SvgDrawing.h"
+#include "app/nesting/LayoutCheck.h"
 #include "app/nesting/Nest.h"
 #include "host/core/App.h"
 #include "host/core/ModuleVersion.h"
 #include "host/core/PluginModule.h"
 #include "host/jobs/JobTemplateLoader.h"
 #include "host/model/Figures.h"
-#include "tests/nesting/LayoutCheck.h"
 #include "tools/gen-job/JobGenerator.h"
+#include "tools/gen-job/StripJob.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TNestOptions Options(const TConfig& AConfig, double ASeconds, int ARotations) {
 
 // Fails loudly when a layout breaks a promise: a figure of a wrong layout is worth nothing.
 bool Checked(const host::TCADNestDocument& ADocument) {
-  const tests::TLayoutCheck check = tests::CheckLayouts(ADocument);
+  const app::nesting::TLayoutCheck check = app::nesting::CheckLayouts(ADocument);
   for (const std::string& f : check.Faults) fmt::print("    LAYOUT FAULT: {}\n", f);
   return check.Faults.empty();
 }
@@ -126,68 +127,6 @@ void ReportJob(const std::string& AName, const std::string& AShort,
   }
 }
 
-struct TStrip {
-  std::string Name;
-  double Height = 0.0;
-  int Rotations = 1;
-  double Best = 0.0;
-  std::vector<std::pair<int, std::vector<host::TPoint2D>>> Parts;
-};
-
-TStrip ReadStrip(const std::filesystem::path& AFile) {
-  TStrip strip;
-  strip.Name = AFile.stem().string();
-  std::ifstream in(AFile);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key;
-    if (!(words >> key) || key[0] == '#') continue;
-    if (key == "strip") words >> strip.Height;
-    if (key == "rotations") words >> strip.Rotations;
-    if (key == "best") words >> strip.Best;
-    if (key == "part") {
-      int demand = 0;
-      words >> demand;
-      std::vector<host::TPoint2D> points;
-      double x = 0, y = 0;
-      while (words >> x >> y) points.push_back({x, y});
-      strip.Parts.emplace_back(demand, std::move(points));
-    }
-  }
-  return strip;
-}
-
-// The strip as a nest job: one plate as high as the strip and as long as
-// every piece side by side, no gap, no margin. Coordinates are scaled so the
-// strip is 1,000 units high: the engine works in thousandths of a unit.
-std::unique_ptr<host::TCADNestDocument> StripJob(const TStrip& AStrip, double AScale, double& APieceArea) {
-  auto doc = std::make_unique<host::TCADNestDocument>();
-  double length = 0.0;
-  APieceArea = 0.0;
-  int k = 0;
-  for (const auto& [demand, points] : AStrip.Parts) {
-    std::vector<host::TBulgeVertex> v;
-    host::TRect2D b;
-    for (const host::TPoint2D& p : points) {
-      v.push_back({{p.X * AScale, p.Y * AScale}, 0.0});
-      b.Include(v.back().P);
-    }
-    auto part = std::make_unique<host::TGksNestOriginPart>();
-    part->SetName(fmt::format("{}-{}", AStrip.Name, k++));
-    part->GetShapes().Add(tools::ClosedPolyline(std::move(v)));
-    part->SetAmount(demand);
-    host::TNestParam param = part->GetNestParam();
-    param.Gap = 0.0;
-    part->SetNestParam(param);
-    APieceArea += demand * std::fabs(part->GetShapes().GetShape(0)->Area());
-    length += demand * std::max(b.Width(), b.Height());
-    doc->NestParts().Add(std::move(part));
-  }
-  doc->NestPlates().AddRect(length, AStrip.Height * AScale, 1, "Strip", 0.0)->SetGapDist(0.0);
-  return doc;
-}
-
 void ReportStrips(const std::filesystem::path& AFolder, double ASeconds) {
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(AFolder))
@@ -198,12 +137,12 @@ void ReportStrips(const std::filesystem::path& AFolder, double ASeconds) {
   for (const TConfig& c : Configs) fmt::print(" {:>30}", c.Name);
   fmt::print("\n");
   for (const auto& file : files) {
-    const TStrip strip = ReadStrip(file);
-    const double scale = 1000.0 / strip.Height;
-    fmt::print("  {:<10} {:>7.4f}", strip.Name, strip.Best);
+    const tools::TStrip strip = tools::ReadStrip(file);
+    const double scale = 1000.0 / strip.Height;  // the strip 1,000 high: the engine works in thousandths
+    fmt::print("  {:<10} {:>7}", strip.Name, strip.Best > 0.0 ? fmt::format("{:.4f}", strip.Best) : "-");
     for (const TConfig& c : Configs) {
       double area = 0.0;
-      std::unique_ptr<host::TCADNestDocument> doc = StripJob(strip, scale, area);
+      std::unique_ptr<host::TCADNestDocument> doc = tools::StripJob(strip, scale, area);
       const app::nesting::TNestOutcome outcome =
           app::nesting::NestDocument(*doc, Options(c, ASeconds, strip.Rotations), 1.0);
       const bool ok = Checked(*doc) && outcome.Plan.Unplaced.empty();
@@ -212,7 +151,7 @@ void ReportStrips(const std::filesystem::path& AFolder, double ASeconds) {
       for (const auto& r : doc->NestResults())
         for (const host::TGksNestedPart* p : host::PlacedPartsOf(*r)) used.Include(p->GetBounds());
       const double density = used.Empty ? 0.0 : area / (used.Width() * strip.Height * scale);
-      fmt::print(" {:>13.4f} = {:.2f}x {:>6.1f}s{}", density, density / strip.Best, outcome.Plan.Seconds,
+      fmt::print(" {:>13.4f} = {:>5} {:>6.1f}s{}", density, strip.Best > 0.0 ? fmt::format("{:.2f}x", density / strip.Best) : "-", outcome.Plan.Seconds,
                  ok ? "" : "!");
     }
     fmt::print("\n");

@@ -15,8 +15,9 @@
 #include "host/core/Exceptions.h"
 #include "host/model/NestedPart.h"
 #include "host/shapes/ShapeTypes.h"
-#include "tests/nesting/LayoutCheck.h"
+#include "app/nesting/LayoutCheck.h"
 #include "tools/gen-job/JobGenerator.h"
+#include "tools/gen-job/StripJob.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int Required(const host::TCADNestDocument& ADoc) {
 TNestOutcome NestAndCheck(host::TCADNestDocument& ADoc, const TNestOptions& AOptions,
                           double ARemnantShare = app::nesting::DefaultRemnantShare) {
   TNestOutcome outcome = app::nesting::NestDocument(ADoc, AOptions, ARemnantShare);
-  const tests::TLayoutCheck check = tests::CheckLayouts(ADoc);
+  const app::nesting::TLayoutCheck check = app::nesting::CheckLayouts(ADoc);
   for (const std::string& f : check.Faults) ADD_FAILURE() << f;
   int unplaced = 0;
   for (const auto& u : outcome.Plan.Unplaced) unplaced += u.Count;
@@ -225,6 +226,153 @@ TEST(NestTest, HostileValuesGiveAClearErrorOrASafeNest) {
     EXPECT_LT(outcome.Plan.Seconds, 10.0);
   }
 }
+
+host::TGksNestPart* AddPolygon(host::TCADNestDocument& ADoc, const std::string& AName, std::vector<TPoint2D> APoints,
+                               int AAmount) {
+  std::vector<host::TBulgeVertex> v;
+  for (const TPoint2D& p : APoints) v.push_back({p, 0.0});
+  auto part = std::make_unique<host::TGksNestOriginPart>();
+  part->SetName(AName);
+  part->GetShapes().Add(tools::ClosedPolyline(std::move(v)));
+  part->SetAmount(AAmount);
+  return ADoc.NestParts().Add(std::move(part));
+}
+
+// A star of AVertices vertices, its points AOuter and its notches AInner from the centre.
+std::vector<TPoint2D> Star(int AVertices, double AOuter, double AInner) {
+  std::vector<TPoint2D> v;
+  for (int i = 0; i < AVertices; ++i) {
+    const double a = host::TwoPi * i / AVertices, r = i % 2 ? AOuter : AInner;
+    v.push_back({AOuter + r * std::cos(a), AOuter + r * std::sin(a)});
+  }
+  return v;
+}
+
+// Inputs that once crashed, overlapped, ran past the bound or reached the
+// engine out of range, each with the verdict it must get: every copy
+// placed, some reported with a reason, or the document refused.
+struct TVerdictCase {
+  const char* Name;
+  std::function<void(host::TCADNestDocument&)> Build;
+  std::function<void(TNestOptions&)> Options;
+  const char* Unplaced;  // the reason of the copies left, or "" when all are placed
+  const char* Refused;   // the error, or "" when the nest runs
+};
+
+void PrintTo(const TVerdictCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class NestVerdicts : public ::testing::TestWithParam<TVerdictCase> {};
+
+TEST_P(NestVerdicts, EachInputGetsItsVerdict) {
+  const TVerdictCase& c = GetParam();
+  host::TCADNestDocument doc;
+  c.Build(doc);
+  TNestOptions o = Quick(4, 1);
+  if (c.Options) c.Options(o);
+  if (*c.Refused) {
+    try {
+      app::nesting::NestDocument(doc, o);
+      ADD_FAILURE() << "not refused";
+    } catch (const host::EParamError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Refused), std::string::npos) << e.what();
+    }
+    return;
+  }
+  const TNestOutcome outcome = NestAndCheck(doc, o);
+  if (!*c.Unplaced) {
+    EXPECT_TRUE(outcome.Plan.Unplaced.empty()) << outcome.Plan.Unplaced.front().Reason;
+    return;
+  }
+  ASSERT_FALSE(outcome.Plan.Unplaced.empty());
+  for (const auto& u : outcome.Plan.Unplaced) EXPECT_NE(u.Reason.find(c.Unplaced), std::string::npos) << u.Reason;
+}
+
+const char* const NoUsableArea = "no usable area";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, NestVerdicts,
+    ::testing::Values(
+        TVerdictCase{"TinyDisc",
+                     [](host::TCADNestDocument& d) {
+                       d.NestParts().Add(std::make_unique<host::TGksNestOriginPart>())->SetName("Dot");
+                       d.NestParts().GetPart(0)->GetShapes().Add(
+                           std::make_unique<host::TGksCircle>(TPoint2D{1, 1}, 0.5e-6));
+                       d.NestParts().GetPart(0)->SetAmount(2);
+                       AddPlate(d, 200, 100, 1, 2.0, 0.0);
+                     },
+                     nullptr, NoUsableArea, ""},
+        TVerdictCase{"HairlineRectangle",
+                     [](host::TCADNestDocument& d) {
+                       AddRect(d, "Hair", 1000, 1e-6, 1);
+                       AddPlate(d, 2000, 100, 1, 2.0, 0.0);
+                     },
+                     nullptr, NoUsableArea, ""},
+        TVerdictCase{"TinyRing",
+                     [](host::TCADNestDocument& d) {
+                       AddRing(d, 2e-6, 1e-6, 3);
+                       AddPlate(d, 200, 100, 1, 2.0, 0.0);
+                     },
+                     nullptr, NoUsableArea, ""},
+        TVerdictCase{"HairlineSlotInAPlate",  // the slot is too narrow to matter: the plate nests whole
+                     [](host::TCADNestDocument& d) {
+                       host::TGksNestPart* p = AddRect(d, "Slotted", 60, 40, 2);
+                       p->GetShapes().Add(tools::ClosedPolyline(
+                           {{{10, 20}, 0}, {{50, 20}, 0}, {{50, 20 + 1e-6}, 0}, {{10, 20 + 1e-6}, 0}}));
+                       AddPlate(d, 200, 100, 1, 2.0, 0.0);
+                     },
+                     nullptr, "", ""},
+        TVerdictCase{"NegativePlateGap",
+                     [](host::TCADNestDocument& d) {
+                       AddRect(d, "Block", 30, 20, 4);
+                       AddPlate(d, 200, 100, 1, -5.0, -1.0);
+                     },
+                     nullptr, "", ""},
+        TVerdictCase{"SlowOutlinesKeepTheTimeBound",  // the no-fit polygon of two stars is cut short
+                     [](host::TCADNestDocument& d) {
+                       AddPolygon(d, "Star A", Star(500, 100, 60), 1);
+                       AddPolygon(d, "Star B", Star(500, 101, 61), 1);
+                       AddPlate(d, 1000, 500, 1, 2.0, 0.0);
+                     },
+                     [](TNestOptions& o) {
+                       o.Seconds = 2.0;
+                       o.Attempts = 0;
+                     },
+                     "time limit", ""},
+        TVerdictCase{"HugePlate",
+                     [](host::TCADNestDocument& d) {
+                       AddRect(d, "Block", 30, 20, 2);
+                       AddPlate(d, 2e16, 100, 1, 2.0, 0.0);
+                     },
+                     nullptr, "", "a nest takes plates of at most"},
+        TVerdictCase{"PartFarFromItsOrigin",
+                     [](host::TCADNestDocument& d) {
+                       AddPolygon(d, "Far", {{1e12, 0}, {1e12 + 10, 0}, {1e12 + 10, 10}}, 1);
+                       AddPlate(d, 200, 100, 1, 2.0, 0.0);
+                     },
+                     nullptr, "", "reaches 1e+12 from its origin"},
+        TVerdictCase{"NonFiniteCoordinates",
+                     [](host::TCADNestDocument& d) {
+                       AddPolygon(d, "Broken", {{0, 0}, {10, 0}, {std::nan(""), 10}, {0, 10}}, 1);
+                       AddPlate(d, 200, 100, 1, 2.0, 0.0);
+                     },
+                     nullptr, "", "Part \"Broken\" has coordinates that are no finite number"},
+        TVerdictCase{"StripInstanceCutTurnedByHalfTurns",  // copies turned by 180 degrees beside each other
+                     [](host::TCADNestDocument& d) {
+                       double area = 0.0;
+                       const tools::TStrip strip =
+                           tools::ReadStrip(NESTIO_SOURCE_DIR "/tests/nesting/data/swim-cut.txt");
+                       auto job = tools::StripJob(strip, 1000.0 / strip.Height, area);
+                       for (const auto& p : job->NestParts()) d.NestParts().AddPart(*p, p->GetAmount());
+                       for (const auto& p : job->NestPlates()) {
+                         AddPlate(d, p->GetShapes().GetBounds().Width(), 1000.0, 1, 0.0, 0.0);
+                       }
+                     },
+                     [](TNestOptions& o) {
+                       o.Rotations = 2;
+                       o.Attempts = 9;
+                     },
+                     "", ""}),
+    [](const ::testing::TestParamInfo<TVerdictCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST(NestTest, AWindowMovingOverTheSheetKeepsEveryPartClear) {
   // a sheet of about 90 parts seen through a window of 6: the window moves

@@ -1,4 +1,4 @@
-#include "tests/nesting/LayoutCheck.h"
+#include "app/nesting/LayoutCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include "host/model/NestedPart.h"
 
-namespace tests {
+namespace app::inline nesting {
 
 namespace {
 
@@ -160,4 +160,4 @@ TLayoutCheck CheckLayouts(const host::TCADNestDocument& ADocument, double ATol) 
   return check;
 }
 
-}  // namespace tests
+}  // namespace app::nesting

@@ -1,6 +1,8 @@
 #pragma once
 // An independent check of sheet layouts, sharing no geometry code with the
-// nester: every placed part's material (its outer contour less its holes,
+// placer (Boost.Geometry, not the engine's clipper): a nest's layouts pass
+// it before they are written, and the tests and the benchmark judge every
+// nest by it: every placed part's material (its outer contour less its holes,
 // arcs split into chords of a hundredth of the nester's tolerance) is
 // tested with Boost.Geometry against every other part on its sheet and
 // against the plate less its margin. A part inside another's hole is fine
@@ -11,7 +13,7 @@
 
 #include "host/model/Document.h"
 
-namespace tests {
+namespace app::inline nesting {
 
 struct TLayoutCheck {
   std::vector<std::string> Faults;  // one line per broken promise, empty when the layouts hold
@@ -26,4 +28,4 @@ struct TLayoutCheck {
 // Distances are allowed ATol short.
 TLayoutCheck CheckLayouts(const host::TCADNestDocument& ADocument, double ATol = 0.002);
 
-}  // namespace tests
+}  // namespace app::nesting
