@@ -1,7 +1,10 @@
 // nestio nest: lay the parts of a document out on its plates and save the
-// sheet layouts in OUT's format.
+// sheet layouts in OUT's format. A nest that leaves a required copy
+// unplaced is a failure (nothing written) unless --partial asks for it.
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include <fmt/core.h>
@@ -9,8 +12,11 @@
 #include "app/commands/Commands.h"
 #include "app/documents/Console.h"
 #include "app/documents/Documents.h"
+#include "app/documents/SaveCheck.h"
 #include "app/nesting/Nest.h"
+#include "host/core/App.h"
 #include "host/core/Parallel.h"
+#include "host/core/Texts.h"
 #include "host/model/Figures.h"
 
 namespace app::inline commands {
@@ -22,6 +28,7 @@ struct TNestArgs {
   nesting::TNestOptions Options;
   double RemnantPercent = nesting::DefaultRemnantShare * 100.0;
   std::string Objective = "edge";
+  bool Partial = false;
 };
 
 // "1 sheet", "2 sheets"
@@ -29,19 +36,64 @@ std::string Counted(long long ACount, const char* AWord) {
   return fmt::format("{} {}{}", ACount, AWord, ACount == 1 ? "" : "s");
 }
 
-void PrintOutcome(const host::TCADNestDocument& ADocument, const nesting::TNestOutcome& AOutcome) {
-  const nesting::TNestPlan& plan = AOutcome.Plan;
-  fmt::print("{} placed on {} in {} ({}, {:.1f} s{})\n", Counted(plan.PlacedCount(), "part"),
-             Counted(static_cast<long long>(plan.Sheets.size()), "sheet"), Counted(ADocument.NestResults().GetCount(), "layout"),
-             Counted(plan.Attempts, "attempt"), plan.Seconds, plan.TimedOut ? ", time limit reached" : "");
+// Empty when AText is a finite percentage from 0 to 100.
+std::string PercentError(const std::string& AText) {
+  double value = 0.0;
+  const char* end = AText.data() + AText.size();
+  const auto [ptr, ec] = std::from_chars(AText.data(), end, value);
+  if (ec == std::errc() && ptr == end && std::isfinite(value) && value >= 0.0 && value <= 100.0) return {};
+  const bool number = (ec == std::errc() || ec == std::errc::result_out_of_range) && ptr == end && !std::isnan(value);
+  return fmt::format("\"{}\" is {}: give a percentage from 0 to 100", AText, number ? "out of range" : "not a number");
+}
+
+// The copies the job asks for: those of the parts read, and those of the
+// parts the reader left out because their template gave no shape.
+struct TCopies {
+  long long Required = 0;
+  long long LeftOut = 0;
+};
+
+TCopies CountCopies(const nesting::TNestJob& AJob) {
+  TCopies c;
+  for (const nesting::TJobPart& p : AJob.Parts) c.Required += p.Amount;
+  const std::string leftOut = host::AppSys().GetParam(host::LeftOutCopiesParam);
+  if (!leftOut.empty()) c.LeftOut = std::max(0LL, std::stoll(leftOut));
+  c.Required += c.LeftOut;
+  return c;
+}
+
+// One line per reason a copy was not placed.
+std::vector<std::string> UnplacedLines(const nesting::TNestOutcome& AOutcome, const TCopies& ACopies) {
+  std::vector<std::string> lines;
+  for (const nesting::TUnplaced& u : AOutcome.Plan.Unplaced)
+    lines.push_back(fmt::format("{} x \"{}\" not placed: {}", u.Count,
+                                OneLine(AOutcome.Job.Parts[static_cast<std::size_t>(u.Part)].Part->GetName()), u.Reason));
+  if (ACopies.LeftOut > 0)
+    lines.push_back(fmt::format("{} cop{} not placed: left out of the job at load (the template gave no shape)",
+                                ACopies.LeftOut, ACopies.LeftOut == 1 ? "y" : "ies"));
+  return lines;
+}
+
+std::string Summary(const nesting::TNestPlan& APlan, long long ARequired, int ALayouts) {
+  return fmt::format("{} of {} copies placed on {} in {} ({}, {:.1f} s{})", APlan.PlacedCount(), ARequired,
+                     Counted(static_cast<long long>(APlan.Sheets.size()), "sheet"), Counted(ALayouts, "layout"),
+                     Counted(APlan.Attempts, "attempt"), APlan.Seconds, APlan.TimedOut ? ", time limit reached" : "");
+}
+
+void PrintSheets(const host::TCADNestDocument& ADocument) {
   const host::TDocumentFigures figures = host::DocumentFigures(ADocument);
   for (const host::TSheetFigures& s : figures.Sheets) {
     fmt::print("  sheet {}: {} x{}, {}, utilisation {:.1f} %", s.Index + 1, OneLine(s.PlateName), s.Plates,
-               Counted(s.PartCount, "part"),
-               s.Utilisation() * 100.0);
+               Counted(s.PartCount, "part"), s.Utilisation() * 100.0);
     for (const host::TRemnantFigures& r : s.Remnants) fmt::print(", remnant {:g} x {:g}", r.Width, r.Height);
     fmt::print("\n");
   }
+}
+
+std::string Joined(const std::vector<std::string>& ALines) {
+  std::string out;
+  for (const std::string& l : ALines) out += (out.empty() ? "" : "; ") + l;
+  return out;
 }
 
 }  // namespace
@@ -51,7 +103,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   auto args = std::make_shared<TNestArgs>();
   cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)")->required();
   cmd->add_option("-o,--output", args->Out, "Document to write (its extension picks the writer)")->required();
-  cmd->add_option("--time", args->Options.Seconds, "Time bound of the search in seconds (default: 10)")
+  cmd->add_option("--time", args->Options.Seconds, "Time bound of the whole run in seconds (default: 10)")
       ->check(CLI::Validator([](std::string& AText) { return BoundedNumberError(AText, 86400.0, "seconds"); },
                              "SECONDS"));
   cmd->add_option("--rotations", args->Options.Rotations,
@@ -64,42 +116,56 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
       ->check(WholeNumber(0, 100000, "A"));
   cmd->add_option("--remnant", args->RemnantPercent,
                   "Keep the unused end of a plate's last sheet when larger than this share of it, in % (default: 20)")
-      ->check(CLI::Range(0.0, 100.0));
+      ->check(CLI::Validator([](std::string& AText) { return PercentError(AText); }, "PERCENT"));
   cmd->add_option("--objective", args->Objective, "Placement objective: edge (toward one edge) or engine "
                                                   "(the engine's own, around the centre)")
       ->check(CLI::IsMember({"edge", "engine"}));
+  cmd->add_flag("--partial", args->Partial,
+                "Write the nest even when copies could not be placed (they are warnings; else exit 1, nothing written)");
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)");
   cmd->callback([&AContext, args] {
     AContext.EnsurePlugin();
     TOpenedDocument opened = OpenNamedDocument(args->In);
     AContext.Warn(opened.Warnings);
     RequireNestData(*opened.Document, args->In);
-    RequireWriter(args->Out);  // before the search, not after it
-    if (nesting::ReadJob(*opened.Document).Parts.empty())
+    nesting::TNestJob job;
+    try {
+      job = nesting::ReadJob(*opened.Document);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(AboutFile(args->In, e.what()));
+    }
+    const TCopies copies = CountCopies(job);
+    if (copies.Required == 0)
       throw std::runtime_error(args->In + " holds no part to nest (every part is skipped or has an amount below 1)");
+    CheckSaveable(args->Out);  // everything that can make the save fail, before the search
     nesting::TNestOptions options = args->Options;
     options.Threads = host::WorkerThreads();
     options.Objective =
         args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
     options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
-    const nesting::TNestOutcome outcome = nesting::NestDocument(*opened.Document, options, args->RemnantPercent / 100.0);
-    std::vector<std::string> unplaced;
-    for (const nesting::TUnplaced& u : outcome.Plan.Unplaced)
-      unplaced.push_back(fmt::format("{} x \"{}\" not placed: {}", u.Count,
-                                     OneLine(outcome.Job.Parts[static_cast<std::size_t>(u.Part)].Part->GetName()),
-                                     u.Reason));
-    // a nest that places nothing of a job with parts has failed: nothing is
-    // written; otherwise a part left out is a warning (--strict fails on it)
-    if (outcome.Plan.PlacedCount() == 0 && !outcome.Job.Parts.empty()) {
-      std::string reasons;
-      for (const std::string& u : unplaced) reasons += (reasons.empty() ? "" : "; ") + u;
-      throw std::runtime_error(args->In + ": no part could be nested: " + reasons);
+    nesting::TNestOutcome outcome;
+    try {
+      outcome = nesting::NestDocument(*opened.Document, options, args->RemnantPercent / 100.0);
+    } catch (const nesting::ELayoutFault& e) {
+      throw std::runtime_error(AboutFile(args->In, e.what()));
+    }
+    const std::vector<std::string> unplaced = UnplacedLines(outcome, copies);
+    const std::string summary =
+        Summary(outcome.Plan, copies.Required, opened.Document->NestResults().GetCount());
+    // an incomplete nest is a failure unless asked for: nothing is written
+    const bool complete = outcome.Plan.PlacedCount() == copies.Required;
+    if (!complete && (!args->Partial || outcome.Plan.PlacedCount() == 0 || AContext.Strict)) {
+      const std::string what = outcome.Plan.PlacedCount() == 0 ? "no part could be nested" : summary;
+      throw std::runtime_error(
+          fmt::format("{}: {}: {}{}", args->In, what, Joined(unplaced),
+                      args->Partial || outcome.Plan.PlacedCount() == 0 ? "" : " (give --partial to write it all the same)"));
     }
     AContext.Warn(unplaced);
     const std::string writer = SaveDocument(*opened.Document, args->Out);
     // a format without layouts (or parts, plates) is written all the same, and says what it left out
     AContext.Warn(ConversionLosses(*opened.Document, args->Out));
-    PrintOutcome(*opened.Document, outcome);
+    fmt::print("{}\n", summary);
+    PrintSheets(*opened.Document);
     fmt::print("{} -> {} (written by {})\n", OneLine(args->In), OneLine(args->Out), writer);
   });
 }

@@ -9,4 +9,8 @@ namespace host::inline core {
 inline constexpr const char* SNsdVersionTooOld =
     "This nest session was written by an old version; parts of it may not have been read.";
 
+// The parameter a job reader sets to the number of copies of the parts it
+// left out because their template gave no shape (absent when none was).
+inline constexpr const char* LeftOutCopiesParam = "LeftOutCopies";
+
 }  // namespace host::core

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/core/App.h"
+#include "host/core/Texts.h"
 #include "host/jobs/JobTemplate.h"
 #include "host/model/UserData.h"
 #include "plugin/jobs/NestJobReader.h"
@@ -45,7 +46,13 @@ void TNestJobReader::ReadPart(const std::string& AKey, const host::ISuperObject&
   part->SetDocument(FDocument);
   host::TGksShapes& shapes = part->GetShapes();
   if (const auto loader = host::AppSys().Supports<host::IJobTemplateLoader>()) loader->LoadPartTemplate(AEntry, name, shapes);
-  if (shapes.GetCountActive() == 0) return;
+  if (shapes.GetCountActive() == 0) {
+    // a host that nests the job counts these copies as ones it could not place
+    const std::string before = host::AppSys().GetParam(host::LeftOutCopiesParam);
+    const long long copies = (before.empty() ? 0LL : std::stoll(before)) + amount;
+    host::AppSys().SetParam(host::LeftOutCopiesParam, std::to_string(copies));
+    return;
+  }
 
   for (int i = 0; i < shapes.GetCount(); ++i) shapes.GetShape(i)->SetIntSetting(1);
   shapes.FillInOut();

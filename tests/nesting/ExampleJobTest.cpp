@@ -17,7 +17,7 @@
 #include "host/jobs/JobTemplateLoader.h"
 #include "host/model/Figures.h"
 #include "tests/app/CliRunner.h"
-#include "tests/nesting/LayoutCheck.h"
+#include "app/nesting/LayoutCheck.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(ExampleJobTest, NestsEveryPartAndDrawsTheSheets) {
   options.Attempts = 2;
   const app::nesting::TNestOutcome outcome = app::nesting::NestDocument(doc, options);
   EXPECT_TRUE(outcome.Plan.Unplaced.empty());
-  const tests::TLayoutCheck check = tests::CheckLayouts(doc);
+  const app::nesting::TLayoutCheck check = app::nesting::CheckLayouts(doc);
   for (const std::string& f : check.Faults) ADD_FAILURE() << f;
   long long required = 0;
   for (const auto& p : doc.NestParts()) required += p->GetAmount();
@@ -57,31 +57,31 @@ TEST(ExampleJobTest, NestCommand) {
                         " --time 600 --attempts 2 --threads 2",
                     "NESTIO_TEMPLATE_DIR=" + tests::Quote(Examples + "/templates"));
   ASSERT_EQ(nested.ExitCode, 0) << nested.Err;
-  EXPECT_NE(nested.Out.find("parts placed on 1 sheet in 1 layout ("), std::string::npos) << nested.Out;
+  EXPECT_NE(nested.Out.find("126 of 126 copies placed on 1 sheet in 1 layout ("), std::string::npos) << nested.Out;
   EXPECT_EQ(nested.Err.find("not placed"), std::string::npos) << nested.Err;
   EXPECT_NE(nested.Out.find("utilisation"), std::string::npos) << nested.Out;
   EXPECT_NE(nested.Err.find("nestio: nest: attempt 1 ("), std::string::npos) << "progress on stderr: " << nested.Err;
   {  // what the command wrote holds what the check promises
     host::TPluginModule module(NESTIO_MODULE_PATH);
     app::TOpenedDocument written = app::OpenDocument(out);
-    const tests::TLayoutCheck check = tests::CheckLayouts(*written.Document);
+    const app::nesting::TLayoutCheck check = app::nesting::CheckLayouts(*written.Document);
     for (const std::string& f : check.Faults) ADD_FAILURE() << f;
     EXPECT_EQ(check.Placed, 126);
   }
 
-  // a plate too small for the largest part: reported, and a failure under --strict
+  // a plate too small for the largest part, and a part whose template is
+  // missing: an incomplete nest, a failure that writes nothing unless
+  // --partial asks for it (and --strict fails that too)
   const std::string tiny = dir + "/tiny-plate.json";
   tests::WriteFile(tiny, R"({"Parts": {"A": {"Template": "Rect", "Width": 300, "Height": 20, "Amount": 2},
-                                       "B": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 1}},
+                                       "B": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 1},
+                                       "C": {"Template": "No such template", "Amount": 3}},
                              "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
   const auto nestTiny = [&](const std::string& AOut) {
     return "nest " + tests::Quote(tiny) + " -o " + tests::Quote(AOut) + " --time 5 --attempts 1";
   };
-  const std::string base = nestTiny(dir + "/tiny.nsds");
-  const tests::TCliResult warned = tests::RunCli(base);
-  EXPECT_EQ(warned.ExitCode, 0) << warned.Err;
-  EXPECT_NE(warned.Err.find("2 x \"A\" not placed: larger than every plate"), std::string::npos) << warned.Err;
-  EXPECT_EQ(tests::RunCli("--strict " + base).ExitCode, 1);
+  const std::string tinyOut = dir + "/tiny.nsds";
+  const std::string base = nestTiny(tinyOut);
   EXPECT_EQ(tests::RunCli(base + " --rotations 0").ExitCode, 2);
 
   // a time bound is a finite number of seconds above 0; a nest that places
@@ -97,11 +97,28 @@ TEST(ExampleJobTest, NestCommand) {
   tests::WriteFile(noPlates, R"({"Parts": {"A": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 2}}, "Plates": {}})");
   const std::string damaged = dir + "/damaged.nsd";
   tests::WriteFile(damaged, "<a>&undefined;</a>");
+  const std::string ok = dir + "/ok.json";
+  tests::WriteFile(ok, R"({"Parts": {"A": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 2}},
+                           "Plates": {"P": {"Width": 200, "Height": 100, "Amount": 1}}})");
+  const std::string huge = dir + "/huge-plate.json";
+  tests::WriteFile(huge, R"({"Parts": {"A": {"Template": "Rect", "Width": 30, "Height": 20, "Amount": 2}},
+                             "Plates": {"P": {"Width": 2e16, "Height": 100, "Amount": 1}}})");
+  const std::string okBase = "nest " + tests::Quote(ok) + " -o " + tests::Quote(noneOut) + " --attempts 1";
   const struct {
     std::string Args;
     int ExitCode;
     const char* ErrContains;
   } cases[] = {
+      {base, 1, "tiny-plate.json: 1 of 6 copies placed on 1 sheet"},
+      {base, 1, "2 x \"A\" not placed: larger than every plate less its margin and gap; 3 copies not placed: left out"},
+      {"--strict " + base + " --partial", 1, "1 of 6 copies placed"},
+      {okBase + " --remnant nan", 2, "--remnant: \"nan\" is not a number"},
+      {okBase + " --remnant 101", 2, "--remnant: \"101\" is out of range"},
+      {"nest " + tests::Quote(huge) + " -o " + tests::Quote(noneOut), 1,
+       "huge-plate.json: Plate \"P\" is 2e+16 x 100; a nest takes plates of at most 100000 a side"},
+      // what would make the save fail is found before the search
+      {okBase + " --key " + tests::Quote(dir + "/no-such-key.pem"), 1, "(signing key: "},
+      {"nest " + tests::Quote(ok) + " -o " + tests::Quote(dir + "/no-such-folder/out.nsds"), 1, "cannot be saved"},
       {base + " --time 0", 2, "--time: \"0\" is out of range: give seconds above 0"},
       {base + " --time nan", 2, "\"nan\" is not a number"},
       {base + " --time inf", 2, "\"inf\" is out of range"},
@@ -127,9 +144,17 @@ TEST(ExampleJobTest, NestCommand) {
     EXPECT_NE(r.Err.find(c.ErrContains), std::string::npos) << c.Args << "\n" << r.Err;
   }
   EXPECT_FALSE(std::filesystem::exists(noneOut));
+  EXPECT_FALSE(std::filesystem::exists(tinyOut));
+
+  // --partial writes an incomplete nest, with the same summary and warnings
+  const tests::TCliResult partial = tests::RunCli(base + " --partial");
+  EXPECT_EQ(partial.ExitCode, 0) << partial.Err;
+  EXPECT_NE(partial.Out.find("1 of 6 copies placed on 1 sheet"), std::string::npos) << partial.Out;
+  EXPECT_NE(partial.Err.find("warning: 2 x \"A\" not placed: larger than every plate"), std::string::npos) << partial.Err;
+  EXPECT_TRUE(std::filesystem::exists(tinyOut));
 
   // a format that holds no layouts is written, saying what it leaves out
-  const tests::TCliResult drawing = tests::RunCli(nestTiny(dir + "/tiny.lxds"));
+  const tests::TCliResult drawing = tests::RunCli(nestTiny(dir + "/tiny.lxds") + " --partial");
   EXPECT_EQ(drawing.ExitCode, 0) << drawing.Err;
   EXPECT_NE(drawing.Err.find("1 sheet layout is not stored in .lxds"), std::string::npos) << drawing.Err;
   std::filesystem::remove_all(dir);
