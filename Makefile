@@ -24,11 +24,18 @@ SAN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-# The thread sanitizer's stage builds only what runs threads: the readers and
-# the package writer on parallel threads, and the digests and signatures.
-TSAN_TESTS = tests/hardening/parallel_documents_tests tests/plugin/cryptst/CryptST_DigestTest \
+# The thread sanitizer's stage builds only what runs threads: the pool, the
+# readers and the package writer on parallel threads, the round trips on
+# several threads, the nest's attempts and no-fit polygons on the pool, and
+# the digests and signatures. TEST@FILTER runs the tests FILTER picks
+# (--gtest_filter), to keep the stage's time within CI's.
+TSAN_TESTS = tests/host/core/host_core_tests tests/hardening/parallel_documents_tests \
+             tests/roundtrip/roundtrip_tests@Threads.* \
+             tests/nesting/nesting_tests@NestTest.TheSameOptionsGiveTheSameLayouts:NestTest.SmallPartsGoIntoTheHolesOfLargeOnes \
+             tests/plugin/cryptst/CryptST_DigestTest \
              tests/plugin/cryptst/CryptST_MpTest tests/plugin/cryptst/CryptST_RsaBlockTest tests/plugin/cryptst/CryptST_RsaPowerTest \
              tests/plugin/cryptst/CryptST_SignatureTest tests/plugin/cryptst/CryptST_RsaVectorsTest
+TSAN_TARGETS = $(foreach t,$(TSAN_TESTS),$(notdir $(firstword $(subst @, ,$(t)))))
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/support/tsan.supp
 
 .PHONY: all deps build run test test-quick test-sanitize test-thread fuzz-build fuzz-smoke fuzz-long bench clean
@@ -57,8 +64,9 @@ test-sanitize: deps
 
 test-thread: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DNESTIO_SANITIZE_THREAD=ON -DNESTIO_BUILD_BENCH=OFF $(SAN_FLAGS) $(CMAKE_FLAGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
-	@for t in $(TSAN_TESTS); do echo "== $$t"; $(TSAN_ENV) $(TSAN_BUILD)/$$t --gtest_brief=1 || exit 1; done
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	@for t in $(TSAN_TESTS); do echo "== $$t"; filter=$${t#*@}; [ "$$filter" = "$$t" ] && filter='*'; \
+	  $(TSAN_ENV) $(TSAN_BUILD)/$${t%%@*} --gtest_brief=1 --gtest_filter="$$filter" || exit 1; done
 
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

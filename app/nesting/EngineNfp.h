@@ -82,7 +82,7 @@ inline void enumerate(Iterator AFrom, Iterator ATo, Function AFunction,
 
 }  // namespace libnest2d::__parallel
 
-namespace app::nesting::engine_nfp {
+namespace app::inline nesting::engine_nfp {
 
 using ClipperLib::IntPoint;
 using ClipperLib::Path;

@@ -23,7 +23,7 @@
 #include <clipper.hpp>
 #include <libnest2d/libnest2d.hpp>
 
-namespace app::nesting::engine_window {
+namespace app::inline nesting::engine_window {
 
 class TSheetWindow {
  public:
