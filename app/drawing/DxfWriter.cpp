@@ -246,6 +246,7 @@ void TDxfWriter::Begin(const char* AType, const std::string& ALayer, const char*
 
 void TDxfWriter::Line(const std::string& ALayer, const host::TPoint2D& AStart, const host::TPoint2D& AEnd) {
   if (!Finite({AStart.X, AStart.Y, AEnd.X, AEnd.Y})) return;
+  if (AStart == AEnd) return;  // no length: nothing to cut
   Begin("LINE", ALayer, "AcDbLine");
   Point(FEntities, 10, AStart);
   Point(FEntities, 11, AEnd);
@@ -276,10 +277,21 @@ void TDxfWriter::Circle(const std::string& ALayer, const host::TPoint2D& ACenter
   Include(ACenter + host::TPoint2D{ARadius, ARadius});
 }
 
-void TDxfWriter::Polyline(const std::string& ALayer, const std::vector<host::TBulgeVertex>& AVertices, bool AClosed) {
-  if (AVertices.empty()) return;
-  for (const host::TBulgeVertex& v : AVertices)
+void TDxfWriter::Polyline(const std::string& ALayer, const std::vector<host::TBulgeVertex>& APath, bool AClosed) {
+  if (APath.empty()) return;
+  for (const host::TBulgeVertex& v : APath)
     if (!Finite({v.P.X, v.P.Y, v.Bulge})) return;
+  // no segment of no length: a vertex on the one before goes (the segment
+  // after it starts at the one before), and so does a closed polyline's last
+  // vertex on its first
+  std::vector<host::TBulgeVertex> AVertices;
+  for (const host::TBulgeVertex& v : APath)
+    if (AVertices.empty() || v.P != AVertices.back().P)
+      AVertices.push_back(v);
+    else
+      AVertices.back().Bulge = v.Bulge;
+  if (AClosed && AVertices.size() > 1 && AVertices.back().P == AVertices.front().P) AVertices.pop_back();
+  if (AVertices.size() < 2) return;
   Begin("LWPOLYLINE", ALayer, "AcDbPolyline");
   Pair(FEntities, 90, static_cast<int>(AVertices.size()));
   Pair(FEntities, 70, AClosed ? 1 : 0);

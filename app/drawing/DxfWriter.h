@@ -33,8 +33,11 @@ class TDxfWriter {
            double AEndAngle);
   void Circle(const std::string& ALayer, const host::TPoint2D& ACenter, double ARadius);
   // A light-weight polyline; a vertex's bulge shapes the segment that starts
-  // at it (the closing one for the last vertex of a closed polyline).
-  void Polyline(const std::string& ALayer, const std::vector<host::TBulgeVertex>& AVertices, bool AClosed);
+  // at it (the closing one for the last vertex of a closed polyline). It is
+  // written without segments of no length (a vertex repeated in a row, a
+  // closed polyline's first vertex repeated last), and not at all when that
+  // leaves fewer than two vertices; a line of no length is not written either.
+  void Polyline(const std::string& ALayer, const std::vector<host::TBulgeVertex>& APath, bool AClosed);
   // One line of text whose base line starts at AAt and turns by ARotation
   // radians; AText is UTF-8 (written as the release's \U+XXXX escapes, control
   // characters as blanks).

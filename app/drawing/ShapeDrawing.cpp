@@ -109,8 +109,11 @@ void AppendShapes(const TSvgDrawing& ASvg, pugi::xml_node AParent, const TShapes
     if (!AFillStyle.empty()) p.append_attribute("style") = AFillStyle.c_str();
   }
   ASvg.AddPath(AParent, ADrawing.Lines, AClass + "-lines");
+  // a text's height is its capitals' height, as CAD programs and the DXF
+  // export give it; a sans-serif font's capitals are about 0.72 of its size
+  constexpr double CapHeight = 0.72;
   for (const TShapesSvg::TText& t : ADrawing.Texts)
-    ASvg.AddText(AParent, t.At, t.Height, t.Rotation, t.Text, AClass + "-text");
+    ASvg.AddText(AParent, t.At, t.Height / CapHeight, t.Rotation, t.Text, AClass + "-text");
 }
 
 }  // namespace app::drawing

@@ -111,13 +111,34 @@ const char* SheetLayer(const host::TGksShape& AShape) {
   return layers::Other;
 }
 
+// A part's closed polyline run the way its role asks: outer contours
+// counter-clockwise, holes clockwise.
+void WriteContour(TDxfWriter& AWriter, const char* ALayer, const host::TGksPolyline& AContour) {
+  const bool counterClockwise = host::PathArea(AContour.Vertices) >= 0.0;
+  const bool outer = ALayer == std::string(layers::Outer);
+  if (counterClockwise == outer)
+    AWriter.Polyline(ALayer, AContour.Vertices, true);
+  else
+    AWriter.Polyline(ALayer, host::ReversedPath(AContour.Vertices, true), true);
+}
+
 // A part's geometry placed by AMatrix: contours marked outer or inner among
-// the part's own shapes.
+// the part's own shapes; the holes first, so a cutting program that cuts in
+// the file's order cuts them before the outline frees the part, then the
+// outlines, then open shapes and texts.
 void WritePart(TDxfWriter& AWriter, TPlacer& APlacer, const host::TGksShapes& AShapes, const host::TMatrix2D& AMatrix) {
   host::TGksShapes placed;
   APlacer.Append(AShapes, AMatrix, placed);
   placed.FillInOut();
-  for (const auto& s : placed) WriteShape(AWriter, PartLayer(*s), *s);
+  for (const char* layer : {layers::Inner, layers::Outer, layers::Open, layers::Text})
+    for (const auto& s : placed) {
+      if (PartLayer(*s) != std::string(layer)) continue;
+      const auto* contour = dynamic_cast<const host::TGksPolyline*>(s.get());
+      if (contour && contour->IsClosed())
+        WriteContour(AWriter, layer, *contour);
+      else
+        WriteShape(AWriter, layer, *s);
+    }
 }
 
 TDxfDrawing Finish(const TDxfWriter& AWriter) { return {AWriter.ToString(), AWriter.Count(), AWriter.Skipped()}; }

@@ -311,6 +311,18 @@ double PathArea(const std::vector<TBulgeVertex>& APath) {
   return area;
 }
 
+std::vector<TBulgeVertex> ReversedPath(const std::vector<TBulgeVertex>& APath, bool AClosed) {
+  const std::size_t n = APath.size();
+  std::vector<TBulgeVertex> out(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    out[k].P = APath[n - 1 - k].P;
+    // the segment from here on is the one that ended here, run backwards
+    if (k + 1 < n) out[k].Bulge = -APath[n - 2 - k].Bulge;
+    else if (AClosed) out[k].Bulge = -APath[n - 1].Bulge;
+  }
+  return out;
+}
+
 bool PathContains(const std::vector<TBulgeVertex>& APath, const TPoint2D& AP) {
   // inside the polygon of chords, toggled by every circular segment (the
   // region between a chord and its arc) that holds the point

@@ -190,6 +190,10 @@ std::vector<TPoint2D> PathFlatten(const std::vector<TBulgeVertex>& APath, bool A
                                   double AChordTol);
 // The signed area the closed path encloses, arcs exact (positive counter-clockwise).
 double PathArea(const std::vector<TBulgeVertex>& APath);
+// The same path run the other way: the vertices reversed, each segment's
+// bulge negated and moved to the vertex it now starts at (a closed path
+// keeps its first vertex last and its closing segment with it).
+std::vector<TBulgeVertex> ReversedPath(const std::vector<TBulgeVertex>& APath, bool AClosed);
 // Even-odd containment of AP in the closed path, arcs exact.
 bool PathContains(const std::vector<TBulgeVertex>& APath, const TPoint2D& AP);
 

@@ -122,10 +122,10 @@ std::vector<TEdge> Edges(const std::vector<TJoinPiece>& APieces, const std::vect
   for (std::size_t i = 0; i < APieces.size(); ++i) {
     TEdge e{APieces[i].Path, ANode[2 * i], ANode[2 * i + 1], {i}};
     if (e.From > e.To) {
-      e.Path = ReversedPath(e.Path);
+      e.Path = ReversedPath(e.Path, false);
       std::swap(e.From, e.To);
     } else if (e.From == e.To) {
-      TPath back = ReversedPath(e.Path);
+      TPath back = ReversedPath(e.Path, false);
       if (PathLess(back, e.Path)) e.Path = std::move(back);
     }
     all.push_back(std::move(e));
@@ -159,7 +159,7 @@ class TGraph {
   std::size_t Tail(std::size_t ADart) const { return ADart % 2 == 0 ? FEdges[ADart / 2].From : FEdges[ADart / 2].To; }
   std::size_t Head(std::size_t ADart) const { return Tail(ADart ^ 1); }
   TPath PathOf(std::size_t ADart) const {
-    return ADart % 2 == 0 ? FEdges[ADart / 2].Path : ReversedPath(FEdges[ADart / 2].Path);
+    return ADart % 2 == 0 ? FEdges[ADart / 2].Path : ReversedPath(FEdges[ADart / 2].Path, false);
   }
   const TEdge& Edge(std::size_t AEdge) const { return FEdges[AEdge]; }
   std::size_t EdgeCount() const { return FEdges.size(); }
@@ -326,16 +326,6 @@ double Append(TPath& AChain, const TPath& APiece) {
   return gap;
 }
 
-TPath ReversedClosed(const TPath& APath) {
-  const std::size_t n = APath.size();
-  TPath out(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    out[k].P = APath[n - 1 - k].P;
-    out[k].Bulge = -APath[(2 * n - 2 - k) % n].Bulge;
-  }
-  return out;
-}
-
 // The chain of the darts ADarts, one after the other.
 TJoinedChain Chain(const TGraph& AGraph, const std::vector<std::size_t>& ADarts, bool AClosed,
                    const std::vector<TJoinPiece>& APieces) {
@@ -364,7 +354,7 @@ TJoinedChain Chain(const TGraph& AGraph, const std::vector<std::size_t>& ADarts,
   c.Gap = std::max(c.Gap, Distance(c.Path.back().P, c.Path.front().P));
   // the last vertex lies on the first: the closing segment takes its place
   c.Path.pop_back();
-  if (PathArea(c.Path) < 0.0) c.Path = ReversedClosed(c.Path);
+  if (PathArea(c.Path) < 0.0) c.Path = ReversedPath(c.Path, true);
   std::size_t lowest = 0;
   for (std::size_t i = 1; i < c.Path.size(); ++i)
     if (Lower(c.Path[i].P, c.Path[lowest].P)) lowest = i;
@@ -378,13 +368,6 @@ bool HasArea(const TPath& APath, double ATol) {
 }
 
 }  // namespace
-
-TPath ReversedPath(const TPath& APath) {
-  TPath out(APath.rbegin(), APath.rend());
-  for (std::size_t k = 0; k + 1 < out.size(); ++k) out[k].Bulge = -APath[APath.size() - 2 - k].Bulge;
-  out.back().Bulge = 0.0;
-  return out;
-}
 
 std::vector<TJoinedChain> JoinPieces(const std::vector<TJoinPiece>& APieces, double AJoinTol, double ASameTol) {
   std::vector<TPoint2D> ends;

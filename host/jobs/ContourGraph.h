@@ -40,8 +40,4 @@ struct TJoinedChain {
 // one starts at its lower end. Every piece is in exactly one chain.
 std::vector<TJoinedChain> JoinPieces(const std::vector<TJoinPiece>& APieces, double AJoinTol, double ASameTol);
 
-// The same path run the other way: the vertices reversed, each segment's
-// bulge negated and moved to the vertex it now starts at.
-TPath ReversedPath(const TPath& APath);
-
 }  // namespace host::jobs

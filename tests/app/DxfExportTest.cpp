@@ -106,6 +106,48 @@ bool HasCentre(const std::vector<json>& AList, double AX, double AY) {
   return false;
 }
 
+// The path of an LWPOLYLINE as ezdxf reads it.
+std::vector<host::TBulgeVertex> PathOf(const json& APolyline) {
+  std::vector<host::TBulgeVertex> path;
+  for (const json& p : APolyline["points"]) path.push_back({{p[0].get<double>(), p[1].get<double>()}, p[2].get<double>()});
+  return path;
+}
+
+// What a cutting program takes without editing, checked in a file as ezdxf
+// reads it: no segment without length, outer contours counter-clockwise and
+// holes clockwise, and every hole before the outline that holds it.
+void ExpectReadyToCut(const json& AFile) {
+  SCOPED_TRACE(AFile["file"].dump());
+  const json& entities = AFile["entities"];
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    const json& e = entities[i];
+    if (e["type"] == "LINE") {
+      EXPECT_FALSE(Near(e["start"], e["end"][0], e["end"][1])) << e;
+    }
+    if (e["type"] != "LWPOLYLINE") continue;
+    const std::vector<host::TBulgeVertex> path = PathOf(e);
+    for (std::size_t k = 0; k + 1 < path.size(); ++k) EXPECT_NE(path[k].P, path[k + 1].P) << e;
+    if (!e["closed"]) continue;
+    EXPECT_NE(path.front().P, path.back().P) << e;
+    if (e["layer"] == "OUTER") {
+      EXPECT_GT(host::PathArea(path), 0.0) << e;
+    } else if (e["layer"] == "INNER") {
+      EXPECT_LT(host::PathArea(path), 0.0) << e;
+    }
+  }
+  // each hole comes before every outline that holds it
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    const json& hole = entities[i];
+    if (hole["layer"] != "INNER") continue;
+    const json& at = hole["type"] == "CIRCLE" ? hole["center"] : hole["points"][0];
+    const TPoint2D p{at[0].get<double>(), at[1].get<double>()};
+    for (std::size_t j = 0; j < i; ++j)
+      if (entities[j]["layer"] == "OUTER" && entities[j]["type"] == "LWPOLYLINE" && entities[j]["closed"]) {
+        EXPECT_FALSE(host::PathContains(PathOf(entities[j]), p)) << "hole " << i << " after its outline " << j;
+      }
+  }
+}
+
 TEST_F(DxfExport, OpensCleanInMillimetresAsRelease2000) {
   for (const json& f : *Read) {
     SCOPED_TRACE(f["file"].dump());
@@ -122,6 +164,8 @@ TEST_F(DxfExport, OpensCleanInMillimetresAsRelease2000) {
   EXPECT_EQ(SheetRead()["entities"].size(), static_cast<std::size_t>(Sheet->Entities));
   EXPECT_EQ(PartRead()["entities"].size(), static_cast<std::size_t>(Part->Entities));
   EXPECT_EQ(Sheet->Skipped, 0);
+  ExpectReadyToCut(SheetRead());
+  ExpectReadyToCut(PartRead());
 }
 
 TEST_F(DxfExport, EveryShapeOnTheLayerOfItsRole) {
@@ -212,6 +256,28 @@ TEST(DxfWriter, ValuesAsTheReleaseWritesThem) {
   EXPECT_EQ(writer.Count(), 1);
   EXPECT_EQ(writer.Skipped(), 2);
   EXPECT_EQ(writer.ToString().find("nan"), std::string::npos);
+
+  // segments of no length are not written: a vertex repeated, a closed
+  // polyline's first vertex repeated last, a line or polyline that is a point
+  struct TPolyCase {
+    std::vector<host::TBulgeVertex> Path;
+    bool Closed;
+    const char* Written;  // the vertex count group, or "" for nothing written
+  };
+  const TPolyCase polys[] = {
+      {{{{0, 0}, 0}, {{0, 0}, 0.5}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 0}, 0}}, true, "AcDbPolyline\n 90\n3\n"},
+      {{{{0, 0}, 0}, {{1, 0}, 0}, {{1, 0}, 0}}, false, "AcDbPolyline\n 90\n2\n"},
+      {{{{2, 2}, 0}, {{2, 2}, 0}}, true, ""},
+  };
+  for (const TPolyCase& c : polys) {
+    drawing::TDxfWriter w({{"CUT", 1}});
+    w.Polyline("CUT", c.Path, c.Closed);
+    w.Line("CUT", {3, 3}, {3, 3});
+    EXPECT_EQ(w.Count(), *c.Written ? 1 : 0) << c.Written;
+    if (*c.Written) {
+      EXPECT_NE(w.ToString().find(c.Written), std::string::npos) << w.ToString();
+    }
+  }
 }
 
 TEST(ExportCommand, WritesOneDrawingPerSheetAndPartNamedAsRenderNamesThem) {
@@ -230,6 +296,7 @@ TEST(ExportCommand, WritesOneDrawingPerSheetAndPartNamedAsRenderNamesThem) {
     EXPECT_FALSE(f.contains("error")) << f;
     EXPECT_TRUE(f["errors"].empty() && f["fixes"].empty()) << f["file"] << f["errors"] << f["fixes"];
     EXPECT_FALSE(f["entities"].empty()) << f["file"];
+    ExpectReadyToCut(f);
   }
 
   const tests::TCliResult svg = tests::RunCli("export --format svg " + tests::Quote(NESTIO_SOURCE_DIR "/examples/session.nsd"));
