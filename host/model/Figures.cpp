@@ -118,14 +118,26 @@ TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResu
   for (const auto& [name, count] : strays)
     f.Parts.push_back({-1, name, count, static_cast<long long>(count) * f.Plates});
 
-  for (const auto& s : AResult.GetShapes())
-    if (!dynamic_cast<const TGksNestedPart*>(s.get()) && s->IsActive() && IsRemnantLayer(s->LayerName)) {
+  for (const auto& s : AResult.GetShapes()) {
+    if (dynamic_cast<const TGksNestedPart*>(s.get()) || !s->IsActive()) continue;
+    if (IsRemnantLayer(s->LayerName)) {
       f.Remnants.push_back(RemnantFigures(*s));
       f.RemnantArea += f.Remnants.back().Area;
+    } else if (s->LayerName == "PlateCutUpLine") {
+      // the cut that parts the used plate from its remnant: cut through from one pierce
+      std::vector<TEdge2D> edges;
+      s->GetEdges(edges);
+      for (const TEdge2D& e : edges) f.CutUp.CutLength += e.Length();
+      ++f.CutUp.Pierces;
     }
+  }
   // a layout that places nothing cuts no plate: it is listed, but neither its
   // plates nor their area count as used or as scrap
-  if (f.PartCount == 0) f.Plates = 0;
+  if (f.PartCount == 0) {
+    f.Plates = 0;
+    f.CutUp = {};
+  }
+  f.Cut += f.CutUp;
   f.ScrapArea = f.PartCount == 0 ? 0.0 : std::max(f.PlateArea - f.PartArea - f.RemnantArea, 0.0);
   f.SharedEdges = SharedEdgesOf(AResult);
   for (const TEdge2D& e : f.SharedEdges) f.SharedEdgeLength += e.Length();
@@ -183,9 +195,9 @@ TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigur
     d.PartArea += s.PartArea * plates;
     d.RemnantArea += s.RemnantArea * plates;
     d.ScrapArea += s.ScrapArea * plates;
-    d.Cut.CutLength += s.Cut.CutLength * plates;
-    d.Cut.Pierces += s.Cut.Pierces * s.Plates;
-    d.Cut.MarkLength += s.Cut.MarkLength * plates;
+    d.UsedArea += s.UsedArea() * plates;
+    d.CutUp += s.CutUp.Times(s.Plates);
+    d.Cut += s.Cut.Times(s.Plates);
     d.SharedEdgeLength += s.SharedEdgeLength * plates;
     for (const TPlacedCount& c : s.Parts)
       if (c.PartIndex >= 0) {

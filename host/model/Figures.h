@@ -8,6 +8,7 @@
 // Lengths are in document units, areas in square units; weights assume
 // millimetres (document units and thickness) and a density in kg/dm3.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct TCutFigures {
   // The same cut with lengths times ALengthScale (a part placed at another size).
   TCutFigures Scaled(double ALengthScale) const {
     return {CutLength * ALengthScale, Pierces, MarkLength * ALengthScale};
+  }
+  // The cut of ACount plates cut alike.
+  TCutFigures Times(long long ACount) const {
+    const auto n = static_cast<double>(ACount);
+    return {CutLength * n, Pierces * ACount, MarkLength * n};
   }
 };
 
@@ -79,12 +85,19 @@ struct TSheetFigures {
   double RemnantArea = 0.0;
   double ScrapArea = 0.0;      // plate area less parts and remnants, never below 0; 0 when empty
   std::vector<TRemnantFigures> Remnants;
-  TCutFigures Cut;             // every placed part's contours, on one plate
+  TCutFigures CutUp;           // the plate's cut-up lines (layer "PlateCutUpLine"): their length, a pierce each
+  TCutFigures Cut;             // every placed part's contours and the cut-up lines, on one plate
   std::vector<TEdge2D> SharedEdges;  // the stretches that parts recorded as sharing edges share
   double SharedEdgeLength = 0.0;     // their length (cut once)
 
+  // The part of the plate the layout uses: the plate area less the remnants
+  // that go back to the rack (never below the part area).
+  double UsedArea() const { return std::max(PlateArea - RemnantArea, PartArea); }
+
   // PartArea over PlateArea; 0 without a plate area.
   double Utilisation() const { return PlateArea > 0.0 ? PartArea / PlateArea : 0.0; }
+  // PartArea over UsedArea: the utilisation of the used length of the plate.
+  double UsedUtilisation() const { return UsedArea() > 0.0 ? PartArea / UsedArea() : 0.0; }
 };
 
 // Figures of one origin part of the part table.
@@ -114,11 +127,14 @@ struct TDocumentFigures {
   double PartArea = 0.0;
   double RemnantArea = 0.0;
   double ScrapArea = 0.0;
-  TCutFigures Cut;            // over every plate used
+  double UsedArea = 0.0;      // over every plate used (TSheetFigures::UsedArea)
+  TCutFigures CutUp;          // over every plate used
+  TCutFigures Cut;            // over every plate used, cut-up lines included
   double SharedEdgeLength = 0.0;
   std::optional<TWeightFigures> Weight;
 
   double Utilisation() const { return PlateArea > 0.0 ? PartArea / PlateArea : 0.0; }
+  double UsedUtilisation() const { return UsedArea > 0.0 ? PartArea / UsedArea : 0.0; }
 };
 
 // What the figures cannot take from the document.

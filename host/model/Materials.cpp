@@ -1,72 +1,8 @@
 #include "host/model/Materials.h"
 
-#include <cctype>
-#include <utility>
+#include "host/model/MaterialNames.h"
 
 namespace host::inline model {
-
-namespace {
-
-// A name as compared: lower case, every run of blanks, '-' and '_' one blank;
-// Upper keeps which letters were capitals, for the word breaks of a grade
-// written in one piece ("AlMg5" is "Al" and "Mg5").
-struct TKey {
-  std::string Text;
-  std::vector<bool> Upper;
-};
-
-TKey Key(const std::string& AName) {
-  TKey out;
-  for (const char c : AName) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isspace(u) != 0 || c == '-' || c == '_') {
-      if (!out.Text.empty() && out.Text.back() != ' ') {
-        out.Text += ' ';
-        out.Upper.push_back(false);
-      }
-      continue;
-    }
-    out.Text += static_cast<char>(std::tolower(u));
-    out.Upper.push_back(std::isupper(u) != 0);
-  }
-  if (!out.Text.empty() && out.Text.back() == ' ') {
-    out.Text.pop_back();
-    out.Upper.pop_back();
-  }
-  return out;
-}
-
-bool IsAlnum(char AChar) { return std::isalnum(static_cast<unsigned char>(AChar)) != 0; }
-bool IsDigit(char AChar) { return std::isdigit(static_cast<unsigned char>(AChar)) != 0; }
-
-// Whether a word may start or end at APos of AKey: at either end, beside a
-// character that is no letter or digit, between a digit and a letter
-// ("S235" in "S235JR", "304" in "304L"), or before a capital that follows a
-// small letter ("Al" in "AlMg5"). Never inside a run of letters or of
-// digits, so "Al" is not found in "Alloy" nor "304" in "3042".
-bool IsWordBreak(const TKey& AKey, std::size_t APos) {
-  if (APos == 0 || APos >= AKey.Text.size()) return true;
-  const char before = AKey.Text[APos - 1];
-  const char after = AKey.Text[APos];
-  if (!IsAlnum(before) || !IsAlnum(after)) return true;
-  if (IsDigit(before) != IsDigit(after)) return true;
-  return !AKey.Upper[APos - 1] && AKey.Upper[APos];
-}
-
-// Whether ARow occurs in AKey as whole words.
-bool HoldsWords(const TKey& AKey, const std::string& ARow) {
-  for (std::size_t at = AKey.Text.find(ARow); at != std::string::npos; at = AKey.Text.find(ARow, at + 1))
-    if (IsWordBreak(AKey, at) && IsWordBreak(AKey, at + ARow.size())) return true;
-  return false;
-}
-
-bool HoldsDigit(const std::string& AText) {
-  for (const char c : AText)
-    if (IsDigit(c)) return true;
-  return false;
-}
-
-}  // namespace
 
 const std::vector<TMaterialDensity>& MaterialDensities() {
   static const std::vector<TMaterialDensity> table = {
@@ -88,21 +24,14 @@ const std::vector<TMaterialDensity>& MaterialDensities() {
 }
 
 std::optional<double> MaterialDensity(const std::string& AMaterial) {
-  const TKey key = Key(AMaterial);
-  if (key.Text.empty()) return std::nullopt;
-  // a grade code (a name with a digit) says more than a family word, and a
-  // longer name more than a shorter one: "Stainless 1.4404" is 1.4404
-  std::optional<double> found;
-  std::pair<bool, std::size_t> best{false, 0};
-  for (const TMaterialDensity& row : MaterialDensities()) {
-    const std::string name = Key(row.Name).Text;
-    const std::pair<bool, std::size_t> rank{HoldsDigit(name), name.size()};
-    if (rank > best && HoldsWords(key, name)) {
-      found = row.Density;
-      best = rank;
-    }
-  }
-  return found;
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const TMaterialDensity& row : MaterialDensities()) out.emplace_back(row.Name);
+    return out;
+  }();
+  const std::optional<std::size_t> row = MaterialNameIndex(AMaterial, names);
+  if (!row) return std::nullopt;
+  return MaterialDensities()[*row].Density;
 }
 
 }  // namespace host::model
