@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job on the bundled examples: import the legacy session and the job
 # ticket, show what they hold, save both as signed packages and verify them,
-# draw every sheet, export it as DXF and write an HTML report. Outputs go to BUILD/out/.
+# nest the ticket, then draw every sheet, export it as DXF and write an HTML
+# report of the session and of the nested job (the ticket itself has nothing
+# to cut before it is nested). Outputs go to BUILD/out/.
 set -euo pipefail
 build=${1:-build}
 nestio="$build/bin/nestio"
@@ -38,22 +40,21 @@ step "The job nested on its plates (nestio nest), saved as a signed package, ver
 "$nestio" verify "$out/job-nested.nsds"
 "$nestio" info "$out/job-nested.nsds"
 
-step "Every sheet and every part drawn (nestio render --parts)"
+step "Every sheet and every part drawn (nestio render --parts), the nested job's cutting order too (--order)"
 "$nestio" render --parts "$examples/session.nsd" -o "$out/drawings"
-"$nestio" render "$out/job-nested.nsds" -o "$out/drawings"
+"$nestio" render --parts "$out/job-nested.nsds" -o "$out/drawings"
+"$nestio" render --order "$out/job-nested.nsds" -o "$out/drawings/order"
 
 step "Every sheet and every part as DXF for the cutting software (nestio export --parts)"
 "$nestio" export --parts "$examples/session.nsd" -o "$out/dxf"
-"$nestio" export --parts "$examples/job.qxjob" -o "$out/dxf"
-"$nestio" export "$out/job-nested.nsds" -o "$out/dxf"
+"$nestio" export --parts "$out/job-nested.nsds" -o "$out/dxf"
 
 step "HTML reports (nestio report)"
 "$nestio" report "$examples/session.nsd" -o "$out/session-report.html"
-"$nestio" report "$examples/job.qxjob" -o "$out/job-report.html"
 "$nestio" report "$out/job-nested.nsds" -o "$out/job-nested-report.html"
 
 step "Outputs"
 echo "signed packages: $out/session.nsds, $out/job.nsds, $out/job-nested.nsds"
-echo "drawings:        $out/drawings/"
+echo "drawings:        $out/drawings/ (cutting order: $out/drawings/order/)"
 echo "DXF for cutting: $out/dxf/"
-echo "reports:         $out/session-report.html, $out/job-report.html, $out/job-nested-report.html (open in a browser)"
+echo "reports:         $out/session-report.html, $out/job-nested-report.html (open in a browser)"

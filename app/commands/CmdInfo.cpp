@@ -29,7 +29,11 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_flag("--json", *json, "Print the stable JSON form (schema in docs/cli.md)");
   cmd->add_flag("--geometry", options->Geometry, "With --json: add every part's and plate's contours");
   AddDensityOption(*cmd, options->Figures);
-  cmd->callback([&AContext, file, json, empty, allowEmpty, options, format] {
+  auto tableFile = std::make_shared<std::string>();
+  AddCuttingTableOption(*cmd, *tableFile);
+  cmd->callback([&AContext, file, json, empty, allowEmpty, options, format, tableFile] {
+    const TCuttingTable table = CuttingTableOf(*tableFile);
+    options->Cutting = &table;
     AContext.EnsurePlugin();
     host::AppSys().ClearMessages();
     host::AppSys().ClearParams();
@@ -49,7 +53,8 @@ void AddInfoCommand(CLI::App& AApp, TContext& AContext) {
       out.Flush();
       fmt::print("\n");
     } else {
-      fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), options->Figures));
+      fmt::print("{}", SummaryText(*file, opened, host::AppSys().Messages(), host::AppSys().Params(), options->Figures,
+                             table));
     }
   });
 }

@@ -38,9 +38,11 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
   AddInputFormatOption(*cmd, *inputFormat);
   cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)");
   cmd->add_flag("--parts", *parts, "Also draw every origin part on its own");
+  auto order = std::make_shared<bool>(false);
+  cmd->add_flag("--order", *order, "Draw the cutting order over every sheet: numbered arrows from pierce to pierce");
   auto json = std::make_shared<bool>(false);
   cmd->add_flag("--json", *json, "Print what was written, with figures, as one JSON object (schema in docs/cli.md)");
-  cmd->callback([&AContext, file, inputFormat, outDir, parts, json] {
+  cmd->callback([&AContext, file, inputFormat, outDir, parts, json, order] {
     AContext.EnsurePlugin();
     const TInputDocument input(*file, *inputFormat);
     const TOpenedDocument opened = OpenToDraw(input, *outDir);
@@ -53,7 +55,8 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
     const host::TGksNestResults& results = doc.NestResults();
     const TSheetDrawings sheets(doc);
     for (int i = 0; i < results.GetCount(); ++i)
-      Write(written, dir / drawing::SheetFileName(stem, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets), "sheet", i);
+      Write(written, dir / drawing::SheetFileName(stem, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets, *order),
+            "sheet", i);
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
       for (int i = 0; i < table.GetCount(); ++i) {

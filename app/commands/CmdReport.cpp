@@ -30,15 +30,18 @@ void AddReportCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_flag("--json", *json, "Print what was written, with figures, as one JSON object (schema in docs/cli.md)");
   auto settings = std::make_shared<host::TFigureSettings>();
   AddDensityOption(*cmd, *settings);
-  cmd->callback([&AContext, file, output, format, json, settings] {
+  auto tableFile = std::make_shared<std::string>();
+  AddCuttingTableOption(*cmd, *tableFile);
+  cmd->callback([&AContext, file, output, format, json, settings, tableFile] {
     if (*json && *output == "-") throw CLI::ValidationError("--json", "cannot share standard output with the report");
+    const TCuttingTable table = CuttingTableOf(*tableFile);
     AContext.EnsurePlugin();
     const TInputDocument input(*file, *format);
     const TOpenedDocument opened = OpenNamedDocument(input);
     RequireNestData(*opened.Document, input.Name());
     AContext.Warn(opened.Warnings);
     const std::string html =
-        ReportHtml(input.Name(), opened, host::AppSys().Messages(), host::AppSys().Params(), *settings);
+        ReportHtml(input.Name(), opened, host::AppSys().Messages(), host::AppSys().Params(), *settings, table);
     const TOutputDocument out(*output, ".html");
     host::WriteFileAtomically(out.Path(), std::vector<std::uint8_t>(html.begin(), html.end()));
     if (out.IsStandardOutput()) {

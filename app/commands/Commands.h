@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cutting/CuttingTable.h"
 #include "host/core/ModuleVersion.h"
 #include "host/core/PluginModule.h"
 #include "host/model/Figures.h"
@@ -59,6 +60,12 @@ void AddInputFormatOption(CLI::App& ACommand, std::string& AFormat, bool AShort 
 // Declares --density (kg/dm3) on ACommand, for the weights of the figures;
 // without it the density comes from the material's name.
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings);
+// Declares --cutting-table FILE on ACommand, for the cutting time; AFile
+// stays empty without it.
+void AddCuttingTableOption(CLI::App& ACommand, std::string& AFile);
+// The cutting table of the file AFile (raises naming the file and line of a
+// fault), the shipped one when AFile is empty.
+TCuttingTable CuttingTableOf(const std::string& AFile);
 // Empty when AText is a finite number above 0 and at most AMax; else what
 // is wrong with it, briefly, asking for AUnit (for an option's validator).
 std::string BoundedNumberError(const std::string& AText, double AMax, const std::string& AUnit);

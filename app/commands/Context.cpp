@@ -60,6 +60,16 @@ void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
       ->check(CLI::Validator([](std::string& AText) { return BoundedNumberError(AText, MaxDensity, "kg/dm3"); }, "DENSITY"));
 }
 
+void AddCuttingTableOption(CLI::App& ACommand, std::string& AFile) {
+  ACommand.add_option("--cutting-table", AFile,
+                      "Cutting parameters for the cutting time: speeds and pierce times by material and thickness "
+                      "(format in docs/cli.md; default: the shipped table)");
+}
+
+TCuttingTable CuttingTableOf(const std::string& AFile) {
+  return AFile.empty() ? DefaultCuttingTable() : LoadCuttingTable(AFile);
+}
+
 void TContext::EnsurePlugin() {
   if (!Plugin) {
     const std::string path = ResolvedPluginPath();

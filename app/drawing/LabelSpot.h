@@ -1,51 +1,82 @@
 #pragma once
-// Where a placed part's label goes: on its material, not over a hole or the
-// open corner of an L, found among a few candidate points of its bounds.
+// Where the labels of a sheet's placed parts go: each on its own part's
+// material, never over a hole, a neighbour or another label. A part's
+// material is rasterised once in its own coordinates (TMaterialMask) and
+// the search for a spot runs once per origin part, turn and label (the
+// other placements take the same spot, moved to where they lie). A part
+// with no room for its name carries its legend number; with no room on its
+// material either, the number goes into a free spot within its bounds (a
+// hole or notch no other part fills); with none of these it stays
+// unlabelled and its colour and the legend tell what it is.
 
 #include <cstddef>
-#include <map>
+#include <string>
+#include <vector>
 
 #include "app/drawing/PartDrawing.h"
 #include "app/drawing/ShapeDrawing.h"
+#include "app/drawing/SheetDrawing.h"
 #include "host/geometry/Geometry.h"
 
 namespace app::inline drawing {
 
+// A label's centre and size.
 struct TLabelSpot {
   host::TPoint2D Centre;
   TTextFit Fit;
 };
 
-// The centre and size of a label of AGlyphs characters on APlaced (whose
-// bounds are ABounds), at most AMax. The label is sized and turned as it
-// would be on the whole bounds (FitText); when at that size it does not lie
-// on the part's material at the bounds' centre, the candidate points of a
-// grid over the bounds that are on the material are tried and the one that
-// carries the largest label of at least AMin on material wins. Material is
-// what an odd number of the part's closed polylines and circles enclose
-// (holes stay holes). When no candidate carries AMin, or the part has no
-// such contours, the label stays centred on the bounds at its full size.
-TLabelSpot LabelSpot(const TPlacedShapes& APlaced, const host::TRect2D& ABounds, std::size_t AGlyphs, double AMin,
-                     double AMax);
-
-// LabelSpot for the many placements of a sheet: placements of the same
-// shapes under the same turn, mirror and scale share one search, moved to
-// where each lies.
-class TLabelSpots {
+// A part's closed contours in its own coordinates as a grid of cells, each
+// known to be wholly material (inside an odd number of contours, crossed by
+// none), to touch material, or to be clear of it.
+class TMaterialMask {
  public:
-  TLabelSpot Find(const TPlacedShapes& APlaced, const host::TRect2D& ABounds, std::size_t AGlyphs, double AMin,
-                  double AMax);
+  explicit TMaterialMask(const host::TGksShapes& AShapes);
+
+  // Whether the mask holds any contour.
+  bool Known() const { return FColumns > 0; }
+  // Whether the box ABox, given in sheet coordinates and mapped back into the
+  // mask's by AInverse, lies on whole material cells only (its mapped bounds,
+  // exact for quarter turns, else on the safe side).
+  bool Holds(const host::TMatrix2D& AInverse, const host::TRect2D& ABox) const;
+  // Whether the mapped box touches no material cell.
+  bool Clear(const host::TMatrix2D& AInverse, const host::TRect2D& ABox) const;
 
  private:
-  struct TKey {
-    const void* Shapes;
-    double A, B, C, D;
-    std::size_t Glyphs;
-    double Min, Max;
-    bool operator<(const TKey& AOther) const;
+  struct TRange {
+    int I0, J0, I1, J1;  // cells, inclusive
+    bool Inside;         // the whole box lies over the grid
   };
-  // the spot's centre as an offset from the bounds' centre
-  std::map<TKey, TLabelSpot> FFound;
+  TRange Cells(const host::TMatrix2D& AInverse, const host::TRect2D& ABox) const;
+  int Count(const std::vector<int>& ATable, const TRange& ARange) const;
+
+  host::TPoint2D FOrigin;
+  double FCell = 1.0;
+  int FColumns = 0, FRows = 0;
+  std::vector<int> FNotFull;  // summed-area tables, (FColumns + 1) x (FRows + 1)
+  std::vector<int> FTouched;
 };
+
+// One label of a sheet drawing.
+struct TPlacedLabel {
+  std::size_t Part = 0;  // in host::PlacedPartsOf order
+  std::string Text;
+  bool Number = false;   // the legend number in place of the name
+  host::TPoint2D Centre;
+  TTextFit Fit;
+  host::TRect2D Box;     // the box its letters and their halo cover
+};
+
+// The labels of AResult's placed parts, in sheet coordinates, at least
+// ASizes.Smallest and at most ASizes.Normal in size. ANames holds each
+// placed part's name, ANumbers its legend number ("" for none).
+std::vector<TPlacedLabel> PlaceLabels(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult,
+                                      const std::vector<std::string>& ANames, const std::vector<std::string>& ANumbers,
+                                      const TTextSizes& ASizes);
+
+// The geometry a placed part's label is placed on: its block's shapes under
+// the block transform, shared by every placement of the part, when the block
+// is found and lies where the part's own shapes do; else the part's own.
+TPlacedShapes LabelGeometry(const host::TGksNestedPart& APart, const host::TGksCADBlockTable* ABlocks);
 
 }  // namespace app::drawing

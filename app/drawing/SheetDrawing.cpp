@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "app/drawing/LabelSpot.h"
+#include "app/drawing/OrderDrawing.h"
 #include "app/drawing/PartDrawing.h"
 #include "app/drawing/ShapeDrawing.h"
 #include "app/drawing/SheetLegend.h"
@@ -100,7 +101,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
 }
 
 std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex,
-                     const TSheetDrawings& ASheets) {
+                     const TSheetDrawings& ASheets, bool AOrder) {
   const host::TSheetFigures& figures = ASheets.Figures.Sheets.at(static_cast<std::size_t>(AIndex));
   const std::vector<const host::TGksNestedPart*> parts = host::PlacedPartsOf(AResult);
   host::TRect2D bounds = host::LayoutExtents(AResult);
@@ -134,7 +135,7 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
   drawPlain(PlainRemnant);
   pugi::xml_node partsGroup = svg.AddGroup(svg.Content(), "parts");
   pugi::xml_node labels = svg.AddGroup(svg.Content(), "labels");
-  TLabelSpots spots;
+  std::vector<std::string> names, numbers;
   for (const host::TGksNestedPart* p : parts) {
     const int index = ASheets.Origins.IndexOf(*p);
     const host::TGksNestPart* origin = index >= 0 ? ADocument.NestParts().GetPart(index) : p->GetOriginPart();
@@ -146,16 +147,13 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
     g.append_attribute("data-part-index") = index;
     g.append_attribute("data-x") = SvgNumber(p->InsertPoint.X).c_str();
     g.append_attribute("data-y") = SvgNumber(p->InsertPoint.Y).c_str();
-    // the name when it reads at the part's size, else the legend's number, else nothing
-    const host::TRect2D box = PlacedBounds(placed);
-    const auto label = [&](const std::string& AText, const char* AClass) {
-      const TLabelSpot spot = spots.Find(placed, box, Utf8Length(AText), sizes.Smallest, sizes.Normal);
-      if (!(spot.Fit.Size >= sizes.Smallest)) return false;
-      AddTextAt(svg, labels, spot.Centre, spot.Fit, AText, AClass);
-      return true;
-    };
-    if (!label(name, "label") && index >= 0) label(std::to_string(index + 1), "label number");
+    names.push_back(name);
+    numbers.push_back(index >= 0 ? std::to_string(index + 1) : std::string());
   }
+  // the name when it reads at the part's size, else the legend's number, else nothing
+  for (const TPlacedLabel& l : PlaceLabels(ADocument, AResult, names, numbers, sizes))
+    AddTextAt(svg, labels, l.Centre, l.Fit, l.Text, l.Number ? "label number" : "label")
+        .append_attribute("data-placed") = static_cast<unsigned long long>(l.Part);
   drawPlain(PlainCutUp);
   drawPlain(PlainOther);
   svg.AddPath(svg.Content(), EdgesPathData(figures.SharedEdges, false), "coedge");
@@ -164,6 +162,10 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
                   fmt::format("{} \u00d7 {}", SvgNumber(std::round(r.Width * 10) / 10),
                               SvgNumber(std::round(r.Height * 10) / 10)),
                   sizes.Smallest, 1.5 * sizes.Normal, "remnant-size");
+  if (AOrder) {
+    svg.AddStyle(OrderStyle(svg.LineWidth()));
+    AppendCuttingOrder(svg, CuttingOrder(ADocument, AResult), sizes);
+  }
 
   DrawSheetBand(svg, figures, sizes, bounds.Min.X, bounds.Min.Y, bounds.Width(),
                 fmt::format("Sheet {}: {}, {} plate{}, {} part{} placed, utilisation {:.1f} %", AIndex + 1,

@@ -25,9 +25,10 @@ struct TSheetDrawings {
 };
 
 // The drawing of AResult, entry AIndex of ADocument's result table; ASheets
-// are ADocument's when given, made for this drawing alone when not.
+// are ADocument's when given, made for this drawing alone when not. With
+// AOrder the cutting order is drawn over it (OrderDrawing.h).
 std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex,
-                     const TSheetDrawings& ASheets);
+                     const TSheetDrawings& ASheets, bool AOrder = false);
 std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNestResult& AResult, int AIndex);
 
 }  // namespace app::drawing

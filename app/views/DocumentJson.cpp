@@ -1,6 +1,7 @@
 #include "app/views/DocumentJson.h"
 
 #include "app/views/FiguresJson.h"
+#include "app/views/JobName.h"
 #include "app/views/SheetJson.h"
 #include "host/model/PlacedParts.h"
 #include "host/model/SessionInfo.h"
@@ -140,7 +141,8 @@ namespace {
 
 // Writes a sheet layout, its placed parts one at a time, and AFigures.
 void WriteResult(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const host::TOriginPartIndex& AOrigins,
-                 const host::TGksNestResult& AResult, int AIndex, const host::TSheetFigures& AFigures) {
+                 const host::TGksNestResult& AResult, int AIndex, const host::TSheetFigures& AFigures,
+                 const TCuttingEstimate& AEstimate) {
   AOut.BeginObject();
   AOut.Member("index", AIndex);
   AOut.Member("guid", AResult.GetGUID().ToString());
@@ -155,7 +157,10 @@ void WriteResult(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, con
   AOut.Member("gapDist", AResult.GetGapDist());
   AOut.Member("shapeCount", AResult.GetShapes().GetCount());
   WriteResultLayout(AOut, AOrigins, AResult);
-  AOut.Member("figures", SheetFiguresJson(AFigures));
+  const auto at = static_cast<std::size_t>(AIndex);
+  const bool timed = AEstimate.Parameters && at < AEstimate.Sheets.size();
+  AOut.Member("figures", SheetFiguresJson(AFigures, timed ? &AEstimate.PerPlate[at] : nullptr,
+                                          timed ? &AEstimate.Sheets[at] : nullptr));
   AOut.End();
 }
 
@@ -163,6 +168,8 @@ void WriteResult(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, con
 
 void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const TJsonOptions& AOptions) {
   const host::TDocumentFigures figures = host::DocumentFigures(ADocument, AOptions.Figures);
+  const TCuttingEstimate estimate =
+      EstimateCutting(ADocument, figures, AOptions.Cutting ? *AOptions.Cutting : DefaultCuttingTable());
   AOut.BeginObject();
   AOut.Member("guid", ADocument.GetGUID().ToString());
   AOut.Member("handleSeed", ADocument.GetHandleSeed());
@@ -184,6 +191,7 @@ void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocumen
   AOut.Member("technical", TJson{{"material", t.GetMaterialName()},
                                  {"thickness", t.GetThickness()},
                                  {"taskName", session ? TJson(session->TaskName) : TJson(nullptr)}});
+  AOut.Member("job", TJson{{"name", JobName(ADocument)}, {"material", t.GetMaterialName()}, {"thickness", t.GetThickness()}});
 
   TJson layers = TJson::array();
   for (const auto& l : ADocument.Layers())
@@ -216,9 +224,9 @@ void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocumen
   const host::TOriginPartIndex origins(ADocument.NestParts());
   for (int i = 0; i < ADocument.NestResults().GetCount(); ++i)
     WriteResult(AOut, ADocument, origins, *ADocument.NestResults().GetResult(i), i,
-                figures.Sheets[static_cast<std::size_t>(i)]);
+                figures.Sheets[static_cast<std::size_t>(i)], estimate);
   AOut.End();
-  AOut.Member("figures", TotalsJson(figures));
+  AOut.Member("figures", TotalsJson(figures, &estimate));
   AOut.End();
 }
 

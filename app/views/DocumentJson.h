@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cutting/CuttingTable.h"
 #include "app/views/JsonWriter.h"
 #include "host/core/App.h"
 #include "host/model/Document.h"
@@ -29,6 +30,7 @@ inline constexpr int JsonSchema = 1;
 struct TJsonOptions {
   bool Geometry = false;                 // every part's and plate's contours ("geometry")
   host::TFigureSettings Figures;         // the density for weights
+  const TCuttingTable* Cutting = nullptr;  // the cutting parameters; the shipped ones when null
 };
 
 // Writes the document as the "document" member of `info --json` holds it.

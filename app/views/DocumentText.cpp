@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include "app/documents/Console.h"
+#include "app/cutting/CuttingTime.h"
+#include "app/views/JobName.h"
 #include "app/views/SheetText.h"
 #include "host/model/Figures.h"
 #include "host/model/SessionInfo.h"
@@ -34,11 +36,13 @@ std::string CompensationLine(const host::TGksNestPart& APart) {
 std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOpened,
                         const std::vector<host::TShownMessage>& AMessages,
                         const std::vector<std::pair<std::string, std::string>>& AParams,
-                        const host::TFigureSettings& ASettings) {
+                        const host::TFigureSettings& ASettings, const TCuttingTable& ACutting) {
   const host::TCADNestDocument& d = *AOpened.Document;
   const host::TDocumentFigures figures = host::DocumentFigures(d, ASettings);
+  const TCuttingEstimate estimate = EstimateCutting(d, figures, ACutting);
   std::string s = AFileName.empty() ? std::string("new nest document\n")
                                     : fmt::format("{} (read by {})\n", OneLine(AFileName), AOpened.ReaderClass);
+  if (const std::string job = JobName(d); !job.empty()) s += fmt::format("  job:       {}\n", OneLine(job));
   const auto* session = d.Technical().GetInfo<host::TNestSessionInfo>();
   if (session && !session->TaskName.empty()) s += fmt::format("  task:      {}\n", OneLine(session->TaskName));
   if (!d.Technical().GetMaterialName().empty())
@@ -72,7 +76,18 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
     s += SheetLayoutText(r);
     s += fmt::format("      utilisation: {:.1f} % ({:.1f} of {:.1f} plate area; scrap {:.1f})\n",
                      f.Utilisation() * 100.0, f.PartArea, f.PlateArea, f.ScrapArea);
+    if (!f.Remnants.empty())
+      s += fmt::format("      used length: {:.1f} % ({:.1f} of {:.1f} plate area less remnants)\n",
+                       f.UsedUtilisation() * 100.0, f.PartArea, f.UsedArea());
     s += fmt::format("      cutting:     {:.1f} cut length, {} pierces per plate\n", f.Cut.CutLength, f.Cut.Pierces);
+    if (f.CutUp.Pierces > 0)
+      s += fmt::format("      cut-up line: {:.1f} cut length, {} pierce{} per plate (in the cutting above)\n",
+                       f.CutUp.CutLength, f.CutUp.Pierces, f.CutUp.Pierces == 1 ? "" : "s");
+    if (estimate.Parameters && f.PartCount > 0) {
+      const auto sheet = static_cast<std::size_t>(f.Index);
+      s += fmt::format("      time:        {} per plate, {} in all\n", DurationText(estimate.PerPlate[sheet].Seconds()),
+                       DurationText(estimate.Sheets[sheet].Seconds()));
+    }
     for (const host::TRemnantFigures& rem : f.Remnants)
       s += fmt::format("      remnant:     {:g} x {:g} ({:.1f})\n", rem.Width, rem.Height, rem.Area);
   }
@@ -82,6 +97,16 @@ std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOp
                      figures.SheetCount, figures.SheetCount == 1 ? "" : "s", figures.PlatesUsed,
                      figures.PlatesUsed == 1 ? "" : "s", figures.Utilisation() * 100.0, figures.Cut.CutLength,
                      figures.Cut.Pierces);
+    if (figures.RemnantArea > 0.0)
+      s += fmt::format("  used:      utilisation {:.1f} % of the used length (plates less remnants)\n",
+                       figures.UsedUtilisation() * 100.0);
+    if (estimate.Parameters)
+      s += fmt::format("  time:      {} cutting ({} cut, {} pierce, {} rapid; {} at {:g} mm/min)\n",
+                       DurationText(estimate.Job.Seconds()), DurationText(estimate.Job.CutSeconds),
+                       DurationText(estimate.Job.PierceSeconds), DurationText(estimate.Job.RapidSeconds),
+                       OneLine(estimate.Parameters->Material), estimate.Parameters->Speed);
+    else
+      s += fmt::format("  time:      no estimate: {}\n", OneLine(estimate.Error));
     if (figures.Weight)
       s += fmt::format("  weight:    {:.1f} kg of parts, {:.1f} kg of plates ({:g} kg/dm3)\n", figures.Weight->PartWeight,
                        figures.Weight->PlateWeight, figures.Weight->Density);

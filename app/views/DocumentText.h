@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cutting/CuttingTable.h"
 #include "app/documents/Documents.h"
 #include "host/core/App.h"
 #include "host/model/Figures.h"
@@ -18,6 +19,7 @@ namespace app::inline views {
 std::string SummaryText(const std::string& AFileName, const TOpenedDocument& AOpened,
                         const std::vector<host::TShownMessage>& AMessages,
                         const std::vector<std::pair<std::string, std::string>>& AParams,
-                        const host::TFigureSettings& ASettings = {});
+                        const host::TFigureSettings& ASettings = {},
+                        const TCuttingTable& ACutting = DefaultCuttingTable());
 
 }  // namespace app::views

@@ -61,7 +61,15 @@ TJson PartFiguresJson(const host::TPartFigures& APart) {
   return j;
 }
 
-TJson SheetFiguresJson(const host::TSheetFigures& ASheet) {
+TJson CuttingTimeJson(const TCuttingTime& ATime) {
+  return TJson{{"seconds", ATime.Seconds()},
+               {"cutSeconds", ATime.CutSeconds},
+               {"pierceSeconds", ATime.PierceSeconds},
+               {"rapidSeconds", ATime.RapidSeconds},
+               {"rapidLength", ATime.RapidLength}};
+}
+
+TJson SheetFiguresJson(const host::TSheetFigures& ASheet, const TCuttingTime* APerPlate, const TCuttingTime* AAll) {
   TJson parts = TJson::array();
   for (const host::TPlacedCount& p : ASheet.Parts)
     parts.push_back(TJson{{"partIndex", p.PartIndex < 0 ? TJson(nullptr) : TJson(p.PartIndex)},
@@ -79,13 +87,18 @@ TJson SheetFiguresJson(const host::TSheetFigures& ASheet) {
                   {"remnantArea", ASheet.RemnantArea},
                   {"scrapArea", ASheet.ScrapArea},
                   {"utilisation", ASheet.Utilisation()},
+                  {"usedArea", ASheet.UsedArea()},
+                  {"usedUtilisation", ASheet.UsedUtilisation()},
                   {"remnants", std::move(remnants)}};
   j.update(CutJson(ASheet.Cut));
+  j["cutUp"] = CutJson(ASheet.CutUp);
   j["sharedEdgeLength"] = ASheet.SharedEdgeLength;
+  j["cuttingTime"] = APerPlate && AAll ? TJson{{"perPlate", CuttingTimeJson(*APerPlate)}, {"all", CuttingTimeJson(*AAll)}}
+                                       : TJson(nullptr);
   return j;
 }
 
-TJson TotalsJson(const host::TDocumentFigures& AFigures) {
+TJson TotalsJson(const host::TDocumentFigures& AFigures, const TCuttingEstimate* AEstimate) {
   TJson j = TJson{{"sheets", AFigures.SheetCount},
                   {"platesUsed", AFigures.PlatesUsed},
                   {"required", AFigures.Required},
@@ -94,9 +107,23 @@ TJson TotalsJson(const host::TDocumentFigures& AFigures) {
                   {"partArea", AFigures.PartArea},
                   {"remnantArea", AFigures.RemnantArea},
                   {"scrapArea", AFigures.ScrapArea},
-                  {"utilisation", AFigures.Utilisation()}};
+                  {"utilisation", AFigures.Utilisation()},
+                  {"usedArea", AFigures.UsedArea},
+                  {"usedUtilisation", AFigures.UsedUtilisation()}};
   j.update(CutJson(AFigures.Cut));
+  j["cutUp"] = CutJson(AFigures.CutUp);
   j["sharedEdgeLength"] = AFigures.SharedEdgeLength;
+  if (AEstimate && AEstimate->Parameters) {
+    const TCuttingParameters& p = *AEstimate->Parameters;
+    TJson time = CuttingTimeJson(AEstimate->Job);
+    time["parameters"] = TJson{{"material", p.Material},
+                               {"speed", p.Speed},
+                               {"pierceTime", p.PierceTime},
+                               {"rapidSpeed", p.RapidSpeed}};
+    j["cuttingTime"] = std::move(time);
+  } else {
+    j["cuttingTime"] = AEstimate ? TJson{{"error", AEstimate->Error}} : TJson(nullptr);
+  }
   j["weight"] = AFigures.Weight ? TJson{{"density", AFigures.Weight->Density},
                                         {"parts", AFigures.Weight->PartWeight},
                                         {"plates", AFigures.Weight->PlateWeight}}

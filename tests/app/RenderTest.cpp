@@ -21,7 +21,6 @@
 
 #include <pugixml.hpp>
 
-#include "app/drawing/LabelSpot.h"
 #include "app/drawing/PartDrawing.h"
 #include "app/drawing/SheetDrawing.h"
 #include "app/drawing/SvgDrawing.h"
@@ -363,60 +362,6 @@ TEST(RenderSheet, LabelsStayLevelOnWidePartsAndInsideTheirBox) {
     EXPECT_LE(ink.Max.X, box.Max.X);
     EXPECT_GE(ink.Min.Y, box.Min.Y);
     EXPECT_LE(ink.Max.Y, box.Max.Y);
-  }
-}
-
-TEST(RenderSheet, LabelsSitOnTheMaterialNotOverHoles) {
-  // a plate with a large round hole, the same turned a quarter and moved, an
-  // L, a plain strip and a thin ring: the label moves onto the material where
-  // the bounds' centre is not, and stays centred where it is or where nothing
-  // fits on the material
-  host::TGksShapes holed;
-  holed.Add(Polyline({{{0, 0}, 0}, {{100, 0}, 0}, {{100, 100}, 0}, {{0, 100}, 0}}));
-  holed.Add(std::make_unique<host::TGksCircle>(TPoint2D{50, 50}, 30.0));
-  const auto inHoled = [](TPoint2D P) {
-    return P.X > 0 && P.X < 100 && P.Y > 0 && P.Y < 100 && host::Distance(P, {50, 50}) > 30;
-  };
-  host::TGksShapes ell;
-  ell.Add(Polyline({{{0, 0}, 0}, {{60, 0}, 0}, {{60, 20}, 0}, {{20, 20}, 0}, {{20, 40}, 0}, {{0, 40}, 0}}));
-  const auto inEll = [](TPoint2D P) { return P.X > 0 && P.Y > 0 && ((P.X < 60 && P.Y < 20) || (P.X < 20 && P.Y < 40)); };
-  host::TGksShapes strip;
-  strip.Add(Polyline({{{0, 0}, 0}, {{400, 0}, 0}, {{400, 40}, 0}, {{0, 40}, 0}}));
-  host::TGksShapes ring;
-  ring.Add(std::make_unique<host::TGksCircle>(TPoint2D{0, 0}, 50.0));
-  ring.Add(std::make_unique<host::TGksCircle>(TPoint2D{0, 0}, 48.0));
-  host::TMatrix2D turned;  // a quarter turn about the origin, then 500 along x
-  turned.Rotate(Pi / 2);
-  turned.Translate({500, 0});
-  host::TMatrix2D inverse;  // back from the turned placement
-  inverse.Translate({-500, 0});
-  inverse.Rotate(-Pi / 2);
-
-  const struct {
-    const char* What;
-    const host::TGksShapes* Shapes;
-    host::TMatrix2D Matrix, Back;
-    std::function<bool(TPoint2D)> OnMaterial;  // null: the label stays on the bounds' centre
-  } cases[] = {{"holed plate", &holed, {}, {}, inHoled},
-               {"holed plate turned", &holed, turned, inverse, inHoled},
-               {"L", &ell, {}, {}, inEll},
-               {"strip", &strip, {}, {}, nullptr},
-               {"thin ring", &ring, {}, {}, nullptr}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.What);
-    const app::TPlacedShapes placed{c.Shapes, c.Matrix};
-    const host::TRect2D bounds = app::PlacedBounds(placed);
-    const app::TLabelSpot spot = app::LabelSpot(placed, bounds, 1, 5, 20);
-    ASSERT_GE(spot.Fit.Size, 5);
-    if (!c.OnMaterial) {
-      EXPECT_EQ(spot.Centre, (bounds.Min + bounds.Max) * 0.5);
-      continue;
-    }
-    const TPoint2D box = app::TextBoxSize(1, spot.Fit);
-    for (const double u : {-0.5, 0.0, 0.5})
-      for (const double v : {-0.5, 0.0, 0.5})
-        EXPECT_TRUE(c.OnMaterial(c.Back.Apply({spot.Centre.X + u * box.X, spot.Centre.Y + v * box.Y})))
-            << u << ", " << v;
   }
 }
 

@@ -89,6 +89,14 @@ nlohmann::json DocumentCounts(const std::string& AFile) {
   return nlohmann::json::parse(r.Out, nullptr, false)["document"];
 }
 
+// The sheet pages a report of ADocument (its JSON form) has: one per layout
+// once any places a part, none before anything is nested.
+std::size_t SheetPages(const nlohmann::json& ADocument) {
+  for (const auto& r : ADocument["results"])
+    if (!r["nestedParts"].empty()) return ADocument["results"].size();
+  return 0;
+}
+
 std::string WriteReport(const std::string& AFile, const std::string& ADir) {
   const std::string html = ADir + "/" + std::filesystem::path(AFile).stem().string() + ".html";
   const auto r = tests::RunCli("report " + tests::Quote(AFile) + " -o " + tests::Quote(html));
@@ -111,7 +119,9 @@ TEST(ReportInBrowser, ExampleReportsHaveADrawingPerSheetAndARowPerPartAndPlate) 
     const TDomReport dom = ReadDom(run.Out);
     EXPECT_EQ(dom.PartRows, doc["parts"].size());
     EXPECT_EQ(dom.PlateRows, doc["plates"].size());
-    ASSERT_EQ(dom.SheetDrawings.size(), doc["results"].size());
+    ASSERT_EQ(dom.SheetDrawings.size(), SheetPages(doc));
+    // before it is nested a document's report says so, in place of zeros
+    EXPECT_EQ(Count(run.Out, "id=\"not-nested\""), SheetPages(doc) == 0 ? 1 : 0);
     for (std::size_t i = 0; i < dom.SheetDrawings.size(); ++i) {
       EXPECT_EQ(dom.SheetDrawings[i], 1) << "sheet " << i + 1;
       EXPECT_EQ(dom.SheetParts[i], doc["results"][i]["nestedParts"].size()) << "sheet " << i + 1;
@@ -178,7 +188,7 @@ TEST(ReportInBrowser, PrintedReportsHaveOnePagePerSheetAndTheSummary) {
     const tests::TBrowserRun run = tests::RunChromium(html, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf});
     ASSERT_TRUE(run.Finished) << "chromium did not finish in time";
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(PdfPages(pdf), static_cast<int>(doc["results"].size()) + 1);
+    EXPECT_EQ(PdfPages(pdf), static_cast<int>(SheetPages(doc)) + 1);
   }
 }
 
