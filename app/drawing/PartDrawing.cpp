@@ -83,7 +83,7 @@ pugi::xml_node AddFittedText(const TSvgDrawing& ASvg, pugi::xml_node AParent, co
   return AddTextAt(ASvg, AParent, (ABox.Min + ABox.Max) * 0.5, fit, AText, AClass);
 }
 
-TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor) {
+TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor, std::size_t ACaptionGlyphs) {
   TCaptionedView out;
   out.View = ABounds;
   if (out.View.Empty || std::max(out.View.Width(), out.View.Height()) <= 0.0) {
@@ -93,24 +93,26 @@ TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor) {
   const host::TRect2D& v = out.View;
   out.CaptionHeight = std::max(v.Width(), v.Height()) / ADivisor;
   out.CaptionAt = {v.Min.X, v.Min.Y - 1.5 * out.CaptionHeight};
-  out.View.Include(host::TPoint2D{v.Min.X, v.Min.Y - 2.0 * out.CaptionHeight});
+  const double caption = GlyphWidth * static_cast<double>(ACaptionGlyphs) * out.CaptionHeight;
+  out.View.Include(host::TPoint2D{v.Min.X + caption, v.Min.Y - 2.0 * out.CaptionHeight});
   return out;
 }
 
 std::string PartSvg(const host::TCADNestDocument& ADocument, const host::TGksNestPart& APart, int AIndex) {
   const TPlacedShapes placed{&APart.GetShapes(), host::TMatrix2D()};
-  const TCaptionedView view = CaptionedView(PlacedBounds(placed), 30.0);
+  const host::TCutFigures cut = host::CutFigures(APart.GetShapes());
+  const std::string caption =
+      fmt::format("Part {}: {}   quantity {}   area {}   cut length {}   {} pierce{}", AIndex + 1, APart.GetName(),
+                  APart.GetAmount(), SvgNumber(std::round(host::EnclosedArea(APart.GetShapes()) * 100.0) / 100.0),
+                  SvgNumber(std::round(cut.CutLength * 10.0) / 10.0), cut.Pierces, cut.Pierces == 1 ? "" : "s");
+  const TCaptionedView view = CaptionedView(PlacedBounds(placed), 30.0, Utf8Length(caption));
   TSvgDrawing svg(view.View, view.CaptionHeight, "Part " + std::to_string(AIndex + 1) + ": " + APart.GetName());
   // the caption names the part, so the figure carries no label over its own texts
   TShapeDrawer drawer(&ADocument.Blocks());
   AppendPartFigure(svg, drawer, svg.Content(), placed, APart.GetName(), AIndex);
-  const host::TCutFigures cut = host::CutFigures(APart.GetShapes());
-  svg.AddText(svg.Content(), view.CaptionAt, view.CaptionHeight, 0.0,
-              fmt::format("Part {}: {}   quantity {}   area {}   cut length {}   {} pierce{}", AIndex + 1,
-                          APart.GetName(), APart.GetAmount(),
-                          SvgNumber(std::round(host::EnclosedArea(APart.GetShapes()) * 100.0) / 100.0),
-                          SvgNumber(std::round(cut.CutLength * 10.0) / 10.0), cut.Pierces, cut.Pierces == 1 ? "" : "s"),
-              "caption");
+  // the caption's runs of blanks part its fields: kept as they are
+  svg.AddText(svg.Content(), view.CaptionAt, view.CaptionHeight, 0.0, caption, "caption")
+      .append_attribute("xml:space") = "preserve";
   return svg.ToString();
 }
 

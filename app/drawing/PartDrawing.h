@@ -58,13 +58,14 @@ host::TRect2D PlacedBounds(const TPlacedShapes& APlaced);
 
 // The view of a drawing of ABounds (a square of 100 units about the origin
 // when there is nothing to draw) with a caption band below it: the caption's
-// text size is the longer side over ADivisor.
+// text size is the longer side over ADivisor, and the view is widened to
+// the width a caption of ACaptionGlyphs characters takes at that size.
 struct TCaptionedView {
   host::TRect2D View;
   double CaptionHeight = 1.0;
   host::TPoint2D CaptionAt;  // where the caption's base line starts
 };
-TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor);
+TCaptionedView CaptionedView(const host::TRect2D& ABounds, double ADivisor, std::size_t ACaptionGlyphs = 0);
 
 // The drawing of APart, entry AIndex of ADocument's part table: its geometry
 // and a caption with its name, quantity and area.

@@ -18,7 +18,8 @@ namespace app::inline drawing {
 
 namespace {
 
-// The sheet's style rules; dashes and the shared-edge width are in units of
+// The sheet's style rules, each line's rule also that of its sample in the
+// band's legend of line styles; dashes and the shared-edge width are in units of
 // the drawing's line width ALine, so they read alike on any sheet size.
 std::string SheetStyle(double ALine) {
   const auto dashes = [ALine](std::initializer_list<double> ALengths) {
@@ -30,13 +31,13 @@ std::string SheetStyle(double ALine) {
     return out;
   };
   return fmt::format(
-      ".plate path {{ fill: #eef2f6; stroke: #4a6a8a; }}\n"
-      ".plate path.margin {{ fill: none; stroke-dasharray: {}; }}\n"
-      ".mirrored .outline {{ stroke-dasharray: {}; }}\n"
-      ".coedge {{ stroke: #d01010; stroke-width: {}; }}\n"
-      ".remnant path {{ stroke: #2a8a2a; stroke-dasharray: {}; }}\n"
+      ".plate path, .line-legend path.margin-line {{ fill: #eef2f6; stroke: #4a6a8a; }}\n"
+      ".plate path.margin, .line-legend path.margin-line {{ fill: none; stroke-dasharray: {}; }}\n"
+      ".mirrored .outline, .line-legend path.mirrored-line {{ stroke-dasharray: {}; }}\n"
+      ".coedge, .line-legend path.coedge-line {{ stroke: #d01010; stroke-width: {}; }}\n"
+      ".remnant path, .line-legend path.remnant-line {{ stroke: #2a8a2a; stroke-dasharray: {}; }}\n"
       ".remnant path.shape {{ fill: #2a8a2a; fill-opacity: 0.12; }}\n"
-      ".cutup path {{ stroke: #c06000; stroke-dasharray: {}; }}\n"
+      ".cutup path, .line-legend path.cutup-line {{ stroke: #c06000; stroke-dasharray: {}; }}\n"
       ".other path {{ stroke: #707070; }}\n"
       // a white halo keeps a label readable over holes and outlines
       "text.label {{ fill: #101010; paint-order: stroke; stroke: #ffffff; stroke-width: 0.12em; "
@@ -116,7 +117,14 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
 
   // the band below the sheet holds the caption, the scale and the legend
   const TTextSizes sizes = DrawingTextSizes(bounds);
-  const double band = SheetBandHeight(figures, sizes, bounds.Width());
+  TLineStyles styles;
+  styles.SharedEdges = !figures.SharedEdges.empty();
+  styles.Remnants = !figures.Remnants.empty();
+  styles.CutUp = figures.CutUp.Pierces > 0;
+  for (const host::TGksNestedPart* p : parts) styles.Mirrored = styles.Mirrored || p->IsMirrored();
+  const host::TGksNestPlate* plate = AResult.GetPlate();
+  styles.Margin = plate && plate->GetMargin() > 0.0;
+  const double band = SheetBandHeight(figures, styles, sizes, bounds.Width());
   host::TRect2D view = bounds;
   view.Include(host::TPoint2D{bounds.Min.X, bounds.Min.Y - band});
   TSvgDrawing svg(view, sizes.Normal, fmt::format("Sheet {}: {}", AIndex + 1, figures.PlateName));
@@ -167,10 +175,13 @@ std::string SheetSvg(const host::TCADNestDocument& ADocument, const host::TGksNe
     AppendCuttingOrder(svg, CuttingOrder(ADocument, AResult), sizes);
   }
 
-  DrawSheetBand(svg, figures, sizes, bounds.Min.X, bounds.Min.Y, bounds.Width(),
-                fmt::format("Sheet {}: {}, {} plate{}, {} part{} placed, utilisation {:.1f} %", AIndex + 1,
+  DrawSheetBand(svg, figures, styles, sizes, bounds.Min.X, bounds.Min.Y, bounds.Width(),
+                fmt::format("Sheet {}: {}, {} plate{}, {} part{} placed, utilisation {:.1f} %{}", AIndex + 1,
                             figures.PlateName, figures.Plates, figures.Plates == 1 ? "" : "s",
-                            figures.PartCount, figures.PartCount == 1 ? "" : "s", figures.Utilisation() * 100.0));
+                            figures.PartCount, figures.PartCount == 1 ? "" : "s", figures.Utilisation() * 100.0,
+                            figures.Remnants.empty()
+                                ? std::string()
+                                : fmt::format(" ({:.1f} % of the used length)", figures.UsedUtilisation() * 100.0)));
   return svg.ToString();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
 #include <fmt/core.h>
 
 namespace app::inline drawing {
@@ -41,6 +43,38 @@ TLegendGrid LegendGrid(const host::TSheetFigures& ASheet, const TTextSizes& ASiz
   return g;
 }
 
+// The line-style samples a sheet shows: the class of the sample's line and
+// what it means.
+struct TLineSample {
+  const char* Line;
+  const char* Text;
+};
+
+std::vector<TLineSample> LineSamples(const TLineStyles& AStyles) {
+  std::vector<TLineSample> out;
+  if (AStyles.SharedEdges) out.push_back({"coedge-line", "shared edge, cut once"});
+  if (AStyles.Remnants) out.push_back({"remnant-line", "remnant, kept for later jobs"});
+  if (AStyles.CutUp) out.push_back({"cutup-line", "cut-up line"});
+  if (AStyles.Mirrored) out.push_back({"mirrored-line", "mirrored part"});
+  if (AStyles.Margin) out.push_back({"margin-line", "plate margin"});
+  return out;
+}
+
+constexpr double SampleLength = 4.0;  // in normal text sizes
+
+TLegendGrid SampleGrid(const TLineStyles& AStyles, const TTextSizes& ASizes, double AWidth) {
+  TLegendGrid g;
+  const std::vector<TLineSample> samples = LineSamples(AStyles);
+  if (samples.empty()) return g;
+  std::size_t longest = 0;
+  for (const TLineSample& s : samples) longest = std::max(longest, Utf8Length(s.Text));
+  const double t = ASizes.Normal;
+  g.ColumnWidth = (SampleLength + 0.6) * t + 0.6 * LegendText * t * static_cast<double>(longest) + 1.5 * t;
+  g.Columns = std::min(std::max(1, static_cast<int>(AWidth / g.ColumnWidth)), static_cast<int>(samples.size()));
+  g.Rows = (static_cast<int>(samples.size()) + g.Columns - 1) / g.Columns;
+  return g;
+}
+
 std::string Rect(double AX0, double AY0, double AX1, double AY1) {
   return fmt::format("M {0} {1} L {2} {1} L {2} {3} L {0} {3} Z", SvgNumber(AX0), SvgNumber(AY0), SvgNumber(AX1),
                      SvgNumber(AY1));
@@ -57,15 +91,20 @@ double ScaleBarLength(double AWidth) {
   return power;
 }
 
-double SheetBandHeight(const host::TSheetFigures& ASheet, const TTextSizes& ASizes, double AWidth) {
-  return ASizes.Normal * (CaptionRow + ScaleRow + LegendRow * LegendGrid(ASheet, ASizes, AWidth).Rows + 0.5);
+double SheetBandHeight(const host::TSheetFigures& ASheet, const TLineStyles& AStyles, const TTextSizes& ASizes,
+                       double AWidth) {
+  const int sampleRows = SampleGrid(AStyles, ASizes, AWidth).Rows;
+  return ASizes.Normal * (CaptionRow + ScaleRow + LegendRow * LegendGrid(ASheet, ASizes, AWidth).Rows +
+                          (sampleRows > 0 ? 0.5 + LegendRow * sampleRows : 0.0) + 0.5);
 }
 
-void DrawSheetBand(const TSvgDrawing& ASvg, const host::TSheetFigures& ASheet, const TTextSizes& ASizes,
-                   double ALeft, double ATop, double AWidth, const std::string& ACaption) {
+void DrawSheetBand(const TSvgDrawing& ASvg, const host::TSheetFigures& ASheet, const TLineStyles& AStyles,
+                   const TTextSizes& ASizes, double ALeft, double ATop, double AWidth, const std::string& ACaption) {
   const double t = ASizes.Normal;
   double y = ATop - CaptionRow * t;
-  ASvg.AddText(ASvg.Content(), {ALeft, y + 0.4 * t}, t, 0.0, ACaption, "caption");
+  // a long caption on a narrow sheet is written smaller, never past the drawing's edge
+  const double captionSize = std::min(t, AWidth / (0.6 * static_cast<double>(std::max<std::size_t>(Utf8Length(ACaption), 1))));
+  ASvg.AddText(ASvg.Content(), {ALeft, y + 0.4 * t}, captionSize, 0.0, ACaption, "caption");
 
   // a bar in four alternating quarters, its length written after it, then the plate's size
   pugi::xml_node scale = ASvg.AddGroup(ASvg.Content(), "scale");
@@ -91,7 +130,26 @@ void DrawSheetBand(const TSvgDrawing& ASvg, const host::TSheetFigures& ASheet, c
     entry.append_attribute("data-part") = p.PartIndex;
     pugi::xml_node swatch = ASvg.AddPath(entry, Rect(x, base, x + t, base + t), "swatch");
     swatch.append_attribute("style") = ("fill:" + PaletteColour(std::max(p.PartIndex, 0))).c_str();
-    ASvg.AddText(entry, {x + 1.5 * t, base + 0.15 * t}, LegendText * t, 0.0, Entry(p, ASheet.Plates), "legend-text");
+    ASvg.AddText(entry, {x + 1.5 * t, base + 0.15 * t}, LegendText * t, 0.0, Entry(p, ASheet.Plates), "legend-text")
+        .append_attribute("xml:space") = "preserve";
+  }
+
+  // the line styles, below the parts
+  const std::vector<TLineSample> samples = LineSamples(AStyles);
+  if (samples.empty()) return;
+  pugi::xml_node lines = ASvg.AddGroup(ASvg.Content(), "line-legend");
+  const TLegendGrid sampleGrid = SampleGrid(AStyles, ASizes, AWidth);
+  const double top = y - LegendRow * t * grid.Rows - 0.5 * t;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const int column = static_cast<int>(i) / sampleGrid.Rows, row = static_cast<int>(i) % sampleGrid.Rows;
+    const double x = ALeft + column * sampleGrid.ColumnWidth, base = top - (row + 1) * LegendRow * t;
+    pugi::xml_node entry = ASvg.AddGroup(lines, "entry");
+    ASvg.AddPath(entry,
+                 fmt::format("M {} {} L {} {}", SvgNumber(x), SvgNumber(base + 0.45 * t),
+                             SvgNumber(x + SampleLength * t), SvgNumber(base + 0.45 * t)),
+                 samples[i].Line);
+    ASvg.AddText(entry, {x + (SampleLength + 0.6) * t, base + 0.15 * t}, LegendText * t, 0.0, samples[i].Text,
+                 "legend-text");
   }
 }
 

@@ -64,6 +64,10 @@ TEST(InfoFigures, EverySheetPartAndTheDocumentCarryTheirFigures) {
   EXPECT_NEAR(sheet["partArea"].get<double>(), PartsPerPlate, 1e-6);
   EXPECT_NEAR(sheet["utilisation"].get<double>(), PartsPerPlate / 500000, 1e-12);
   EXPECT_NEAR(sheet["scrapArea"].get<double>(), 400000 - PartsPerPlate, 1e-6);
+  // the used length: the plate less the remnant that goes back to the rack
+  EXPECT_NEAR(sheet["usedArea"].get<double>(), 400000, 1e-6);
+  EXPECT_NEAR(sheet["usedUtilisation"].get<double>(), PartsPerPlate / 400000, 1e-12);
+  EXPECT_EQ(sheet["cutUp"]["pierces"], 0);
   EXPECT_NEAR(sheet["cutLength"].get<double>(), 4 * SquareCut + SlotCut + LCut, 1e-6);
   EXPECT_EQ(sheet["pierces"], 10);
   EXPECT_EQ(sheet["markLength"], 30.0);

@@ -365,6 +365,52 @@ TEST(RenderSheet, LabelsStayLevelOnWidePartsAndInsideTheirBox) {
   }
 }
 
+TEST(RenderCommand, EveryTextLiesInsideItsDrawingAndCaptionsKeepTheirBlanks) {
+  // every drawing of the example session and job: each text's box (a glyph
+  // taken as 0.6 of the font size wide, the letters from 0.8 of it above the
+  // base line to 0.25 below) inside the view box
+  const std::string examples = std::string(NESTIO_SOURCE_DIR) + "/examples";
+  const std::string dir = tests::MakeTempDir("render-texts") + "/out";
+  for (const char* name : {"session.nsd", "job.qxjob"}) {
+    const auto r = tests::RunCli("render --parts " + tests::Quote(examples + "/" + name) + " -o " + tests::Quote(dir),
+                                 "NESTIO_TEMPLATE_DIR=" + tests::Quote(examples + "/templates"));
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  }
+  int drawings = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    pugi::xml_document svg;
+    ASSERT_TRUE(svg.load_file(entry.path().c_str()));
+    ++drawings;
+    std::istringstream viewBox(svg.child("svg").attribute("viewBox").value());
+    double v[4] = {};
+    viewBox >> v[0] >> v[1] >> v[2] >> v[3];
+    for (const pugi::xpath_node& n : svg.select_nodes("//text")) {
+      const pugi::xml_node t = n.node();
+      std::string transform = t.attribute("transform").value();
+      for (char& c : transform)
+        if (c == '(' || c == ')') c = ' ';
+      std::istringstream in(transform.substr(transform.find(' ')));
+      double m[6] = {};
+      for (double& x : m) in >> x;
+      const double size = t.attribute("font-size").as_double();
+      const double length = 0.6 * static_cast<double>(app::Utf8Length(t.text().get())) * size;
+      const double u0 = std::string(t.attribute("text-anchor").value()) == "middle" ? -length / 2 : 0.0;
+      for (const double u : {u0, u0 + length})
+        for (const double w : {-0.8 * size, 0.25 * size}) {
+          // the text's own (x right, y down) through its matrix, then the content's flip
+          const double x = m[0] * u + m[2] * w + m[4], y = -(m[1] * u + m[3] * w + m[5]);
+          EXPECT_TRUE(x >= v[0] && x <= v[0] + v[2] && y >= v[1] && y <= v[1] + v[3])
+              << "\"" << t.text().get() << "\" reaches " << x << ", " << y;
+        }
+      if (std::string(t.text().get()).find("   ") != std::string::npos) {
+        EXPECT_STREQ(t.attribute("xml:space").value(), "preserve") << t.text().get();
+      }
+    }
+  }
+  EXPECT_GT(drawings, 20);
+}
+
 TEST(RenderSheet, DegenerateInputStillGivesAValidDrawing) {
   // a layout without plate or parts, and a part whose name holds bytes XML
   // cannot carry: the drawings stay well-formed and render

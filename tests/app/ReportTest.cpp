@@ -95,6 +95,13 @@ TEST(ReportCommand, APlannerFindsTotalsPartListsUserDataAndCompensation) {
             std::string::npos);
   EXPECT_NE(jobHtml.find("<td class=\"compensation\">outer 0.15, inner 0.1, style"), std::string::npos);
   EXPECT_NE(jobHtml.find("<dt>Density</dt><dd>7.85 kg/dm&sup3;</dd>"), std::string::npos);
+  // before it is nested the ticket's report says so: no placed column of zeros, no empty sheet page
+  EXPECT_NE(jobHtml.find("<p class=\"not-nested\" id=\"not-nested\">Nothing is nested yet"), std::string::npos);
+  EXPECT_EQ(jobHtml.find("Placed (pcs)"), std::string::npos);
+  EXPECT_EQ(jobHtml.find("class=\"short\""), std::string::npos);
+  EXPECT_EQ(jobHtml.find("<section class=\"sheet\""), std::string::npos);
+  EXPECT_NE(jobHtml.find("<span class=\"job\">Order 2026-0457 M\u00fcller GmbH, machine frame</span>"),
+            std::string::npos);
 
   // the session: the totals, and per sheet its figures and its part list, one row per origin part
   const std::string session = dir + "/session.html";
@@ -113,6 +120,21 @@ TEST(ReportCommand, APlannerFindsTotalsPartListsUserDataAndCompensation) {
                                   totals["pierces"].get<long long>())),
             std::string::npos);
   EXPECT_NE(html.find("<dt>Density</dt><dd>8 kg/dm&sup3;</dd>"), std::string::npos);
+  // every page says what it is: the summary and each sheet
+  const std::size_t pages = doc["results"].size() + 1;
+  std::size_t heads = 0;
+  for (std::size_t h = html.find("<div class=\"page-head\">"); h != std::string::npos;
+       h = html.find("<div class=\"page-head\">", h + 1)) {
+    ++heads;
+    const std::string head = html.substr(h, html.find("</div>", h) - h);
+    EXPECT_NE(head.find("<span class=\"job\">Job 2026-118 S235JR 3mm</span><span class=\"material\">S235JR, 3 mm</span>"),
+              std::string::npos) << head;
+    EXPECT_NE(head.find(fmt::format("page {} of {}", heads, pages)), std::string::npos) << head;
+  }
+  EXPECT_EQ(heads, pages);
+  for (const char* row : {"<dt>Cut-up lines</dt>", "<dt>Cutting time</dt><dd><span class=\"cutting-time\">",
+                          "<span class=\"used-utilisation\">", "<th class=\"number\">Area (mm&sup2;)</th>"})
+    EXPECT_NE(html.find(row), std::string::npos) << row;
   std::size_t at = 0;
   for (const auto& result : doc["results"]) {
     at = html.find("<section class=\"sheet\"", at);
