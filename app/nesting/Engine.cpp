@@ -110,6 +110,32 @@ libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun, ClipperLib::cInt
   return placement;
 }
 
+// The engine puts a sheet's first part as it is turned, trying no other
+// orientation: ten 400 x 300 parts on a 1000 x 500 sheet went two to the
+// sheet as drawn where three fit turned by 90 degrees. So under the edge
+// objective the first part is turned first to the orientation the objective
+// likes best in the sheet's corner (the narrowest, so the pile starts
+// against the left edge); ties keep the earlier orientation.
+void TurnForAnEmptySheet(EngineItem& AItem, const TEngineRun& ARun) {
+  if (ARun.Objective != TPlacementObjective::Edge) return;
+  const double width = ARun.Width * EngineScale, height = ARun.Height * EngineScale;
+  double best = std::numeric_limits<double>::infinity();
+  double turn = 0.0;
+  for (const double r : ARun.Rotations) {
+    EngineItem probe(AItem.rawShape());
+    probe.rotation(libnest2d::Radians(r));
+    const libnest2d::Box box = probe.boundingBox();
+    const double w = static_cast<double>(box.width()), h = static_cast<double>(box.height());
+    const double score = w <= width && h <= height ? ARun.Edge(0.0, 0.0, w, h, width, height)
+                                                   : std::numeric_limits<double>::infinity();
+    if (score < best - 1e-12) {
+      best = score;
+      turn = r;
+    }
+  }
+  AItem.rotation(libnest2d::Radians(turn));
+}
+
 }  // namespace
 
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun) {
@@ -162,6 +188,7 @@ std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, 
                         area >= ARun.FailedShare * failed;
       bool ok = false;
       try {
+        if (!skip && empty) TurnForAnEmptySheet(items[i], ARun);
         ok = !skip && window.Pack(items[i]);
       } catch (...) {
         // The time bound ended this placement (the engine's optimiser passes

@@ -499,6 +499,18 @@ TEST(NestTest, IdenticalSheetsAreMergedIntoOneLayout) {
   EXPECT_EQ(Placed(*doc.NestResults().GetResult(0)).size(), 4u);
 }
 
+TEST(NestTest, TheFirstPartOfASheetIsTurnedWhereThatFitsMore) {
+  // three fit a sheet turned by 90 degrees, two as drawn
+  for (const auto& [rotations, sheets] : {std::pair{4, 4u}, std::pair{2, 5u}, std::pair{1, 5u}}) {
+    host::TCADNestDocument doc;
+    AddRect(doc, "Panel", 400, 300, 10);
+    AddPlate(doc, 1000, 500, 10, 2.0, 0.0);
+    const TNestOutcome outcome = NestAndCheck(doc, Quick(rotations, 1));
+    EXPECT_TRUE(outcome.Plan.Unplaced.empty());
+    EXPECT_EQ(outcome.Plan.Sheets.size(), sheets) << rotations << " rotations";
+  }
+}
+
 TEST(NestTest, RotationsAreEvenlySpaced) {
   host::TCADNestDocument doc;
   AddRect(doc, "Bar", 80, 10, 12);
