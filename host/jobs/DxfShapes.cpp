@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -157,8 +158,12 @@ class TConverter {
   // A drawing's 3D entities lying flat are read flattened; one whose heights
   // differ is said.
   void Heights(const TDxfEntity& AEntity, const std::string& ALayer, double AFrom, double ATo) {
+    auto text = [](double AValue) {
+      char out[32];
+      return std::string(out, std::to_chars(out, out + sizeof out, AValue).ptr);
+    };
     if (ATo - AFrom > 1e-9)
-      Problem(AEntity, ALayer, "its points lie at heights from " + std::to_string(AFrom) + " to " + std::to_string(ATo) +
+      Problem(AEntity, ALayer, "its points lie at heights from " + text(AFrom) + " to " + text(ATo) +
                                    "; flattened onto the XY plane");
   }
 

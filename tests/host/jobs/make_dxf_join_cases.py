@@ -132,6 +132,11 @@ write("flat_3d_polyline",
 write("tilted_3d_polyline",
       [lambda msp: msp.add_polyline3d([(0, 0, 0), (80, 0, 1), (80, 40, 2), (0, 40, 1)], close=True, dxfattribs=CUT)],
       {"contours": 1, "outer": 1, "area": 3200, "tol": 1e-6,
-       "warnings": ["its points lie at heights from 0.000000 to 2.000000; flattened onto the XY plane"]})
+       "warnings": ["its points lie at heights from 0 to 2; flattened onto the XY plane"]})
+
+write("tilted_3d_line",
+      [lambda msp: msp.add_line((0, 0, 0), (40, 0, 3), dxfattribs=CUT), line((40, 0), (40, 30)), line((40, 30), (0, 0))],
+      {"contours": 1, "outer": 1, "area": 600, "tol": 1e-6,
+       "warnings": ["its points lie at heights from 0 to 3; flattened onto the XY plane"]})
 
 json.dump(cases, sys.stdout)
