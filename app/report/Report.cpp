@@ -79,7 +79,7 @@ std::string CssString(const std::string& AText) {
     if (n == 1 && (std::isalnum(c) != 0 || c == ' '))
       out += static_cast<char>(c);
     else
-      out += fmt::format("\\{:06x}", code);
+      out += fmt::format("\\{:06x} ", code);  // the blank ends the escape, so a blank after it stays
     i += n;
   }
   return out + "\"";

@@ -132,6 +132,9 @@ TEST(ReportCommand, APlannerFindsTotalsPartListsUserDataAndCompensation) {
     EXPECT_NE(head.find(fmt::format("page {} of {}", heads, pages)), std::string::npos) << head;
   }
   EXPECT_EQ(heads, pages);
+  // the printed foot names the job too, every mark an escape ended by a blank
+  EXPECT_NE(html.find("@bottom-left { content: \"Job 2026\\00002d 118 S235JR 3mm \\0000b7  S235JR 3 mm \\0000b7  20"),
+            std::string::npos);
   for (const char* row : {"<dt>Cut-up lines</dt>", "<dt>Cutting time</dt><dd><span class=\"cutting-time\">",
                           "<span class=\"used-utilisation\">", "<th class=\"number\">Area (mm&sup2;)</th>"})
     EXPECT_NE(html.find(row), std::string::npos) << row;
