@@ -115,12 +115,12 @@ TLabelSpot SpotOnMaterial(const TPlacedMask& APart, std::size_t AGlyphs, double 
 
 }  // namespace
 
-TMaterialMask::TMaterialMask(const host::TGksShapes& AShapes) {
+TMaterialMask::TMaterialMask(const host::TGksShapes& AShapes, double AMinCell) {
   const host::TRect2D b = AShapes.GetBounds();
   if (b.Empty) return;
   const double side = std::max(b.Width(), b.Height());
   if (!(side > 0.0) || !std::isfinite(side)) return;
-  FCell = side / MaskCells;
+  FCell = std::max(side / MaskCells, std::isfinite(AMinCell) ? AMinCell : 0.0);
   const std::vector<cutting::TContour> contours = cutting::ClosedContours(AShapes, host::TMatrix2D(), FCell / 4.0);
   if (contours.empty()) return;
   host::TRect2D bounds;
@@ -134,22 +134,32 @@ TMaterialMask::TMaterialMask(const host::TGksShapes& AShapes) {
   FRows = static_cast<int>(std::ceil(bounds.Height() / FCell)) + 2;
   const auto columns = static_cast<std::size_t>(FColumns), rows = static_cast<std::size_t>(FRows);
 
-  // which grid corners lie inside an odd number of contours, a row at a time
-  std::vector<char> inside((columns + 1) * (rows + 1), 0);
-  std::vector<double> crossings;
-  for (std::size_t j = 0; j <= rows; ++j) {
-    const double y = FOrigin.Y + static_cast<double>(j) * FCell;
-    crossings.clear();
-    for (const cutting::TContour& c : contours)
-      for (std::size_t i = 0, k = c.Points.size() - 1; i < c.Points.size(); k = i++) {
-        const host::TPoint2D& p = c.Points[i];
-        const host::TPoint2D& q = c.Points[k];
-        if ((p.Y > y) != (q.Y > y)) crossings.push_back(p.X + (y - p.Y) * (q.X - p.X) / (q.Y - p.Y));
+  // which grid corners lie inside an odd number of contours: each edge adds
+  // its crossings to the rows of corners it spans, then each row is filled
+  // between pairs of crossings
+  std::vector<std::vector<double>> crossings(rows + 1);
+  for (const cutting::TContour& c : contours)
+    for (std::size_t i = 0, k = c.Points.size() - 1; i < c.Points.size(); k = i++) {
+      const host::TPoint2D& p = c.Points[i];
+      const host::TPoint2D& q = c.Points[k];
+      if (p.Y == q.Y) continue;
+      const double low = std::min(p.Y, q.Y), high = std::max(p.Y, q.Y);
+      // the rows y with low <= y < high: the half-open rule counts a vertex on a row once
+      const double first = std::max(std::ceil((low - FOrigin.Y) / FCell), 0.0);
+      for (double j = first; j <= static_cast<double>(rows); ++j) {
+        const double y = FOrigin.Y + j * FCell;
+        if (y >= high) break;
+        if ((p.Y > y) != (q.Y > y))
+          crossings[static_cast<std::size_t>(j)].push_back(p.X + (y - p.Y) * (q.X - p.X) / (q.Y - p.Y));
       }
-    std::sort(crossings.begin(), crossings.end());
-    for (std::size_t n = 0; n + 1 < crossings.size(); n += 2) {
-      const double from = std::ceil((crossings[n] - FOrigin.X) / FCell);
-      const double to = std::floor((crossings[n + 1] - FOrigin.X) / FCell);
+    }
+  std::vector<char> inside((columns + 1) * (rows + 1), 0);
+  for (std::size_t j = 0; j <= rows; ++j) {
+    std::vector<double>& row = crossings[j];
+    std::sort(row.begin(), row.end());
+    for (std::size_t n = 0; n + 1 < row.size(); n += 2) {
+      const double from = std::ceil((row[n] - FOrigin.X) / FCell);
+      const double to = std::floor((row[n + 1] - FOrigin.X) / FCell);
       for (double i = std::max(from, 0.0); i <= std::min(to, static_cast<double>(columns)); ++i)
         inside[j * (columns + 1) + static_cast<std::size_t>(i)] = 1;
     }
@@ -245,7 +255,8 @@ std::vector<TPlacedLabel> PlaceLabels(const host::TCADNestDocument& ADocument, c
     const std::optional<host::TMatrix2D> inverse = Inverse(g.Matrix);
     if (!g.Shapes || !inverse) continue;
     std::unique_ptr<TMaterialMask>& mask = masks[g.Shapes];
-    if (!mask) mask = std::make_unique<TMaterialMask>(*g.Shapes);
+    // a cell a sixteenth of the least label's size tells its spot well enough
+    if (!mask) mask = std::make_unique<TMaterialMask>(*g.Shapes, ASizes.Smallest / 16.0);
     if (mask->Known()) placed[i].Mask = mask.get();
     placed[i].Inverse = *inverse;
   }

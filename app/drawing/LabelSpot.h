@@ -31,7 +31,9 @@ struct TLabelSpot {
 // none), to touch material, or to be clear of it.
 class TMaterialMask {
  public:
-  explicit TMaterialMask(const host::TGksShapes& AShapes);
+  // The mask of AShapes, its cells at most 128 along the longer side and at
+  // least AMinCell wide.
+  TMaterialMask(const host::TGksShapes& AShapes, double AMinCell);
 
   // Whether the mask holds any contour.
   bool Known() const { return FColumns > 0; }
