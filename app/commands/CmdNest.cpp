@@ -28,6 +28,7 @@ struct TNestArgs {
   nesting::TNestOptions Options;
   double RemnantPercent = nesting::DefaultRemnantShare * 100.0;
   std::string Objective = "edge";
+  std::string Plates = "best";
   bool Partial = false;
 };
 
@@ -120,6 +121,8 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_option("--objective", args->Objective, "Placement objective: edge (toward one edge) or engine "
                                                   "(the engine's own, around the centre)")
       ->check(CLI::IsMember({"edge", "engine"}));
+  cmd->add_option("--plates", args->Plates, "Plates taken first: best (the least plate area) or order (table order)")
+      ->check(CLI::IsMember({"best", "order"}));
   cmd->add_flag("--partial", args->Partial,
                 "Write the nest even when copies could not be placed (they are warnings; else exit 1, nothing written)");
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)");
@@ -142,6 +145,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     options.Threads = host::WorkerThreads();
     options.Objective =
         args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
+    options.Plates = args->Plates == "order" ? nesting::TPlateChoice::Order : nesting::TPlateChoice::Best;
     options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
     nesting::TNestOutcome outcome;
     try {
@@ -165,6 +169,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     // a format without layouts (or parts, plates) is written all the same, and says what it left out
     AContext.Warn(ConversionLosses(*opened.Document, args->Out));
     fmt::print("{}\n", summary);
+    for (const std::string& r : outcome.Plan.PlateReasons) fmt::print("  {}\n", OneLine(r));
     PrintSheets(*opened.Document);
     fmt::print("{} -> {} (written by {})\n", OneLine(args->In), OneLine(args->Out), writer);
   });

@@ -31,6 +31,7 @@ struct TUnplaced {
 struct TNestPlan {
   std::vector<TPlannedSheet> Sheets;  // grouped by plate, in plate order
   std::vector<TUnplaced> Unplaced;
+  std::vector<std::string> PlateReasons;  // why each plate used was taken, a line each
   int Attempts = 0;       // orderings tried to the end
   bool TimedOut = false;  // the time bound ended the search
   double Seconds = 0.0;

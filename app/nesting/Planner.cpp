@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -71,7 +73,7 @@ std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const st
 // One attempt: its copies, in its order, go plate after plate to the
 // engine; what a plate's sheets do not take goes on to the next plate.
 TAttempt RunAttempt(const TNestJob& AJob, TOrdering AOrdering, const std::vector<double>& AAngles,
-                    const TNestOptions& AOptions, const std::function<bool()>& AStop) {
+                    const TNestOptions& AOptions, const std::vector<int>& APlates, const std::function<bool()>& AStop) {
   TAttempt attempt;
   attempt.Ordering = std::move(AOrdering);
   // part index of each copy still to place, in order
@@ -79,7 +81,8 @@ TAttempt RunAttempt(const TNestJob& AJob, TOrdering AOrdering, const std::vector
 
   bool stopped = false;
   double lastLengths = 0.0;
-  for (std::size_t pl = 0; pl < AJob.Plates.size() && !waiting.empty() && !stopped; ++pl) {
+  for (std::size_t o = 0; o < APlates.size() && !waiting.empty() && !stopped; ++o) {
+    const std::size_t pl = static_cast<std::size_t>(APlates[o]);
     const TJobPlate& plate = AJob.Plates[pl];
     const host::TRect2D usable = UsableArea(plate);
     if (usable.Width() <= 0.0 || usable.Height() <= 0.0) continue;
@@ -175,6 +178,66 @@ std::string ProgressLine(const TAttempt& AAttempt, int ANumber, double ASeconds,
   return AFirst ? line : line + ": the best so far";
 }
 
+
+double PlateArea(const TJobPlate& APlate) { return APlate.Bounds.Width() * APlate.Bounds.Height(); }
+
+// The plate area and the sheets a plan uses.
+std::pair<double, int> Material(const TNestJob& AJob, const TNestPlan& APlan) {
+  double area = 0.0;
+  for (const TPlannedSheet& s : APlan.Sheets) area += PlateArea(AJob.Plates[static_cast<std::size_t>(s.Plate)]);
+  return {area, static_cast<int>(APlan.Sheets.size())};
+}
+
+std::string MaterialText(const TNestJob& AJob, const TNestPlan& APlan) {
+  const auto [area, sheets] = Material(AJob, APlan);
+  return fmt::format("{} sheet{}, {:.2f} m2 of plate{}", sheets, sheets == 1 ? "" : "s", area / 1e6,
+                     APlan.Unplaced.empty() ? "" : ", not every copy placed");
+}
+
+// The plates in the order a nest takes them, and with ABest the first
+// attempt made with each plate first (the others after it in table order):
+// the one that places the most copies on the least plate area, then the
+// fewest sheets, goes first. AReasons says why; AFirst keeps that attempt.
+std::vector<int> ChoosePlates(const TNestJob& AJob, const std::vector<double>& AAngles, const TNestOptions& AOptions,
+                              const std::function<bool()>& AStop, std::vector<std::string>& AReasons,
+                              std::optional<TAttempt>& AFirst) {
+  std::vector<int> table(AJob.Plates.size());
+  std::iota(table.begin(), table.end(), 0);
+  if (AOptions.Plates != TPlateChoice::Best || table.size() < 2) return table;
+  struct TTrial {
+    std::vector<int> Plates;
+    TAttempt Attempt;
+  };
+  std::vector<TTrial> trials;
+  for (const int p : table) {
+    std::vector<int> order{p};
+    for (const int q : table)
+      if (q != p) order.push_back(q);
+    TAttempt a = RunAttempt(AJob, AttemptOrdering(AJob, 0, AOptions.Seed), AAngles, AOptions, order, AStop);
+    trials.push_back({std::move(order), std::move(a)});
+    if (AStop()) break;
+  }
+  auto key = [&AJob](const TTrial& T) {
+    const auto [area, sheets] = Material(AJob, T.Attempt.Plan);
+    return std::tuple{std::get<0>(T.Attempt.Score), area, sheets};
+  };
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < trials.size(); ++i)
+    if (trials[i].Attempt.Finished && (!trials[best].Attempt.Finished || key(trials[i]) < key(trials[best]))) best = i;
+  const std::string name = AJob.Plates[static_cast<std::size_t>(trials[best].Plates[0])].Plate->GetName();
+  std::string against;
+  for (std::size_t i = 0; i < trials.size(); ++i)
+    if (i != best)
+      against += fmt::format("{}\"{}\" first: {}", against.empty() ? "" : "; ",
+                             AJob.Plates[static_cast<std::size_t>(trials[i].Plates[0])].Plate->GetName(),
+                             MaterialText(AJob, trials[i].Attempt.Plan));
+  AReasons.push_back(fmt::format("plate \"{}\" taken first: the job on it takes the least plate ({}; {})", name,
+                                 MaterialText(AJob, trials[best].Attempt.Plan), against));
+  std::vector<int> order = trials[best].Plates;
+  AFirst = std::move(trials[best].Attempt);
+  return order;
+}
+
 }  // namespace
 
 int TNestPlan::PlacedCount() const {
@@ -215,6 +278,11 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
 
   // with no copy that has an area, or no plate, one attempt says it all
   const bool searchable = !AJob.Plates.empty() && !CopyOrder(AJob, 0, AOptions.Seed).empty();
+  std::vector<std::string> plateReasons;
+  std::optional<TAttempt> firstAttempt;
+  TNestOptions choice = AOptions;
+  if (!searchable) choice.Plates = TPlateChoice::Order;
+  const std::vector<int> plates = ChoosePlates(AJob, angles, choice, stop, plateReasons, firstAttempt);
   TAttempt best;
   bool haveBest = false;
   // where the search goes on from, and for how many rounds its score stayed
@@ -238,7 +306,8 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
       orderings.push_back(first + k < FirstNeighbourAttempt ? AttemptOrdering(AJob, first + k, AOptions.Seed)
                                                             : Neighbour(AJob, current, first + k, AOptions.Seed));
     host::ParallelFor(static_cast<std::size_t>(count), threads, [&](std::size_t k) {
-      round[k] = RunAttempt(AJob, std::move(orderings[k]), angles, AOptions, stop);
+      if (first == 0 && firstAttempt) round[k] = std::move(*firstAttempt);  // made while choosing the plates
+      else round[k] = RunAttempt(AJob, std::move(orderings[k]), angles, AOptions, plates, stop);
     });
     lastRound = Clock::now() - roundStart;
     const bool roundFinished =
@@ -278,6 +347,21 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     if (!roundFinished || !searchable) break;
   }
   best.Plan.Attempts = finished;
+  best.Plan.PlateReasons = std::move(plateReasons);
+  {  // the plates after the first: what the ones before did not take
+    std::set<int> used;
+    for (const TPlannedSheet& s : best.Plan.Sheets) used.insert(s.Plate);
+    bool firstUsed = !best.Plan.PlateReasons.empty();
+    for (std::size_t o = 0; o < plates.size(); ++o) {
+      if (!used.count(plates[o])) continue;
+      const std::string name = AJob.Plates[static_cast<std::size_t>(plates[o])].Plate->GetName();
+      if (o == 0 && firstUsed) continue;
+      best.Plan.PlateReasons.push_back(o == 0 ? fmt::format("plate \"{}\" taken first: the first in the table", name)
+                                              : fmt::format("plate \"{}\" taken next: for what the plates before it "
+                                                            "did not take",
+                                                            name));
+    }
+  }
   best.Plan.TimedOut = best.Plan.TimedOut || late;
   best.Plan.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return best.Plan;

@@ -11,6 +11,12 @@
 
 namespace app::inline nesting {
 
+// Which plates a nest takes first.
+enum class TPlateChoice {
+  Best,   // the one with which the first attempt uses the least plate area (then the fewest sheets)
+  Order,  // the plate table's order
+};
+
 struct TNestOptions {
   double Seconds = 10.0;  // the time bound of the whole search
   int Rotations = 4;      // evenly spaced orientations; 1 = as drawn
@@ -18,6 +24,7 @@ struct TNestOptions {
   int Threads = 1;        // attempts run side by side
   int Attempts = 0;       // the most orders to try; 0 = as many as the time allows
   TPlacementObjective Objective = TPlacementObjective::Edge;
+  TPlateChoice Plates = TPlateChoice::Best;
   std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h)
   std::function<void(const std::string&)> Progress;  // one line per attempt that betters the best so far
 };

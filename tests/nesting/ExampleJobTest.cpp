@@ -42,10 +42,11 @@ TEST(ExampleJobTest, NestsEveryPartAndDrawsTheSheets) {
   ASSERT_EQ(doc.NestResults().GetCount(), 1);
   const host::TGksNestResult& sheet = *doc.NestResults().GetResult(0);
   const host::TDocumentFigures figures = host::DocumentFigures(doc);
-  EXPECT_GT(figures.Sheets[0].Utilisation(), 0.10);
-  // a small job on a large sheet: most of it is kept as a remnant
+  // of its two plate sizes the smaller, listed second, takes the job whole
+  EXPECT_EQ(sheet.GetPlate(), doc.NestPlates().GetPlate(1));
+  EXPECT_GT(figures.Sheets[0].Utilisation(), 0.35);
   ASSERT_EQ(figures.Sheets[0].Remnants.size(), 1u);
-  EXPECT_GT(figures.Sheets[0].Remnants[0].Area, 0.5 * figures.Sheets[0].PlateArea);
+  EXPECT_GT(figures.Sheets[0].Remnants[0].Area, 0.3 * figures.Sheets[0].PlateArea);
   app::WriteSvgFile(std::string(NESTIO_TEST_BINARY_DIR) + "/example-job-sheet-1.svg", app::SheetSvg(doc, sheet, 0));
 }
 

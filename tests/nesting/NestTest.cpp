@@ -412,6 +412,24 @@ TEST(NestTest, PlatesAreUsedInOrderUpToTheirAmount) {
   EXPECT_NE(outcome.Plan.Unplaced[0].Reason.find("no room left"), std::string::npos);
 }
 
+TEST(NestTest, BestPlatesTakeTheLeastMaterialOrderKeepsTheTable) {
+  for (const auto plates : {app::nesting::TPlateChoice::Best, app::nesting::TPlateChoice::Order}) {
+    host::TCADNestDocument doc;
+    AddRect(doc, "Block", 90, 90, 8);  // one 400 x 200 sheet holds all eight
+    host::TGksNestPlate* large = AddPlate(doc, 1200, 600, 1, 2.0, 0.0);
+    host::TGksNestPlate* small = AddPlate(doc, 400, 200, 2, 2.0, 0.0);
+    TNestOptions o = Quick(1, 1);
+    o.Plates = plates;
+    const TNestOutcome outcome = NestAndCheck(doc, o);
+    ASSERT_EQ(doc.NestResults().GetCount(), 1);
+    const bool best = plates == app::nesting::TPlateChoice::Best;
+    EXPECT_EQ(doc.NestResults().GetResult(0)->GetPlate(), best ? small : large);
+    ASSERT_FALSE(outcome.Plan.PlateReasons.empty());
+    EXPECT_NE(outcome.Plan.PlateReasons[0].find(best ? "the least plate" : "the first in the table"), std::string::npos)
+        << outcome.Plan.PlateReasons[0];
+  }
+}
+
 TEST(NestTest, WhatFitsNowhereIsReportedWithItsReason) {
   host::TCADNestDocument doc;
   AddRect(doc, "Too long", 500, 20, 2);
