@@ -84,8 +84,9 @@ std::string Summary(const nesting::TNestPlan& APlan, long long ARequired, int AL
 void PrintSheets(const host::TCADNestDocument& ADocument) {
   const host::TDocumentFigures figures = host::DocumentFigures(ADocument);
   for (const host::TSheetFigures& s : figures.Sheets) {
-    fmt::print("  sheet {}: {} x{}, {}, utilisation {:.1f} %", s.Index + 1, OneLine(s.PlateName), s.Plates,
-               Counted(s.PartCount, "part"), s.Utilisation() * 100.0);
+    fmt::print("  sheet {}: {} x{}, {}, utilisation {:.1f} % of the sheet, {:.1f} % of the used length", s.Index + 1,
+               OneLine(s.PlateName), s.Plates, Counted(s.PartCount, "part"), s.Utilisation() * 100.0,
+               s.UsedUtilisation() * 100.0);
     for (const host::TRemnantFigures& r : s.Remnants) fmt::print(", remnant {:g} x {:g}", r.Width, r.Height);
     fmt::print("\n");
   }
