@@ -16,6 +16,10 @@ namespace {
 // How often the outermost loops are taken off what is left (loops that touch
 // loops inside them take one round each); what is left after that stays open.
 constexpr int MaxLoopRounds = 64;
+// How many distinct places of one cell (half the join tolerance wide) are
+// compared with a neighbouring cell's: drawings have a few; thousands of
+// distinct ends within a hundredth of a millimetre are a hostile file's.
+constexpr std::size_t MaxCellPlaces = 256;
 
 struct TUnion {
   std::vector<std::size_t> Parent;
@@ -48,8 +52,14 @@ std::vector<std::size_t> EndNodes(const std::vector<TPoint2D>& AEnds, double ATo
   std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>> cells;
   for (std::size_t i = 0; i < AEnds.size(); ++i) cells[key(AEnds[i])].push_back(i);
   TUnion u(AEnds.size());
-  for (const auto& [at, ends] : cells)
+  for (auto& [at, ends] : cells) {
     for (const std::size_t e : ends) u.Join(ends.front(), e);
+    // one end of each place is enough to compare with the neighbours
+    std::sort(ends.begin(), ends.end(), [&](std::size_t a, std::size_t b) { return Lower(AEnds[a], AEnds[b]); });
+    ends.erase(std::unique(ends.begin(), ends.end(), [&](std::size_t a, std::size_t b) { return AEnds[a] == AEnds[b]; }),
+               ends.end());
+    if (ends.size() > MaxCellPlaces) ends.resize(MaxCellPlaces);
+  }
   for (const auto& [at, ends] : cells)
     for (std::int64_t dx = -2; dx <= 2; ++dx)
       for (std::int64_t dy = -2; dy <= 2; ++dy) {
