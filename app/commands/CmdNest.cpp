@@ -14,6 +14,7 @@
 #include "app/documents/Documents.h"
 #include "app/documents/SaveCheck.h"
 #include "app/nesting/Nest.h"
+#include "app/views/DocumentJson.h"
 #include "host/core/App.h"
 #include "host/core/Parallel.h"
 #include "host/core/Texts.h"
@@ -30,7 +31,11 @@ struct TNestArgs {
   std::string Objective = "edge";
   std::string Plates = "best";
   bool Partial = false;
+  bool Json = false;
 };
+
+// The version of the layout of `nest --json`, its "schema" member.
+constexpr int NestSchema = 1;
 
 // "1 sheet", "2 sheets"
 std::string Counted(long long ACount, const char* AWord) {
@@ -92,6 +97,51 @@ void PrintSheets(const host::TCADNestDocument& ADocument) {
   }
 }
 
+// The result as one object (docs/cli.md): what was placed of what was
+// asked, each layout's figures, why each plate was taken, what was left out.
+views::TJson ResultJson(const TNestArgs& AArgs, const host::TCADNestDocument& ADocument,
+                        const nesting::TNestOutcome& AOutcome, const TCopies& ACopies, const std::string& AWriter) {
+  const nesting::TNestPlan& plan = AOutcome.Plan;
+  views::TJson layouts = views::TJson::array();
+  for (const host::TSheetFigures& s : host::DocumentFigures(ADocument).Sheets) {
+    views::TJson remnants = views::TJson::array();
+    for (const host::TRemnantFigures& r : s.Remnants) remnants.push_back({{"width", r.Width}, {"height", r.Height}});
+    layouts.push_back({{"plate", s.PlateName},
+                       {"amount", s.Plates},
+                       {"parts", s.PartCount},
+                       {"utilisation", s.Utilisation()},
+                       {"usedLengthUtilisation", s.UsedUtilisation()},
+                       {"remnants", remnants}});
+  }
+  views::TJson unplaced = views::TJson::array();
+  for (const nesting::TUnplaced& u : plan.Unplaced)
+    unplaced.push_back({{"part", AOutcome.Job.Parts[static_cast<std::size_t>(u.Part)].Part->GetName()},
+                        {"count", u.Count},
+                        {"reason", u.Reason}});
+  if (ACopies.LeftOut > 0)
+    unplaced.push_back({{"part", nullptr},
+                        {"count", ACopies.LeftOut},
+                        {"reason", "left out of the job at load (the template gave no shape)"}});
+  return {{"schema", NestSchema},
+          {"file", AArgs.In},
+          {"output", AArgs.Out},
+          {"written", !AWriter.empty()},
+          {"writer", AWriter.empty() ? views::TJson(nullptr) : views::TJson(AWriter)},
+          {"placed", plan.PlacedCount()},
+          {"required", ACopies.Required},
+          {"sheets", plan.Sheets.size()},
+          {"attempts", plan.Attempts},
+          {"seconds", plan.Seconds},
+          {"timeLimitReached", plan.TimedOut},
+          {"plateReasons", plan.PlateReasons},
+          {"layouts", layouts},
+          {"unplaced", unplaced}};
+}
+
+void PrintJson(const views::TJson& AJson) {
+  fmt::print("{}\n", AJson.dump(2, ' ', false, views::TJson::error_handler_t::replace));
+}
+
 std::string Joined(const std::vector<std::string>& ALines) {
   std::string out;
   for (const std::string& l : ALines) out += (out.empty() ? "" : "; ") + l;
@@ -124,6 +174,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
       ->check(CLI::IsMember({"edge", "engine"}));
   cmd->add_option("--plates", args->Plates, "Plates taken first: best (the least plate area) or order (table order)")
       ->check(CLI::IsMember({"best", "order"}));
+  cmd->add_flag("--json", args->Json, "Print the result as one JSON object (schema in docs/cli.md)");
   cmd->add_flag("--partial", args->Partial,
                 "Write the nest even when copies could not be placed (they are warnings; else exit 1, nothing written)");
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)");
@@ -160,6 +211,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     // an incomplete nest is a failure unless asked for: nothing is written
     const bool complete = outcome.Plan.PlacedCount() == copies.Required;
     if (!complete && (!args->Partial || outcome.Plan.PlacedCount() == 0 || AContext.Strict)) {
+      if (args->Json) PrintJson(ResultJson(*args, *opened.Document, outcome, copies, ""));
       const std::string what = outcome.Plan.PlacedCount() == 0 ? "no part could be nested" : summary;
       throw std::runtime_error(
           fmt::format("{}: {}: {}{}", args->In, what, Joined(unplaced),
@@ -169,6 +221,10 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     const std::string writer = SaveDocument(*opened.Document, args->Out);
     // a format without layouts (or parts, plates) is written all the same, and says what it left out
     AContext.Warn(ConversionLosses(*opened.Document, args->Out));
+    if (args->Json) {
+      PrintJson(ResultJson(*args, *opened.Document, outcome, copies, writer));
+      return;
+    }
     fmt::print("{}\n", summary);
     for (const std::string& r : outcome.Plan.PlateReasons) fmt::print("  {}\n", OneLine(r));
     PrintSheets(*opened.Document);

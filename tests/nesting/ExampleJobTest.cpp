@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/documents/Documents.h"
 #include "app/drawing/SheetDrawing.h"
 #include "app/drawing/SvgDrawing.h"
@@ -153,6 +155,20 @@ TEST(ExampleJobTest, NestCommand) {
   EXPECT_NE(partial.Out.find("1 of 6 copies placed on 1 sheet"), std::string::npos) << partial.Out;
   EXPECT_NE(partial.Err.find("warning: 2 x \"A\" not placed: larger than every plate"), std::string::npos) << partial.Err;
   EXPECT_TRUE(std::filesystem::exists(tinyOut));
+
+  // --json: the same result as one object
+  const tests::TCliResult json = tests::RunCli(base + " --partial --json");
+  EXPECT_EQ(json.ExitCode, 0) << json.Err;
+  const auto result = nlohmann::json::parse(json.Out);
+  EXPECT_EQ(result["schema"], 1);
+  EXPECT_EQ(result["placed"], 1);
+  EXPECT_EQ(result["required"], 6);
+  EXPECT_EQ(result["written"], true);
+  ASSERT_EQ(result["unplaced"].size(), 2u);
+  EXPECT_EQ(result["unplaced"][0]["part"], "A");
+  EXPECT_TRUE(result["unplaced"][1]["part"].is_null());
+  ASSERT_EQ(result["layouts"].size(), 1u);
+  EXPECT_GT(result["layouts"][0]["usedLengthUtilisation"].get<double>(), result["layouts"][0]["utilisation"].get<double>());
 
   // a format that holds no layouts is written, saying what it leaves out
   const tests::TCliResult drawing = tests::RunCli(nestTiny(dir + "/tiny.lxds") + " --partial");
