@@ -351,5 +351,50 @@ TEST(ContourJoin, ChainsInAnyDirectionAndOrder) {
   EXPECT_NE(dynamic_cast<const TGksCircle*>(out.GetShape(1)), nullptr);
 }
 
+TEST(ContourJoin, LoopsComeFirstWhereMoreThanTwoEndsMeet) {
+  using TLines = std::vector<std::pair<TPoint2D, TPoint2D>>;
+  const TLines square = {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}};
+  auto with = [&](TLines AMore) {
+    AMore.insert(AMore.begin(), square.begin(), square.end());
+    return AMore;
+  };
+  const struct {
+    const char* Case;
+    TLines Lines;
+    std::vector<double> Areas;  // of the closed contours, largest first
+    int Open;
+  } cases[] = {
+      // a triangle inside touching the square's corner: two loops
+      {"hole touching the outline", with({{{0, 0}, {5, 2}}, {{5, 2}, {2, 5}}, {{2, 5}, {0, 0}}}), {100, 10.5}, 0},
+      // a second square sharing an edge: the outline of both, the shared edge open
+      {"two squares, one edge", with({{{10, 0}, {20, 0}}, {{20, 0}, {20, 10}}, {{20, 10}, {10, 10}}}), {200}, 1},
+      // two squares touching at a corner: two loops
+      {"figure eight", with({{{10, 10}, {20, 10}}, {{20, 10}, {20, 20}}, {{20, 20}, {10, 20}}, {{10, 20}, {10, 10}}}),
+       {100, 100}, 0},
+      // a line from a corner into the middle and a tail outside: both stay open
+      {"lines hanging off", with({{{0, 0}, {5, 5}}, {{10, 10}, {15, 15}}}), {100}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    for (const bool reversed : {false, true}) {
+      TGksShapes in, out;
+      TLines lines = c.Lines;
+      if (reversed) std::reverse(lines.begin(), lines.end());
+      for (const auto& [a, b] : lines) in.Add(std::make_unique<TGksLine>(reversed ? b : a, reversed ? a : b));
+      jobs::JoinOpenContours(in, jobs::DxfJoinTolerance, out);
+      std::vector<double> areas;
+      int open = 0;
+      for (const auto& s : out) {
+        if (s->IsClosed()) areas.push_back(s->Area());
+        else ++open;
+      }
+      std::sort(areas.rbegin(), areas.rend());
+      ASSERT_EQ(areas.size(), c.Areas.size());
+      for (std::size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.Areas[i], 1e-9);  // counter-clockwise
+      EXPECT_EQ(open, c.Open);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host
