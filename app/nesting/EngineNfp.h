@@ -24,7 +24,7 @@
 
 #include "host/core/Parallel.h"
 
-namespace app::nesting::engine_nfp {
+namespace app::inline nesting::engine_nfp {
 
 // What ends the attempt running on this thread early (polled between no-fit
 // polygons and between the places the engine's optimiser weighs), or null.
