@@ -64,6 +64,22 @@ void TOperation::ClearParams() {
   FParams.clear();
 }
 
+std::shared_ptr<void> TOperation::Kept(const void* ATag) const {
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (const auto at = FKept.find(ATag); at != FKept.end()) return at->second;
+  }
+  return FParent ? FParent->Kept(ATag) : nullptr;
+}
+
+void TOperation::Keep(const void* ATag, std::shared_ptr<void> AValue) {
+  const std::lock_guard<std::mutex> lock(FLock);
+  if (AValue)
+    FKept[ATag] = std::move(AValue);
+  else
+    FKept.erase(ATag);
+}
+
 TOperation& CurrentOperation() { return Current ? *Current : ProcessOperation(); }
 
 TOperationScope::TOperationScope(TOperation* AOperation) : FOuter(Current) {

@@ -7,6 +7,8 @@
 // opened at once keep their messages apart. AppSys()'s ShowMsg, SetParam and
 // GetParam reach the calling thread's operation (host/core/App.h).
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -37,9 +39,9 @@ class TOperation {
   TOperation(const TOperation&) = delete;
   TOperation& operator=(const TOperation&) = delete;
 
-  // Threads the operation's work may use at once (0: the process's bound,
-  // WorkerThreads()).
-  int Threads() const { return FThreads; }
+  // Threads the operation's work may use at once (0: those of the operation
+  // it is part of, else the process's bound, WorkerThreads()).
+  int Threads() const { return FThreads > 0 || !FParent ? FThreads : FParent->Threads(); }
   void SetThreads(int AThreads) { FThreads = AThreads < 0 ? 0 : AThreads; }
 
   void ShowMsg(const std::string& AText, TMsgKind AKind);
@@ -52,12 +54,19 @@ class TOperation {
   std::vector<std::pair<std::string, std::string>> Params() const;
   void ClearParams();
 
+  // What a room above keeps for the operation's length (a ticket's template
+  // cache), under the address of a tag of its own: the operation's, else
+  // that of the operation it is part of; nullptr when there is none.
+  std::shared_ptr<void> Kept(const void* ATag) const;
+  void Keep(const void* ATag, std::shared_ptr<void> AValue);
+
  private:
   TOperation* FParent = nullptr;
   mutable std::mutex FLock;
   int FThreads = 0;
   std::vector<TShownMessage> FMessages;
   std::vector<std::pair<std::string, std::string>> FParams;
+  std::map<const void*, std::shared_ptr<void>> FKept;
 };
 
 // The operation the calling thread works for: the innermost scope's, else

@@ -10,7 +10,8 @@ namespace host::inline jobs {
 
 namespace {
 
-thread_local std::shared_ptr<TJobTemplateCache> OpenTicket;
+// The tag the open ticket's cache is kept under in its operation.
+const char TicketTag = 0;
 
 // The shapes of AShapes and the vertices of its polylines.
 std::uint64_t ItemsOf(const TGksShapes& AShapes) {
@@ -62,12 +63,15 @@ void TJobTemplateCache::CopyShapes(const TGksShapes& ASource, TGksShapes& ATarge
   for (const auto& shape : ASource) ATarget.Add(shape->Clone());
 }
 
-TJobTemplateTicket::TJobTemplateTicket() : FCache(OpenTicket), FOwner(!OpenTicket) {
-  if (FOwner) OpenTicket = FCache = std::make_shared<TJobTemplateCache>();
+TJobTemplateTicket::TJobTemplateTicket()
+    : FCache(std::static_pointer_cast<TJobTemplateCache>(CurrentOperation().Kept(&TicketTag))) {
+  if (FCache) return;
+  FCache = std::make_shared<TJobTemplateCache>();
+  FOperation = std::make_unique<TOperation>(CurrentOperation());
+  FOperation->Keep(&TicketTag, FCache);
+  FScope.emplace(FOperation.get());
 }
 
-TJobTemplateTicket::~TJobTemplateTicket() {
-  if (FOwner) OpenTicket.reset();
-}
+TJobTemplateTicket::~TJobTemplateTicket() = default;
 
 }  // namespace host::jobs

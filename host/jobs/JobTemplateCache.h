@@ -7,17 +7,21 @@
 // that is still being opened when it is asked for again (a ticket naming
 // itself, or a ticket that names it) is refused.
 //
-// A job reader opens a TJobTemplateTicket for the length of its load; a
-// ticket read as a template while one is open (on the same thread) joins it,
-// so the cache and the budget are those of the outermost ticket.
+// A job reader opens a TJobTemplateTicket for the length of its load, an
+// operation of its own (host/core/Operation.h) part of the caller's that
+// keeps the cache; a ticket read as a template while one is open (within
+// that operation) joins it, so the cache and the budget are those of the
+// outermost ticket.
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "host/core/Operation.h"
 #include "host/shapes/Shapes.h"
 
 namespace host::inline jobs {
@@ -47,7 +51,8 @@ class TJobTemplateCache {
 
 class TJobTemplateTicket {
  public:
-  // Opens the template cache of a ticket on this thread, or joins the one open.
+  // Opens the template cache of a ticket in an operation of its own on this
+  // thread, or joins the one the calling operation has.
   TJobTemplateTicket();
   ~TJobTemplateTicket();
   TJobTemplateTicket(const TJobTemplateTicket&) = delete;
@@ -57,7 +62,8 @@ class TJobTemplateTicket {
 
  private:
   std::shared_ptr<TJobTemplateCache> FCache;
-  bool FOwner;
+  std::unique_ptr<TOperation> FOperation;  // the ticket's, when it opened the cache
+  std::optional<TOperationScope> FScope;
 };
 
 }  // namespace host::jobs
