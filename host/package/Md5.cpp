@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include "host/core/Exceptions.h"
@@ -9,6 +10,13 @@
 namespace host::inline package {
 
 namespace {
+
+// OpenSSL loads its configuration the first time a digest is asked for and
+// keeps an error state for the thread that did it. On a pool worker that
+// state is never freed (the workers outlive OpenSSL's clean-up at exit), so
+// the configuration is loaded while this library loads, on the main thread,
+// whose state OpenSSL frees itself.
+[[maybe_unused]] const bool GOpenSslFirst = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
 
 struct TMdCtxFree {
   void operator()(EVP_MD_CTX* ACtx) const { EVP_MD_CTX_free(ACtx); }
