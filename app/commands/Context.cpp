@@ -1,6 +1,7 @@
 #include "app/commands/Commands.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 
 #include <fmt/core.h>
@@ -8,6 +9,7 @@
 #include "app/commands/Plugin.h"
 #include "app/commands/Settings.h"
 #include "app/documents/Console.h"
+#include "app/documents/Convert.h"
 
 namespace app::inline commands {
 
@@ -103,7 +105,12 @@ void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
   auto* quiet = AApp.add_flag("-q,--quiet", AContext.Quiet, "Print no warnings and no progress, only errors");
   AApp.add_flag("-v,--verbose", AContext.Verbose, "Also say what the run does (plug-in, key, reader, times)")
       ->excludes(quiet);
+  AApp.add_flag("--reproducible", AContext.Reproducible,
+                "Give the same bytes for the same input: identifiers derived from the input, time stamps from "
+                "$SOURCE_DATE_EPOCH (else 1980-01-01), one thread (also when SOURCE_DATE_EPOCH is set)");
   AApp.parse_complete_callback([&AContext] {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) AContext.Reproducible = true;
+    SetReproducible(AContext.Reproducible);
     SetVerbosity(AContext.Quiet     ? TVerbosity::Quiet
                  : AContext.Verbose ? TVerbosity::Verbose
                                     : TVerbosity::Normal);

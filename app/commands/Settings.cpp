@@ -90,7 +90,8 @@ void ApplyHostSettings(const TContext& AContext) {
   app.SetSetting(host::settings::SigningKey, SigningKeyFile(AContext.SigningKey));
   if (const char* dir = std::getenv("NESTIO_TEMPLATE_DIR")) app.SetSetting(host::settings::TemplateDir, dir);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) app.SetSetting(host::settings::PackTimestamp, epoch);
-  host::SetWorkerThreads(AContext.Threads);
+  // identifiers made on several threads come in no fixed order
+  host::SetWorkerThreads(AContext.Reproducible ? 1 : AContext.Threads);
   host::OfferFileCertProvider();
   host::OfferJobTemplateLoader();
 }

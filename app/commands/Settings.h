@@ -40,6 +40,7 @@ void AddCodePageOption(CLI::App& ACommand, TContext& AContext);
 //                  the build tree the program runs from (empty if none)
 //   TemplateDir    $NESTIO_TEMPLATE_DIR (unset: no template folder)
 //   PackTimestamp  $SOURCE_DATE_EPOCH (unset: package entries carry 1980-01-01)
+//   Threads        --threads, or 1 for a reproducible run (unset: the host's default)
 // Raises CLI::ValidationError for a code page iconv does not know.
 void ApplyHostSettings(const TContext& AContext);
 

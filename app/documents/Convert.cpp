@@ -1,10 +1,24 @@
 #include "app/documents/Convert.h"
 
 #include "app/documents/Documents.h"
+#include "host/core/Guid.h"
+#include "host/core/InputFile.h"
+#include "host/package/Md5.h"
 
 namespace app::inline documents {
 
+namespace {
+bool GReproducible = false;
+}  // namespace
+
+void SetReproducible(bool AReproducible) { GReproducible = AReproducible; }
+bool Reproducible() { return GReproducible; }
+
 TConversion ConvertDocument(const std::string& AIn, const std::string& AOut) {
+  if (GReproducible) {
+    host::TInputFileStream input(AIn, host::MaxInputFileSizeFor(host::FileExtension(AIn)));
+    host::TGUID::DeriveFrom(host::Md5OfStream(input));
+  }
   TOpenedDocument opened = OpenDocument(AIn);
   RequireNestData(*opened.Document, AIn);
   TConversion done{opened.ReaderClass, SaveDocument(*opened.Document, AOut), opened.Warnings};

@@ -11,6 +11,13 @@ struct TConversion {
   std::vector<std::string> Warnings;  // the reader's messages, then what the output could not hold
 };
 
+// Whether conversions give the same bytes for the same input every time
+// (--reproducible, or SOURCE_DATE_EPOCH set): the identifiers a conversion
+// creates are then derived from the input's content and a counter
+// (host::TGUID::DeriveFrom), and the run works on one thread.
+void SetReproducible(bool AReproducible);
+bool Reproducible();
+
 // Opens AIn through the registries, refuses it when it holds no nest data,
 // saves it through the writer for AOut's extension and opens AOut again to
 // name what it lost. Raises with the reason when any step fails; nothing is

@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 
 namespace host::inline core {
@@ -24,11 +25,60 @@ void FillRandom(std::array<std::uint8_t, 16>& ABytes) {
   }
 }
 
+// The derived sequence: its seed and the next counter value, set together.
+struct TDerived {
+  std::mutex Lock;
+  bool On = false;
+  std::array<std::uint64_t, 2> Seed{};
+  std::uint64_t Counter = 0;
+};
+
+TDerived& Derived() {
+  static TDerived derived;
+  return derived;
+}
+
+// A 64-bit finaliser that spreads every input bit over the result.
+std::uint64_t Mix(std::uint64_t AValue) {
+  AValue ^= AValue >> 30;
+  AValue *= 0xbf58476d1ce4e5b9ULL;
+  AValue ^= AValue >> 27;
+  AValue *= 0x94d049bb133111ebULL;
+  AValue ^= AValue >> 31;
+  return AValue;
+}
+
+// The next identifier of the derived sequence into ABytes; false when there is none.
+bool FillDerived(std::array<std::uint8_t, 16>& ABytes) {
+  TDerived& d = Derived();
+  const std::lock_guard<std::mutex> lock(d.Lock);
+  if (!d.On) return false;
+  const std::uint64_t n = d.Counter++;
+  const std::uint64_t halves[2] = {Mix(d.Seed[0] ^ Mix(n)), Mix(d.Seed[1] ^ Mix(n ^ 0x9e3779b97f4a7c15ULL))};
+  for (std::size_t i = 0; i < 16; ++i) ABytes[i] = static_cast<std::uint8_t>(halves[i / 8] >> (8 * (i % 8)));
+  return true;
+}
+
 }  // namespace
+
+void TGUID::DeriveFrom(const std::array<std::uint8_t, 16>& ASeed) {
+  TDerived& d = Derived();
+  const std::lock_guard<std::mutex> lock(d.Lock);
+  d.On = true;
+  d.Seed = {};
+  for (std::size_t i = 0; i < 16; ++i) d.Seed[i / 8] |= std::uint64_t{ASeed[i]} << (8 * (i % 8));
+  d.Counter = 0;
+}
+
+void TGUID::StopDeriving() {
+  TDerived& d = Derived();
+  const std::lock_guard<std::mutex> lock(d.Lock);
+  d.On = false;
+}
 
 TGUID TGUID::New() {
   TGUID g;
-  FillRandom(g.Bytes);
+  if (!FillDerived(g.Bytes)) FillRandom(g.Bytes);
   g.Bytes[6] = static_cast<std::uint8_t>((g.Bytes[6] & 0x0F) | 0x40);
   g.Bytes[8] = static_cast<std::uint8_t>((g.Bytes[8] & 0x3F) | 0x80);
   return g;

@@ -14,8 +14,18 @@ struct TGUID {
   std::array<std::uint8_t, 16> Bytes{};  // in text order
 
   static TGUID Zero() { return {}; }
-  // A new random (version 4) identifier.
+  // A new random (version 4) identifier from the system's random source;
+  // after DeriveFrom, the next of the derived sequence instead.
   static TGUID New();
+  // Makes New() return, from now on in this process, identifiers derived
+  // from ASeed (a digest of what is being converted) and a counter that
+  // starts again at every call: the same seed gives the same sequence in
+  // every run, for output that is the same bytes each time. They keep the
+  // version-4 layout. Work that makes identifiers on several threads at
+  // once makes them in no fixed order, so such work runs on one thread.
+  static void DeriveFrom(const std::array<std::uint8_t, 16>& ASeed);
+  // Makes New() draw random identifiers again.
+  static void StopDeriving();
   // The identifier written in AText, exactly 38 characters in braced form with
   // hexadecimal digits of either case; nothing else converts.
   static std::optional<TGUID> Parse(std::string_view AText);

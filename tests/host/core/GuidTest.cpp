@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,30 @@ TEST(Guid, NewGuidsAreVersion4AndDifferAcrossForks) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(seen.insert(g).second) << g.ToString();
   }
+}
+
+// A derived sequence is the same for the same seed, another for another
+// seed, and keeps the version-4 layout; random identifiers come back after it.
+TEST(Guid, DerivedSequencesRepeatPerSeed) {
+  const auto sequence = [](std::uint8_t ASeed) {
+    std::array<std::uint8_t, 16> seed{};
+    seed[15] = ASeed;
+    host::TGUID::DeriveFrom(seed);
+    std::vector<host::TGUID> ids;
+    for (int i = 0; i < 64; ++i) ids.push_back(host::TGUID::New());
+    host::TGUID::StopDeriving();
+    return ids;
+  };
+  const auto a = sequence(1), again = sequence(1), b = sequence(2);
+  EXPECT_EQ(a, again);
+  std::set<host::TGUID> all(a.begin(), a.end());
+  all.insert(b.begin(), b.end());
+  EXPECT_EQ(all.size(), a.size() + b.size());
+  for (const auto& g : a) {
+    EXPECT_EQ(g.Bytes[6] >> 4, 4);
+    EXPECT_EQ(g.Bytes[8] >> 6, 2);
+  }
+  EXPECT_EQ(all.count(host::TGUID::New()), 0u);
 }
 
 }  // namespace
