@@ -47,7 +47,8 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
     try {
       input = std::make_unique<TInputDocument>(*in, *format);
       const TOutputDocument output(*out, batch->To);
-      done = ConvertDocument(input->Path(), output.Path());
+      const std::string own = input->Folder();
+      done = ConvertDocument(input->Path(), output.Path(), &own);
       output.Deliver();
       outcome.Outcome = "converted";
       outcome.Message = "read by " + done.ReaderClass + ", written by " + done.WriterClass;

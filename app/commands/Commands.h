@@ -35,6 +35,7 @@ struct TContext {
   std::string SigningKey;  // convert --key
   bool Quiet = false;      // -q: no warnings or progress on stderr, errors only
   bool Verbose = false;    // -v: notes on what the run does
+  std::vector<std::string> TemplateDirs;  // --template-dir, in the order given
   bool Reproducible = false;  // --reproducible (or SOURCE_DATE_EPOCH set): the same input, the same bytes
   std::unique_ptr<host::TPluginModule> Plugin;
   int ExitCode = ExitOk;

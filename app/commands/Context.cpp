@@ -102,6 +102,11 @@ void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
                   "The most threads the command's work runs on at once (default: the CPUs the process may use, "
                   "at most 8; 1: one thread)")
       ->check(WholeNumber(1, 1024, "N"));
+  AApp.add_option("--template-dir", AContext.TemplateDirs,
+                  "A folder job tickets find their template files in (repeatable; searched in the order given, "
+                  "then $NESTIO_TEMPLATE_DIR, then the ticket's own folder and its templates/ subfolder)")
+      ->take_all()
+      ->allow_extra_args(false);
   auto* quiet = AApp.add_flag("-q,--quiet", AContext.Quiet, "Print no warnings and no progress, only errors");
   AApp.add_flag("-v,--verbose", AContext.Verbose, "Also say what the run does (plug-in, key, reader, times)")
       ->excludes(quiet);

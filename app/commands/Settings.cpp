@@ -8,6 +8,7 @@
 
 #include "app/commands/Commands.h"
 #include "host/core/Parallel.h"
+#include "app/documents/Documents.h"
 #include "host/core/App.h"
 #include "host/jobs/JobTemplateLoader.h"
 #include "host/package/CertProvider.h"
@@ -88,7 +89,10 @@ void ApplyHostSettings(const TContext& AContext) {
   host::TAppSystem& app = host::AppSys();
   app.SetSetting(host::settings::JobCodePage, page);
   app.SetSetting(host::settings::SigningKey, SigningKeyFile(AContext.SigningKey));
-  if (const char* dir = std::getenv("NESTIO_TEMPLATE_DIR")) app.SetSetting(host::settings::TemplateDir, dir);
+  std::vector<std::string> templates = AContext.TemplateDirs;
+  if (const char* dir = std::getenv("NESTIO_TEMPLATE_DIR"); dir && *dir) templates.emplace_back(dir);
+  SetNamedTemplateFolders(std::move(templates));
+  SetTemplateFoldersFor("");
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) app.SetSetting(host::settings::PackTimestamp, epoch);
   // identifiers made on several threads come in no fixed order
   host::SetWorkerThreads(AContext.Reproducible ? 1 : AContext.Threads);

@@ -14,12 +14,12 @@ bool GReproducible = false;
 void SetReproducible(bool AReproducible) { GReproducible = AReproducible; }
 bool Reproducible() { return GReproducible; }
 
-TConversion ConvertDocument(const std::string& AIn, const std::string& AOut) {
+TConversion ConvertDocument(const std::string& AIn, const std::string& AOut, const std::string* AOwnFolder) {
   if (GReproducible) {
     host::TInputFileStream input(AIn, host::MaxInputFileSizeFor(host::FileExtension(AIn)));
     host::TGUID::DeriveFrom(host::Md5OfStream(input));
   }
-  TOpenedDocument opened = OpenDocument(AIn);
+  TOpenedDocument opened = OpenDocumentWith(ReaderClassFor(AIn), AIn, AOwnFolder);
   RequireNestData(*opened.Document, AIn);
   TConversion done{opened.ReaderClass, SaveDocument(*opened.Document, AOut), opened.Warnings};
   for (std::string& loss : ConversionLosses(*opened.Document, AOut)) done.Warnings.push_back(std::move(loss));

@@ -22,6 +22,8 @@ bool Reproducible();
 // saves it through the writer for AOut's extension and opens AOut again to
 // name what it lost. Raises with the reason when any step fails; nothing is
 // written then.
-TConversion ConvertDocument(const std::string& AIn, const std::string& AOut);
+// A ticket finds its templates in AOwnFolder (default: the folder AIn is in)
+// after the named folders (SetTemplateFoldersFor).
+TConversion ConvertDocument(const std::string& AIn, const std::string& AOut, const std::string* AOwnFolder = nullptr);
 
 }  // namespace app::documents

@@ -1,5 +1,6 @@
 #include "app/documents/Documents.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "host/core/App.h"
@@ -17,7 +18,28 @@ const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName) {
   return *cls;
 }
 
-TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName) {
+namespace {
+std::vector<std::string> GNamedTemplateFolders;
+}  // namespace
+
+void SetNamedTemplateFolders(std::vector<std::string> AFolders) { GNamedTemplateFolders = std::move(AFolders); }
+
+void SetTemplateFoldersFor(const std::string& AOwnFolder) {
+  std::vector<std::string> folders = GNamedTemplateFolders;
+  if (!AOwnFolder.empty()) {
+    folders.push_back(AOwnFolder);
+    folders.push_back((std::filesystem::path(AOwnFolder) / "templates").string());
+  }
+  std::string setting;
+  for (const std::string& f : folders)
+    if (!f.empty()) setting += (setting.empty() ? "" : std::string(1, '\0')) + f;
+  host::AppSys().SetSetting(host::settings::TemplateDir, setting);
+}
+
+TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName,
+                                 const std::string* AOwnFolder) {
+  SetTemplateFoldersFor(AOwnFolder ? *AOwnFolder
+                                   : std::filesystem::absolute(AFileName).parent_path().string());
   TOpenedDocument opened{std::make_unique<host::TCADNestDocument>(), AClass.ClassName(), nullptr, {}, {}, {}};
   host::TOperation& caller = host::CurrentOperation();
   // the load in an operation of its own, so that loads at once on other
@@ -70,7 +92,8 @@ TOpenedDocument OpenNamedDocument(const std::string& AFileName) {
 
 TOpenedDocument OpenNamedDocument(const TInputDocument& AInput) {
   try {
-    return OpenDocument(AInput.Path());
+    const std::string own = AInput.Folder();
+    return OpenDocumentWith(ReaderClassFor(AInput.Path()), AInput.Path(), &own);
   } catch (const std::exception& e) {
     throw std::runtime_error(AboutFile(AInput.Name(), AInput.Named(e.what())));
   }

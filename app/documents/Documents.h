@@ -27,6 +27,14 @@ struct TOpenedDocument {
   std::vector<std::pair<std::string, std::string>> Params;  // the parameters set during the load
 };
 
+// The template folders a user named (--template-dir, $NESTIO_TEMPLATE_DIR),
+// searched first by every ticket opened after this call.
+void SetNamedTemplateFolders(std::vector<std::string> AFolders);
+// Where a ticket in the folder AOwnFolder ("" for none: standard input)
+// finds its template files, in this order: the named folders, then
+// AOwnFolder, then its "templates" subfolder. Sets the host's TemplateDir.
+void SetTemplateFoldersFor(const std::string& AOwnFolder);
+
 // The reader class registered for AFileName's extension; raises ECADReader
 // when there is none.
 const host::TCADReaderClass& ReaderClassFor(const std::string& AFileName);
@@ -52,8 +60,11 @@ TOpenedDocument OpenNamedDocument(const TInputDocument& AInput);
 // AMessage about the file AFileName, with the name first unless the message
 // already names it.
 std::string AboutFile(const std::string& AFileName, const std::string& AMessage);
-// As OpenDocument with a reader of class AClass.
-TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName);
+// As OpenDocument with a reader of class AClass. A ticket finds its
+// templates as SetTemplateFoldersFor(AOwnFolder) says; AOwnFolder defaults
+// to the folder AFileName is in.
+TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName,
+                                 const std::string* AOwnFolder = nullptr);
 
 // The messages the host was shown since they were last cleared, joined by "; ".
 std::string ShownMessages();

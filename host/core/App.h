@@ -23,7 +23,7 @@ inline constexpr const char* NestDocExt = "NestDocExt";    // native nest docume
 inline constexpr const char* NestDocDesc = "NestDocDesc";  // its user-visible description
 inline constexpr const char* JobCodePage = "JobCodePage";  // code page of job tickets not in UTF-8
 inline constexpr const char* SigningKey = "SigningKey";    // private key file of the certificate provider
-inline constexpr const char* TemplateDir = "TemplateDir";  // folder of job part templates
+inline constexpr const char* TemplateDir = "TemplateDir";  // folders of job part templates, NUL between them
 // Time stamp of package entries, seconds since 1970 (empty: 1980-01-01, the
 // earliest a ZIP entry can hold); makes saved packages reproducible.
 inline constexpr const char* PackTimestamp = "PackTimestamp";

@@ -13,8 +13,9 @@ class TJobTemplateLoader : public IJobTemplateLoader {
   // The entry's "Template" names the template; a name that is no file
   // finds the DXF drawing of that name with ".dxf" added. A template file that itself
   // asks for templates is followed only a few levels deep; deeper, and every
-  // name that is neither parametric nor a file inside the TemplateDir folder,
-  // appends nothing. A template file that cannot be read raises EZrApp, and
+  // name that is neither parametric nor a file inside one of the TemplateDir
+  // folders (separated by NUL characters, searched in order, the first
+  // that holds the file wins), appends nothing. A template file that cannot be read raises EZrApp, and
   // so does one past the ticket's budget or one that includes itself
   // (host/jobs/JobTemplateCache.h); each file is read once per ticket.
   // When the entry's template gives no active shape, the part cannot be

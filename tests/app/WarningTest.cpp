@@ -20,18 +20,22 @@ std::string Example(const std::string& AName) { return std::string(NESTIO_SOURCE
 TEST(Warnings, AreShownOnStderrAndFailUnderStrict) {
   const std::string dir = tests::MakeTempDir("warnings");
   const std::string noTemplates = "env -u NESTIO_TEMPLATE_DIR";
+  // the ticket alone, away from the templates beside it
+  const std::string lonelyJob = dir + "/job.qxjob";
+  tests::WriteFile(lonelyJob, tests::ReadFile(Example("job.qxjob")));
   const struct {
     std::string Args;
     int ExitCode;
     std::vector<std::string> Err;
   } cases[] = {
       // without the template folder the two file templates cannot be made: one warning each
-      {"info " + Quote(Example("job.qxjob")),
+      {"info " + Quote(lonelyJob),
        0,
        {"nestio: warning: Job part \"Mounting plate 200x150\" is left out: template \"mounting-plate.nsd\" gives no "
-        "shape (not a parametric template, and no template folder is set)",
+        "shape (not a parametric template, nor a part file in the template folders \"" + dir + "\", \"" + dir +
+            "/templates\")",
         "nestio: warning: Job part \"Hinge leaf 80x40\" is left out: template \"brackets/hinge-leaf.nsd\""}},
-      {"--strict info " + Quote(Example("job.qxjob")), 1, {" warnings with --strict"}},
+      {"--strict info " + Quote(lonelyJob), 1, {" warnings with --strict"}},
       {"--strict info " + Quote(Example("session.nsd")), 0, {}},
       // what the target cannot hold is named with its count
       {"convert " + Quote(Example("session.nsd")) + " " + Quote(dir + "/s.lxds"),
@@ -59,12 +63,14 @@ std::vector<nlohmann::json> JsonLines(const std::string& AText) {
 
 TEST(Warnings, ConvertJsonGivesOneObjectPerFile) {
   const std::string dir = tests::MakeTempDir("warnings-json");
-  const auto one = RunCli("convert --json " + Quote(Example("job.qxjob")) + " " + Quote(dir + "/job.lxds"),
-                          "env -u NESTIO_TEMPLATE_DIR");
+  // the ticket alone, away from the templates beside it
+  const std::string job = dir + "/job.qxjob";
+  tests::WriteFile(job, tests::ReadFile(Example("job.qxjob")));
+  const auto one = RunCli("convert --json " + Quote(job) + " " + Quote(dir + "/job.lxds"), "env -u NESTIO_TEMPLATE_DIR");
   ASSERT_EQ(one.ExitCode, 0) << one.Err;
   const auto lines = JsonLines(one.Out);
   ASSERT_EQ(lines.size(), 1U) << one.Out;
-  EXPECT_EQ(lines[0].at("file"), Example("job.qxjob"));
+  EXPECT_EQ(lines[0].at("file"), job);
   EXPECT_EQ(lines[0].at("outcome"), "converted");
   EXPECT_EQ(lines[0].at("output"), dir + "/job.lxds");
   // the parts left out for want of templates, then what .lxds does not hold

@@ -62,12 +62,12 @@ TEST(JobExampleTest, InfoJsonShowsTheJob) {
   EXPECT_EQ(doc["results"][0]["plate"]["index"], 0);
   EXPECT_TRUE(info["messages"].empty());
 
-  // without the template folder only the parametric parts are made
+  // without the template folder the ticket finds its files in the templates/ folder beside it
   const std::string bare = RunShell("env -u NESTIO_TEMPLATE_DIR '" NESTIO_CLI_PATH "' --plugin '" NESTIO_MODULE_PATH
                                "' info --json '" + examples + "/job.qxjob'",
                                code);
   ASSERT_EQ(code, 0);
-  EXPECT_EQ(nlohmann::json::parse(bare)["document"]["parts"].size(), 6u);
+  EXPECT_EQ(nlohmann::json::parse(bare)["document"]["parts"].size(), 9u);
 }
 
 // A ticket the reader finds nothing in loads without error; the application
