@@ -16,11 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "host/core/CADDocument.h"
 #include "host/core/Streams.h"
 
-namespace host::inline model {
-class TCADDocument;
-}  // namespace host::model
 namespace host::inline core {
 
 // A host ordinal passed through registration as a plain number.

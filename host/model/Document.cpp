@@ -10,8 +10,6 @@
 
 namespace host::inline model {
 
-TCADDocument::~TCADDocument() = default;
-
 void TGksDocHeader::SetFlagBit(int ABit, bool AValue) {
   if (ABit < 0 || ABit >= 32) return;
   const std::uint32_t mask = 1U << ABit;

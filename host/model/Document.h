@@ -5,7 +5,7 @@
 // (PlacedParts.h) and its figures (Figures.h). It uses host/core,
 // host/geometry, host/text and host/shapes.
 //
-// Documents: the CAD document base and the nest document with its header,
+// Documents: the nest document (a host/core TCADDocument) with its header,
 // technical settings, drawing tables, block table, main portion and the nest
 // part, plate and result tables.
 
@@ -15,6 +15,7 @@
 
 #include <pugixml.hpp>
 
+#include "host/core/CADDocument.h"
 #include "host/core/Guid.h"
 #include "host/core/Object.h"
 #include "host/model/Nest.h"
@@ -22,14 +23,6 @@
 #include "host/model/Tables.h"
 
 namespace host::inline model {
-
-class TCADDocument : public TGksObject {
- public:
-  TCADDocument() = default;
-  ~TCADDocument() override;
-  TCADDocument(const TCADDocument&) = delete;
-  TCADDocument& operator=(const TCADDocument&) = delete;
-};
 
 // Document-wide flags and values.
 class TGksDocHeader {

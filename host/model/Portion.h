@@ -7,14 +7,13 @@
 
 #include <pugixml.hpp>
 
+#include "host/core/CADDocument.h"
 #include "host/core/Guid.h"
 #include "host/core/Object.h"
 #include "host/geometry/Geometry.h"
 #include "host/shapes/Shapes.h"
 
 namespace host::inline model {
-
-class TCADDocument;
 
 class TGksNamedObject : public TGksObject {
  public:

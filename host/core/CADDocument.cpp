@@ -1,0 +1,7 @@
+#include "host/core/CADDocument.h"
+
+namespace host::inline core {
+
+TCADDocument::~TCADDocument() = default;
+
+}  // namespace host::core
