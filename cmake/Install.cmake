@@ -1,7 +1,8 @@
 # Installed layout:
 #   bin/nestio                          the host application
 #   <libdir>/libnesthost.so*            the reference host library
-#   include/nestio/host/<room>/*.h      its public headers, included as "host/core/IO.h"
+#   include/nestio/host/<room>/*.h      its public headers, included as "host/core/IO.h",
+#   include/nestio/nesthost/Api.h       and the export macro they use
 #   lib/nestio/plugins/nestio.so        the plug-in module, where the application looks for it
 #   <libdir>/cmake/nestio/              CMake package: find_package(nestio) -> nestio::nesthost
 #   <libdir>/pkgconfig/nestio-host.pc   pkg-config file for the host library
@@ -23,18 +24,19 @@ install(TARGETS nestio LIBRARY DESTINATION ${NESTIO_PLUGIN_INSTALL_DIR} COMPONEN
 install(TARGETS nesthost EXPORT nestioTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   INCLUDES DESTINATION include/nestio)
-# The public headers of the host library, room by room; the headers it keeps
-# to itself are listed as private in tests/layers/arrows.txt.
-file(STRINGS ${PROJECT_SOURCE_DIR}/tests/layers/arrows.txt _nestio_private REGEX "^private:")
-string(REGEX REPLACE "private:[ ]*" "" _nestio_private "${_nestio_private}")
-string(REGEX REPLACE "[ ]+" ";" _nestio_private "${_nestio_private}")
-file(GLOB_RECURSE _nestio_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/*.h)
-foreach(header ${_nestio_headers})
-  if(NOT header IN_LIST _nestio_private)
-    get_filename_component(folder ${header} DIRECTORY)
-    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/nestio/${folder} COMPONENT development)
-  endif()
+# The public headers of the host library: the allow-list of "public:" lines
+# in tests/layers/arrows.txt, which the include check holds every file to.
+# The library's other headers are its own and stay behind.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/layers/arrows.txt _nestio_public REGEX "^public:")
+string(REGEX REPLACE "public:[ ]*" "" _nestio_public "${_nestio_public}")
+string(REGEX REPLACE "[ ]+" ";" _nestio_public "${_nestio_public}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/layers/arrows.txt)
+foreach(header ${_nestio_public})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/nestio/${folder} COMPONENT development)
 endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/include/nesthost/Api.h DESTINATION include/nestio/nesthost
+  COMPONENT development)
 
 install(EXPORT nestioTargets NAMESPACE nestio:: DESTINATION ${NESTIO_CMAKE_INSTALL_DIR}
   COMPONENT development)

@@ -14,6 +14,7 @@
 #include "host/core/Guid.h"
 #include "host/core/Interface.h"
 #include "host/core/Operation.h"
+#include "nesthost/Api.h"
 
 namespace host::inline core {
 
@@ -29,7 +30,7 @@ inline constexpr const char* TemplateDir = "TemplateDir";  // folders of job par
 inline constexpr const char* PackTimestamp = "PackTimestamp";
 }  // namespace settings
 
-class TAppSystem {
+class NESTHOST_API TAppSystem {
  public:
   TAppSystem();
 
@@ -78,6 +79,6 @@ class TAppSystem {
 };
 
 // The process-wide application object.
-TAppSystem& AppSys();
+NESTHOST_API TAppSystem& AppSys();
 
 }  // namespace host::core

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "nesthost/Api.h"
+
 namespace host::inline core {
 
 // Writes AData to AFileName atomically. ACheck, when given, is called with the
@@ -20,13 +22,13 @@ namespace host::inline core {
 // An existing target that is not a regular file (after the links) is
 // refused before anything is written. Raises EFileError naming the file and
 // the system's reason.
-void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
-                         const std::function<void(const std::string&)>& ACheck = {});
+NESTHOST_API void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
+                                      const std::function<void(const std::string&)>& ACheck = {});
 
 // Raises EFileError when AFileName exists (after following its links) and is
 // not a regular file: a save must never turn a device, a FIFO or a folder
 // into a file.
-void RefuseIrregularTarget(const std::string& AFileName);
+NESTHOST_API void RefuseIrregularTarget(const std::string& AFileName);
 
 // Told of every temporary file WriteFileAtomically creates (ACreated true)
 // and of its end, renamed into place or removed (ACreated false). A process
@@ -34,11 +36,11 @@ void RefuseIrregularTarget(const std::string& AFileName);
 // cleans up after it removes that file and nothing else. One hook per
 // process; an empty one (the default) is told nothing.
 using TTemporaryFileHook = std::function<void(const std::string& APath, bool ACreated)>;
-void SetTemporaryFileHook(TTemporaryFileHook AHook);
+NESTHOST_API void SetTemporaryFileHook(TTemporaryFileHook AHook);
 
 // The file that AFileName names once every symbolic link on its last part is
 // followed (AFileName itself when it is no link); a dangling link gives the
 // path it points to. Raises EFileError for a loop of links.
-std::string FollowLinks(const std::string& AFileName);
+NESTHOST_API std::string FollowLinks(const std::string& AFileName);
 
 }  // namespace host::core

@@ -5,10 +5,11 @@
 // which refuses any other kind.
 
 #include "host/core/Object.h"
+#include "nesthost/Api.h"
 
 namespace host::inline core {
 
-class TCADDocument : public TGksObject {
+class NESTHOST_API TCADDocument : public TGksObject {
  public:
   TCADDocument() = default;
   ~TCADDocument() override;

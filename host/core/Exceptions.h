@@ -6,6 +6,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "nesthost/Api.h"
+
 // Exceptions cross the module boundary (a plug-in built with hidden
 // visibility raises, the host catches): their type information must be one
 // and the same in every module.
@@ -13,15 +15,15 @@
 
 namespace host::inline core {
 
-class Exception : public std::runtime_error {
+class NESTHOST_API Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-#define NESTIO_HOST_EXCEPTION(Name)        \
-  class Name : public Exception {          \
-   public:                                 \
-    using Exception::Exception;            \
+#define NESTIO_HOST_EXCEPTION(Name)           \
+  class NESTHOST_API Name : public Exception { \
+   public:                                    \
+    using Exception::Exception;               \
   }
 
 NESTIO_HOST_EXCEPTION(ECADReader);        // a reader refuses its document or stream

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "nesthost/Api.h"
+
 namespace host::inline core {
 
-struct TGUID {
+struct NESTHOST_API TGUID {
   std::array<std::uint8_t, 16> Bytes{};  // in text order
 
   static TGUID Zero() { return {}; }

@@ -18,6 +18,7 @@
 
 #include "host/core/CADDocument.h"
 #include "host/core/Streams.h"
+#include "nesthost/Api.h"
 
 namespace host::inline core {
 
@@ -26,7 +27,7 @@ using TCADIOCategory = std::int32_t;
 
 // Reads one document from a stream. The host creates one reader per load,
 // for one target document that it owns, and frees it afterwards.
-class TCADReader {
+class NESTHOST_API TCADReader {
  public:
   explicit TCADReader(TCADDocument* ADocument) : FDocument(ADocument) {}
   virtual ~TCADReader() = default;
@@ -44,7 +45,7 @@ class TCADReader {
 
 // Saves one document. SaveToFile never destroys the old file: the new one is
 // written beside it, synced and checked, then renamed over it.
-class TCADWriter {
+class NESTHOST_API TCADWriter {
  public:
   explicit TCADWriter(TCADDocument* ADocument) : FDocument(ADocument) {}
   virtual ~TCADWriter() = default;
@@ -65,7 +66,7 @@ class TCADWriter {
 
 // The class of a reader or writer: its name and its virtual constructor.
 template <class TBase>
-class TCADClass {
+class NESTHOST_API TCADClass {
  public:
   explicit TCADClass(std::string AClassName) : FClassName(std::move(AClassName)) {}
   virtual ~TCADClass() = default;
@@ -105,7 +106,7 @@ const TCADWriterClass& WriterClass() {
 
 // One registration: the five values a plug-in passes.
 template <class TClass>
-struct TCADRegistration {
+struct NESTHOST_API TCADRegistration {
   std::string Extension;
   std::string FormatTag;
   std::string Description;
@@ -116,7 +117,7 @@ struct TCADRegistration {
 // A registry of reader or writer classes, in registration order. Look-up by
 // extension ignores ASCII case and finds the earliest registration.
 template <class TClass>
-class TCADRegistry {
+class NESTHOST_API TCADRegistry {
  public:
   using TEntry = TCADRegistration<TClass>;
   using THook = std::function<void(const TEntry&)>;
@@ -137,7 +138,7 @@ class TCADRegistry {
   THook FHook;
 };
 
-class TCADReaders : public TCADRegistry<TCADReaderClass> {
+class NESTHOST_API TCADReaders : public TCADRegistry<TCADReaderClass> {
  public:
   void RegisterReader(const std::string& AExtension, const std::string& AFormatTag,
                       const std::string& ADescription, const TCADReaderClass& AClass,
@@ -146,7 +147,7 @@ class TCADReaders : public TCADRegistry<TCADReaderClass> {
   }
 };
 
-class TCADWriters : public TCADRegistry<TCADWriterClass> {
+class NESTHOST_API TCADWriters : public TCADRegistry<TCADWriterClass> {
  public:
   void RegisterWriter(const std::string& AExtension, const std::string& AFormatTag,
                       const std::string& ADescription, const TCADWriterClass& AClass,
@@ -156,11 +157,11 @@ class TCADWriters : public TCADRegistry<TCADWriterClass> {
 };
 
 // The process-wide registries.
-TCADReaders& CADReaders();
-TCADWriters& CADWriters();
+NESTHOST_API TCADReaders& CADReaders();
+NESTHOST_API TCADWriters& CADWriters();
 
 // ".nsd" for "a/b.NSD"; empty when the name has no extension.
-std::string FileExtension(const std::string& AFileName);
+NESTHOST_API std::string FileExtension(const std::string& AFileName);
 
 extern template class TCADRegistry<TCADReaderClass>;
 extern template class TCADRegistry<TCADWriterClass>;

@@ -10,6 +10,7 @@
 
 #include "host/core/Limits.h"
 #include "host/core/Streams.h"
+#include "nesthost/Api.h"
 
 namespace host::inline core {
 
@@ -19,25 +20,25 @@ inline constexpr std::uint64_t MaxInputFileSize = MaxPackageFileSize;
 
 // What a file of mode AMode (st_mode) is, for messages: "a folder",
 // "a device", "a FIFO", "a socket".
-const char* KindOfFile(unsigned AMode);
+NESTHOST_API const char* KindOfFile(unsigned AMode);
 
 // Opens AFileName for reading and returns the descriptor (close-on-exec).
 // Raises EFileError naming the file when it cannot be opened or is not a
 // regular file (saying what it is: a folder, a device, a FIFO, a socket).
 // Never blocks on a FIFO.
-int OpenRegularFile(const std::string& AFileName);
+NESTHOST_API int OpenRegularFile(const std::string& AFileName);
 
 // The most a document file of extension AExtension (".nsd", "QXJOB") may
 // hold, by the kind of its reader: a legacy session, a job ticket (".qxjob",
 // ".json"), else a package.
-std::uint64_t MaxInputFileSizeFor(const std::string& AExtension);
+NESTHOST_API std::uint64_t MaxInputFileSizeFor(const std::string& AExtension);
 
 // The regular file AFileName as a read-only stream of the bytes it held
 // when opened (it is never read past them). A file larger than ALimit is
 // refused at once, by its size, before a byte is read: raises EFileError
 // naming the file and the limit. A reader that looks at the start of its
 // input first (is it XML at all?) reads no more than that.
-class TInputFileStream final : public TStream {
+class NESTHOST_API TInputFileStream final : public TStream {
  public:
   TInputFileStream(const std::string& AFileName, std::uint64_t ALimit = MaxInputFileSize);
   ~TInputFileStream() override;
@@ -58,6 +59,7 @@ class TInputFileStream final : public TStream {
 
 // The whole content of the regular file AFileName; a file of more than
 // ALimit bytes is refused by its size, unread (raises EFileError).
-std::vector<std::uint8_t> ReadInputFile(const std::string& AFileName, std::uint64_t ALimit = MaxInputFileSize);
+NESTHOST_API std::vector<std::uint8_t> ReadInputFile(const std::string& AFileName,
+                                                    std::uint64_t ALimit = MaxInputFileSize);
 
 }  // namespace host::core

@@ -3,12 +3,13 @@
 // asked for a service by id (AppSys().Supports).
 
 #include "host/core/Guid.h"
+#include "nesthost/Api.h"
 
 namespace host::inline core {
 
 // Base of every interface. Interfaces are held through std::shared_ptr; each
 // one declares `static constexpr TGUID IID`.
-class IInterface {
+class NESTHOST_API IInterface {
  public:
   IInterface() = default;
   virtual ~IInterface() = default;

@@ -11,17 +11,19 @@
 #include <cstdint>
 
 #include "host/core/Limits.h"
+#include "nesthost/Api.h"
 
 namespace host::inline core {
 
 // The bytes a load of that many input bytes may fill, at ABytesPerInputByte
 // bytes per byte of input between the floor and the ceiling.
-std::uint64_t ModelByteLimit(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte = ModelBytesPerInputByte);
+NESTHOST_API std::uint64_t ModelByteLimit(std::uint64_t AInputBytes,
+                                          std::uint64_t ABytesPerInputByte = ModelBytesPerInputByte);
 
 // What the heap keeps beside each block it hands out (glibc's chunk header).
 inline constexpr std::uint64_t HeapBlockOverhead = 16;
 
-class TModelBudget {
+class NESTHOST_API TModelBudget {
  public:
   // Opens the budget for a load of AInputBytes bytes on this thread; a
   // budget opened while another is open (a template file read during a

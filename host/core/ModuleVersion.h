@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "nesthost/Api.h"
+
 namespace host::inline core {
 
-struct TModuleVersion {
+struct NESTHOST_API TModuleVersion {
   std::string Name;
   std::string Description;
   std::string Version;
@@ -16,7 +18,7 @@ struct TModuleVersion {
 // module writes with NESTIO_MODULE_VERSION below.
 // Raises EFileError when the file cannot be read and EResNotFound when it is
 // not an ELF module or has no such record.
-TModuleVersion ReadModuleVersion(const std::string& AFileName);
+NESTHOST_API TModuleVersion ReadModuleVersion(const std::string& AFileName);
 
 }  // namespace host::core
 

@@ -11,12 +11,13 @@
 #include <pugixml.hpp>
 
 #include "host/core/Exceptions.h"
+#include "nesthost/Api.h"
 
 namespace host::inline core {
 
 // Something a host object can carry beside its own fields (user data, session
 // info). The object it is attached to owns it.
-class TGksInfo {
+class NESTHOST_API TGksInfo {
  public:
   // An info made during a load is charged to its budget
   // (host/core/ModelBudget.h), and so is each copy.
@@ -38,7 +39,7 @@ class TGksInfo {
 };
 
 // Base of every model object.
-class TGksObject {
+class NESTHOST_API TGksObject {
  public:
   TGksObject() = default;
   virtual ~TGksObject() = default;

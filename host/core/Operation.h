@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "nesthost/Api.h"
+
 namespace host::inline core {
 
 // Kinds of the messages shown through ShowMsg; the numbers are what a
@@ -25,12 +27,12 @@ enum class TMsgKind : int {
 };
 
 // One message shown through ShowMsg, with its kind.
-struct TShownMessage {
+struct NESTHOST_API TShownMessage {
   std::string Text;
   TMsgKind Kind = TMsgKind::Information;
 };
 
-class TOperation {
+class NESTHOST_API TOperation {
  public:
   TOperation() = default;
   // A part of AParent's work with a thread count of its own: what it shows
@@ -71,11 +73,11 @@ class TOperation {
 
 // The operation the calling thread works for: the innermost scope's, else
 // the process's own (what a host does outside any scope).
-TOperation& CurrentOperation();
+NESTHOST_API TOperation& CurrentOperation();
 
 // Makes AOperation the calling thread's for the scope's life, then gives
 // back the one before; nullptr keeps the one there is.
-class TOperationScope {
+class NESTHOST_API TOperationScope {
  public:
   explicit TOperationScope(TOperation* AOperation);
   ~TOperationScope();

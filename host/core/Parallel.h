@@ -10,21 +10,23 @@
 #include <functional>
 #include <vector>
 
+#include "nesthost/Api.h"
+
 namespace host::inline core {
 
 // The CPUs this process may run on: the processors of its affinity mask,
 // fewer when its control group's CPU quota allows fewer (rounded up); at
 // least 1.
-int AvailableCpus();
+NESTHOST_API int AvailableCpus();
 
 // The threads independent work may use at once in this process: the count
 // set by SetWorkerThreads when at least 1, else AvailableCpus(), at most
 // MaxWorkerThreads.
-int WorkerThreads();
+NESTHOST_API int WorkerThreads();
 inline constexpr int MaxWorkerThreads = 8;
 // Sets the count WorkerThreads gives (AThreads < 1: back to the default).
 // 1 keeps all work on the calling threads.
-void SetWorkerThreads(int AThreads);
+NESTHOST_API void SetWorkerThreads(int AThreads);
 
 // Runs AWork(i) for every i below ACount, on up to AThreads threads (the
 // calling one among them), each index once; returns when all are done. The
@@ -35,10 +37,10 @@ void SetWorkerThreads(int AThreads);
 // that made the call (host/core/Operation.h). The first exception a piece
 // raised is raised again here, after every piece begun has ended; the
 // pieces not yet started are then skipped.
-void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std::size_t)>& AWork);
+NESTHOST_API void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std::size_t)>& AWork);
 
 // Runs every piece of AWork, in their order of starting, as ParallelFor does.
-void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads);
+NESTHOST_API void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads);
 
 // Runs the pieces of AOwn one after the other on the calling thread while
 // those of AWork run on up to AThreads - 1 helpers (within the process's
@@ -50,7 +52,7 @@ void RunParallel(const std::vector<std::function<void()>>& AWork, int AThreads);
 // first exception a piece raised is raised again once every piece begun has
 // ended (pieces not yet started are then skipped); with no helper, AOwn and
 // then AWork in order on the calling thread.
-void RunBeside(const std::vector<std::function<void()>>& AOwn, const std::vector<std::function<void()>>& AWork,
-               int AThreads);
+NESTHOST_API void RunBeside(const std::vector<std::function<void()>>& AOwn,
+                            const std::vector<std::function<void()>>& AWork, int AThreads);
 
 }  // namespace host::core

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "nesthost/Api.h"
+
 namespace host::inline core {
 
 // A loaded plug-in. Loading runs the module's start-up, which makes its
 // registrations. Unloading undoes nothing: the module stays mapped, so the
 // classes it registered stay valid for the life of the process.
-class TPluginModule {
+class NESTHOST_API TPluginModule {
  public:
   // Loads AFileName; raises EFileError with the loader's message on failure.
   explicit TPluginModule(const std::string& AFileName);

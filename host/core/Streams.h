@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "nesthost/Api.h"
+
 namespace host::inline core {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
-class TStream {
+class NESTHOST_API TStream {
  public:
   TStream() = default;
   virtual ~TStream() = default;
@@ -35,7 +37,7 @@ class TStream {
   void CopyFrom(TStream& ASource);
 };
 
-class TMemoryStream : public TStream {
+class NESTHOST_API TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
   explicit TMemoryStream(std::vector<std::uint8_t> AData) : FData(std::move(AData)) {}
@@ -55,7 +57,7 @@ class TMemoryStream : public TStream {
   std::size_t FPos = 0;
 };
 
-class TFileStream : public TStream {
+class NESTHOST_API TFileStream : public TStream {
  public:
   enum class TMode { fmOpenRead, fmCreate };
   // Opens AFileName; raises EFileError naming the file and the system's reason.

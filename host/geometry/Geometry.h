@@ -9,10 +9,12 @@
 #include <cmath>
 #include <vector>
 
+#include "nesthost/Api.h"
+
 namespace host::inline geometry {
 
 // A point or vector in document units.
-struct TPoint2D {
+struct NESTHOST_API TPoint2D {
   double X = 0.0;
   double Y = 0.0;
 
@@ -40,7 +42,7 @@ inline constexpr double Cross(const TPoint2D& P, const TPoint2D& Q) { return P.X
 inline double Distance(const TPoint2D& P, const TPoint2D& Q) { return (Q - P).Length(); }
 
 // An axis-aligned rectangle; empty until a point is included.
-struct TRect2D {
+struct NESTHOST_API TRect2D {
   TPoint2D Min;
   TPoint2D Max;
   bool Empty = true;
@@ -58,7 +60,7 @@ struct TRect2D {
 // A 2D affine transform: x' = A*x + C*y + E, y' = B*x + D*y + F.
 // Scale, Rotate and Translate compose "and then": each applies after what the
 // matrix already does, so Reset; Scale; Rotate; Translate scales first.
-class TMatrix2D {
+class NESTHOST_API TMatrix2D {
  public:
   double A = 1.0, B = 0.0, C = 0.0, D = 1.0, E = 0.0, F = 0.0;
 
@@ -94,7 +96,7 @@ class TMatrix2D {
 };
 
 // Tolerance for comparing points.
-struct TGeTolerance {
+struct NESTHOST_API TGeTolerance {
   double Tol = 1e-6;
 
   static const TGeTolerance DefTol;
@@ -117,14 +119,14 @@ inline constexpr double TwoPi = 2.0 * Pi;
 inline constexpr double DefChordTol = 0.01;
 
 // AAngle brought into [0, 2*pi).
-double NormalizeAngle(double AAngle);
+NESTHOST_API double NormalizeAngle(double AAngle);
 // The bulge of an arc segment (tan of a quarter of its signed sweep) and back.
 inline double BulgeFromSweep(double ASweep) { return std::tan(ASweep / 4.0); }
 inline double SweepFromBulge(double ABulge) { return 4.0 * std::atan(ABulge); }
 
 // A circular arc: centre, radius, start angle and signed sweep in radians
 // (positive counter-clockwise). A sweep of +-2*pi is the full circle.
-struct TArc2D {
+struct NESTHOST_API TArc2D {
   TPoint2D Center;
   double Radius = 0.0;
   double StartAngle = 0.0;
@@ -152,7 +154,7 @@ struct TArc2D {
 
 // One edge of an outline: a straight segment, or, when Bulge is not zero, the
 // circular arc from Start to End with that bulge (positive counter-clockwise).
-struct TEdge2D {
+struct NESTHOST_API TEdge2D {
   TPoint2D Start;
   TPoint2D End;
   double Bulge = 0.0;
@@ -170,11 +172,11 @@ struct TEdge2D {
 // Transforms AEdges in place. Arcs stay arcs under a similarity (a mirror
 // flips their bulge); under any other transform they become chords within
 // AChordTol of the true (elliptical) image.
-void TransformEdges(std::vector<TEdge2D>& AEdges, const TMatrix2D& AMatrix,
-                    double AChordTol = DefChordTol);
+NESTHOST_API void TransformEdges(std::vector<TEdge2D>& AEdges, const TMatrix2D& AMatrix,
+                                 double AChordTol = DefChordTol);
 
 // A polyline vertex: its point and the bulge of the segment that starts there.
-struct TBulgeVertex {
+struct NESTHOST_API TBulgeVertex {
   TPoint2D P;
   double Bulge = 0.0;
   bool operator==(const TBulgeVertex&) const = default;
@@ -182,19 +184,19 @@ struct TBulgeVertex {
 
 // Operations on a path of bulge vertices; AClosed adds the segment from the
 // last vertex back to the first. Zero-length segments give no edge.
-void PathEdges(const std::vector<TBulgeVertex>& APath, bool AClosed, std::vector<TEdge2D>& AEdges);
-TRect2D PathBounds(const std::vector<TBulgeVertex>& APath, bool AClosed);
+NESTHOST_API void PathEdges(const std::vector<TBulgeVertex>& APath, bool AClosed, std::vector<TEdge2D>& AEdges);
+NESTHOST_API TRect2D PathBounds(const std::vector<TBulgeVertex>& APath, bool AClosed);
 // The points of the path with arcs split into chords; a closed path does not
 // repeat its first point.
-std::vector<TPoint2D> PathFlatten(const std::vector<TBulgeVertex>& APath, bool AClosed,
-                                  double AChordTol);
+NESTHOST_API std::vector<TPoint2D> PathFlatten(const std::vector<TBulgeVertex>& APath, bool AClosed,
+                                               double AChordTol);
 // The signed area the closed path encloses, arcs exact (positive counter-clockwise).
-double PathArea(const std::vector<TBulgeVertex>& APath);
+NESTHOST_API double PathArea(const std::vector<TBulgeVertex>& APath);
 // The same path run the other way: the vertices reversed, each segment's
 // bulge negated and moved to the vertex it now starts at (a closed path
 // keeps its first vertex last and its closing segment with it).
-std::vector<TBulgeVertex> ReversedPath(const std::vector<TBulgeVertex>& APath, bool AClosed);
+NESTHOST_API std::vector<TBulgeVertex> ReversedPath(const std::vector<TBulgeVertex>& APath, bool AClosed);
 // Even-odd containment of AP in the closed path, arcs exact.
-bool PathContains(const std::vector<TBulgeVertex>& APath, const TPoint2D& AP);
+NESTHOST_API bool PathContains(const std::vector<TBulgeVertex>& APath, const TPoint2D& AP);
 
 }  // namespace host::geometry

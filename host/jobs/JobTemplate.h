@@ -13,10 +13,11 @@
 #include "host/core/Interface.h"
 #include "host/shapes/Shapes.h"
 #include "host/text/Json.h"
+#include "nesthost/Api.h"
 
 namespace host::inline jobs {
 
-class IJobTemplateLoader : public IInterface {
+class NESTHOST_API IJobTemplateLoader : public IInterface {
  public:
   static constexpr TGUID IID = TGUID::FromLiteral("{161EB9DE-B7EA-4D53-A716-427CDF7E0829}");
 

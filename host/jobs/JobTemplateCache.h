@@ -23,10 +23,11 @@
 
 #include "host/core/Operation.h"
 #include "host/shapes/Shapes.h"
+#include "nesthost/Api.h"
 
 namespace host::inline jobs {
 
-class TJobTemplateCache {
+class NESTHOST_API TJobTemplateCache {
  public:
   // The shapes of template file AFile (AName as the ticket gave it), made
   // with ALoad into an empty list the first time the ticket asks for the
@@ -49,7 +50,7 @@ class TJobTemplateCache {
   std::uint64_t FFileBytes = 0;
 };
 
-class TJobTemplateTicket {
+class NESTHOST_API TJobTemplateTicket {
  public:
   // Opens the template cache of a ticket in an operation of its own on this
   // thread, or joins the one the calling operation has.

@@ -5,10 +5,11 @@
 // with OfferJobTemplateLoader.
 
 #include "host/jobs/JobTemplate.h"
+#include "nesthost/Api.h"
 
 namespace host::inline jobs {
 
-class TJobTemplateLoader : public IJobTemplateLoader {
+class NESTHOST_API TJobTemplateLoader : public IJobTemplateLoader {
  public:
   // The entry's "Template" names the template; a name that is no file
   // finds the DXF drawing of that name with ".dxf" added. A template file that itself
@@ -31,6 +32,6 @@ class TJobTemplateLoader : public IJobTemplateLoader {
 };
 
 // Offers a TJobTemplateLoader through AppSys() as IJobTemplateLoader.
-void OfferJobTemplateLoader();
+NESTHOST_API void OfferJobTemplateLoader();
 
 }  // namespace host::jobs

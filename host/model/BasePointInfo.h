@@ -8,10 +8,11 @@
 
 #include "host/core/Object.h"
 #include "host/geometry/Geometry.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
-class TSourceBasePointInfo : public TGksInfo {
+class NESTHOST_API TSourceBasePointInfo : public TGksInfo {
  public:
   static constexpr const char* Name = "SourceBasePoint";
 

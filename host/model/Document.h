@@ -21,11 +21,12 @@
 #include "host/model/Nest.h"
 #include "host/model/Portion.h"
 #include "host/model/Tables.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
 // Document-wide flags and values.
-class TGksDocHeader {
+class NESTHOST_API TGksDocHeader {
  public:
   void SetFlagBit(int ABit, bool AValue);
   bool GetFlagBit(int ABit) const { return ABit >= 0 && ABit < 32 && ((FFlags >> ABit) & 1U) != 0; }
@@ -41,7 +42,7 @@ class TGksDocHeader {
 
 // The technical settings: material and thickness, and attached infos such as
 // the nest session info.
-class TGksTechnical : public TGksObject {
+class NESTHOST_API TGksTechnical : public TGksObject {
  public:
   const std::string& GetMaterialName() const { return FMaterialName; }
   void SetMaterialName(const std::string& AName) { FMaterialName = AName; }
@@ -57,7 +58,7 @@ class TGksTechnical : public TGksObject {
   double FThickness = 0.0;    // "Thickness"
 };
 
-class TCADNestDocument : public TCADDocument {
+class NESTHOST_API TCADNestDocument : public TCADDocument {
  public:
   TCADNestDocument();
   ~TCADNestDocument() override;

@@ -15,6 +15,7 @@
 
 #include "host/model/Document.h"
 #include "host/model/PlacedParts.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
@@ -23,7 +24,7 @@ namespace host::inline model {
 // one pierce. Open shapes (marking, engraving) are not cut through: their
 // length is kept apart and they need no pierce. Texts add nothing. Arcs and
 // circles count exactly.
-struct TCutFigures {
+struct NESTHOST_API TCutFigures {
   double CutLength = 0.0;
   long long Pierces = 0;
   double MarkLength = 0.0;
@@ -43,15 +44,15 @@ struct TCutFigures {
 // The cut figures of AShapes placed by AMatrix. Inserts count their block's
 // shapes under the block transform, through a bounded depth and at most a
 // million block shapes.
-TCutFigures CutFigures(const TGksShapes& AShapes, const TMatrix2D& AMatrix = {});
+NESTHOST_API TCutFigures CutFigures(const TGksShapes& AShapes, const TMatrix2D& AMatrix = {});
 
 // The stretches of edge that the pairs of placed parts recorded on AResult
 // share, found on the parts' placed outlines, one per stretch.
-std::vector<TEdge2D> SharedEdgesOf(const TGksNestResult& AResult);
+NESTHOST_API std::vector<TEdge2D> SharedEdgesOf(const TGksNestResult& AResult);
 
 // A remnant of a sheet layout: a plain shape on the layer "Remnant" or
 // "ClosedRemnant", material kept for later jobs.
-struct TRemnantFigures {
+struct NESTHOST_API TRemnantFigures {
   std::string Layer;
   TRect2D Bounds;
   double Width = 0.0;
@@ -60,7 +61,7 @@ struct TRemnantFigures {
 };
 
 // How many instances of one origin part a sheet layout holds.
-struct TPlacedCount {
+struct NESTHOST_API TPlacedCount {
   int PartIndex = -1;       // index in the document's part table; -1 for a part of none
   std::string Name;         // the origin part's name (the block name for a part of none)
   int PerPlate = 0;         // instances on one plate of the layout
@@ -69,7 +70,7 @@ struct TPlacedCount {
 
 // The figures of one sheet layout. Per-plate values describe one plate cut
 // to the layout; the layout is cut Plates times.
-struct TSheetFigures {
+struct NESTHOST_API TSheetFigures {
   int Index = 0;               // index in the document's result table
   int PlateIndex = -1;         // index of its plate in the plate table, -1 without one
   std::string PlateName;       // "(no plate)" without a plate
@@ -101,7 +102,7 @@ struct TSheetFigures {
 };
 
 // Figures of one origin part of the part table.
-struct TPartFigures {
+struct NESTHOST_API TPartFigures {
   double Area = 0.0;     // outer contours less holes
   TCutFigures Cut;       // cutting one instance
   long long Required = 0;
@@ -109,14 +110,14 @@ struct TPartFigures {
 };
 
 // Weights, when the material's density is known.
-struct TWeightFigures {
+struct NESTHOST_API TWeightFigures {
   double Density = 0.0;      // kg/dm3
   double PartWeight = 0.0;   // kg of the placed parts
   double PlateWeight = 0.0;  // kg of the plates used
 };
 
 // The figures of a whole document.
-struct TDocumentFigures {
+struct NESTHOST_API TDocumentFigures {
   std::vector<TSheetFigures> Sheets;
   std::vector<TPartFigures> Parts;  // indexed like the part table
   int SheetCount = 0;
@@ -138,7 +139,7 @@ struct TDocumentFigures {
 };
 
 // What the figures cannot take from the document.
-struct TFigureSettings {
+struct NESTHOST_API TFigureSettings {
   // The material's density in kg/dm3; when unset, looked up by the material
   // name (MaterialDensity).
   std::optional<double> Density;
@@ -146,6 +147,6 @@ struct TFigureSettings {
 
 // Computes every figure of ADocument. The document must not change while
 // the call runs.
-TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigureSettings& ASettings = {});
+NESTHOST_API TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigureSettings& ASettings = {});
 
 }  // namespace host::model

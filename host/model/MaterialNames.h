@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "nesthost/Api.h"
+
 namespace host::inline model {
 
 // The index of the name of ANames that occurs in AMaterial as whole words,
@@ -17,6 +19,6 @@ namespace host::inline model {
 // "Tinplate" no "Ti" and "3042" no "304". Of several names a grade code (a
 // name with a digit) wins over a word, then the longer name, then the first.
 // Nothing when no name occurs or AMaterial is empty.
-std::optional<std::size_t> MaterialNameIndex(const std::string& AMaterial, const std::vector<std::string>& ANames);
+NESTHOST_API std::optional<std::size_t> MaterialNameIndex(const std::string& AMaterial, const std::vector<std::string>& ANames);
 
 }  // namespace host::model

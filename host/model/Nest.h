@@ -10,6 +10,7 @@
 #include "host/core/Object.h"
 #include "host/model/NestResult.h"
 #include "host/model/Portion.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 class TGksInsert;
@@ -21,7 +22,7 @@ class TGksNestPlate;
 
 // Nesting parameters of a part. The legacy session format carries the first
 // five; the rest are host defaults kept through package round trips.
-struct TNestParam {
+struct NESTHOST_API TNestParam {
   int RotCount = 0;             // "PartRotCount": allowed rotations (0 = any the nester likes)
   double Gap = 2.0;             // "PartGap": minimal distance to other parts
   int Priority = 0;             // "PartPriority"
@@ -33,7 +34,7 @@ struct TNestParam {
 };
 
 // Cutting compensation of a part.
-struct TCompensation {
+struct NESTHOST_API TCompensation {
   double Outer = 0.0;  // "OuterCompensation"
   double Inner = 0.0;  // "InnerCompensation"
   int Style = 0;       // "CompensationStyle": 0 none, 1 kerf offset outward on outer, inward on inner contours
@@ -42,7 +43,7 @@ struct TCompensation {
 };
 
 // A part to be nested.
-class TGksNestPart : public TGksBlock {
+class NESTHOST_API TGksNestPart : public TGksBlock {
  public:
   TGksNestPart() = default;
   ~TGksNestPart() override;
@@ -86,7 +87,7 @@ class TGksNestPart : public TGksBlock {
 };
 
 // A part as defined, from which placed instances are made.
-class TGksNestOriginPart : public TGksNestPart {
+class NESTHOST_API TGksNestOriginPart : public TGksNestPart {
  public:
   TGksNestOriginPart() = default;
   ~TGksNestOriginPart() override;
@@ -109,7 +110,7 @@ class TGksNestOriginPart : public TGksNestPart {
 };
 
 // A plate (sheet) to nest parts on.
-class TGksNestPlate : public TGksBlock {
+class NESTHOST_API TGksNestPlate : public TGksBlock {
  public:
   TGksNestPlate() = default;
   ~TGksNestPlate() override;
@@ -138,7 +139,7 @@ class TGksNestPlate : public TGksBlock {
 
 // A table that builds one entity from one XML node (a package's nest parts
 // or plates part).
-class TGksPortionTable {
+class NESTHOST_API TGksPortionTable {
  public:
   TGksPortionTable() = default;
   virtual ~TGksPortionTable();
@@ -148,7 +149,7 @@ class TGksPortionTable {
   virtual TGksDocPortion* ReadPortion(const pugi::xml_node& ANode) = 0;
 };
 
-class TGksNestParts : public TGksDictionary<TGksNestPart>, public TGksPortionTable {
+class NESTHOST_API TGksNestParts : public TGksDictionary<TGksNestPart>, public TGksPortionTable {
  public:
   TGksNestPart* GetPart(int AIndex) const { return Get(AIndex); }
   // Adds the table's own copy of APart with quantity AAmount and returns it;
@@ -157,7 +158,7 @@ class TGksNestParts : public TGksDictionary<TGksNestPart>, public TGksPortionTab
   TGksDocPortion* ReadPortion(const pugi::xml_node& ANode) override;
 };
 
-class TGksNestPlates : public TGksDictionary<TGksNestPlate>, public TGksPortionTable {
+class NESTHOST_API TGksNestPlates : public TGksDictionary<TGksNestPlate>, public TGksPortionTable {
  public:
   TGksNestPlate* GetPlate(int AIndex) const { return Get(AIndex); }
   // Adds a rectangular plate of AWidth by AHeight with its lower-left corner
@@ -167,7 +168,7 @@ class TGksNestPlates : public TGksDictionary<TGksNestPlate>, public TGksPortionT
   TGksDocPortion* ReadPortion(const pugi::xml_node& ANode) override;
 };
 
-class TGksNestResults : public TGksDictionary<TGksNestResult> {
+class NESTHOST_API TGksNestResults : public TGksDictionary<TGksNestResult> {
  public:
   TGksNestResult* GetResult(int AIndex) const { return Get(AIndex); }
   // Adds an empty layout for APlate (amount 1) and returns it.

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "host/model/Nest.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
 // A copy of an origin part mirrored about the vertical axis through the
 // origin part's base point (x becomes -x relative to it): shapes, outline and
 // base point. Made by TGksNestOriginPart::GetMirrorPart, which owns it.
-class TGksNestMirrorPart : public TGksNestPart {
+class NESTHOST_API TGksNestMirrorPart : public TGksNestPart {
  public:
   explicit TGksNestMirrorPart(const TGksNestOriginPart& ASource);
   ~TGksNestMirrorPart() override;

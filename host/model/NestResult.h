@@ -14,6 +14,7 @@
 #include "host/geometry/Geometry.h"
 #include "host/model/PartGroup.h"
 #include "host/model/Portion.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
@@ -24,7 +25,7 @@ class TNestTableRefs;
 // The pairs of placed parts that share cutting edges on one sheet. Each pair
 // is kept once, in the order first recorded, with the number of shared
 // stretches reported for it; the parts are not owned.
-class TGksNestCoedgeRelationRecorder {
+class NESTHOST_API TGksNestCoedgeRelationRecorder {
  public:
   struct TRelation {
     TGksNestedPart* First = nullptr;
@@ -59,7 +60,7 @@ class TGksNestCoedgeRelationRecorder {
 // One sheet layout. Its shape list holds the plain shapes (remnants, cut-up
 // lines) and the parts placed alone; parts placed together so that they
 // share edges live in its groups.
-class TGksNestResult : public TGksDocPortion {
+class NESTHOST_API TGksNestResult : public TGksDocPortion {
  public:
   TGksNestResult();
   ~TGksNestResult() override;

@@ -9,12 +9,13 @@
 
 #include "host/shapes/ShapeInsert.h"
 #include "host/shapes/Shapes.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
 class TGksNestPart;
 
-class TGksNestedPart : public TGksInsert {
+class NESTHOST_API TGksNestedPart : public TGksInsert {
  public:
   static constexpr const char* XmlClass = "NestedPart";
 

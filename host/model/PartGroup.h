@@ -9,13 +9,14 @@
 #include "host/core/Object.h"
 #include "host/model/NestedPart.h"
 #include "host/shapes/Shapes.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
 class TGksNestedGroup;
 
 // The cutting path of one group: copies of the shapes it is given.
-class TGsPartGroupNode : public TGksObject {
+class NESTHOST_API TGsPartGroupNode : public TGksObject {
  public:
   // A node of AGroup (not owned; the group owns its node).
   explicit TGsPartGroupNode(TGksNestedGroup* AGroup) : FGroup(AGroup) {}
@@ -34,7 +35,7 @@ class TGsPartGroupNode : public TGksObject {
 };
 
 // Placed parts that belong together; the group owns its members and its node.
-class TGksNestedGroup : public TGksObject {
+class NESTHOST_API TGksNestedGroup : public TGksObject {
  public:
   // AGroupType tells what holds the group together; 0 is a shared-edge group.
   explicit TGksNestedGroup(int AGroupType = 0) : FGroupType(AGroupType) {}

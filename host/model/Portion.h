@@ -12,10 +12,11 @@
 #include "host/core/Object.h"
 #include "host/geometry/Geometry.h"
 #include "host/shapes/Shapes.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
-class TGksNamedObject : public TGksObject {
+class NESTHOST_API TGksNamedObject : public TGksObject {
  public:
   const std::string& GetName() const { return FName; }
   void SetName(const std::string& AName) {
@@ -32,7 +33,7 @@ class TGksNamedObject : public TGksObject {
   bool FHasName = false;
 };
 
-class TGksDocPortion : public TGksNamedObject {
+class NESTHOST_API TGksDocPortion : public TGksNamedObject {
  public:
   TGksDocPortion() = default;
   ~TGksDocPortion() override;
@@ -86,7 +87,7 @@ class TGksDocPortion : public TGksNamedObject {
   static void VisitHomeRef(V& AVisitor, Self& ASelf);
 };
 
-class TGksBlock : public TGksDocPortion {
+class NESTHOST_API TGksBlock : public TGksDocPortion {
  public:
   // A block, part or plate made during a load is charged to its budget
   // (host/core/ModelBudget.h), and so is each copy.

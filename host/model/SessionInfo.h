@@ -6,10 +6,11 @@
 #include <string>
 
 #include "host/core/Object.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
-class TNestSessionInfo : public TGksInfo {
+class NESTHOST_API TNestSessionInfo : public TGksInfo {
  public:
   static constexpr const char* Name = "SessionInfo";
 

@@ -8,24 +8,25 @@
 #include "host/core/Object.h"
 #include "host/geometry/Geometry.h"
 #include "host/model/Portion.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
-struct TGksLayer {
+struct NESTHOST_API TGksLayer {
   std::string Name;     // "Name"
   int ColorIndex = 7;   // "ColorIdx"
   bool Visible = true;  // "Visible"
   bool Locked = false;  // "Locked"
 };
 
-struct TGksTextStyle {
+struct NESTHOST_API TGksTextStyle {
   std::string Name;          // "Name"
   std::string FontName;      // "Font"
   double Height = 0.0;       // "Height"
   double WidthFactor = 1.0;  // "WidthFactor"
 };
 
-struct TGksViewport {
+struct NESTHOST_API TGksViewport {
   std::string Name;   // "Name"
   TPoint2D Center;    // <Center>
   double Height = 0;  // "Height"
@@ -34,7 +35,7 @@ struct TGksViewport {
 // A table of plain records read from and written to the children of one
 // element (<Layers><Layer .../></Layers>). Loading appends; no element adds nothing.
 template <class T>
-class TGksRecordTable : public TGksDictionary<T> {
+class NESTHOST_API TGksRecordTable : public TGksDictionary<T> {
  public:
   void LoadFromXml(const pugi::xml_node& ANode);
   void SaveToXml(pugi::xml_node& ANode) const;
@@ -46,7 +47,7 @@ class TGksLayerTable : public TGksRecordTable<TGksLayer> {};
 class TGksTextStyleTable : public TGksRecordTable<TGksTextStyle> {};
 class TGksViewportTable : public TGksRecordTable<TGksViewport> {};
 
-class TGksCADBlockTable : public TGksDictionary<TGksBlock> {
+class NESTHOST_API TGksCADBlockTable : public TGksDictionary<TGksBlock> {
  public:
   // The block named AName (exact case), or nullptr.
   TGksBlock* BlockByName(const std::string& AName) const;

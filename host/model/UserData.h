@@ -7,10 +7,11 @@
 
 #include "host/core/Object.h"
 #include "host/text/Json.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 
-class TJsonUserData : public TGksInfo {
+class NESTHOST_API TJsonUserData : public TGksInfo {
  public:
   static constexpr const char* Name = "UserData";
 

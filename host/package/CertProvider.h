@@ -7,10 +7,11 @@
 #include <string>
 
 #include "host/package/Package.h"
+#include "nesthost/Api.h"
 
 namespace host::inline package {
 
-class TFileCertProvider final : public ICertProvider {
+class NESTHOST_API TFileCertProvider final : public ICertProvider {
  public:
   // Keys longer than this cannot be checked by a 1024-bit verifier.
   static constexpr int MaxKeyBits = 1024;
@@ -27,7 +28,7 @@ class TFileCertProvider final : public ICertProvider {
 };
 
 // Offers a TFileCertProvider through AppSys() as ICertProvider.
-void OfferFileCertProvider();
+NESTHOST_API void OfferFileCertProvider();
 
 // Writes a new RSA key pair of ABits bits: the private key (PEM, PKCS #8,
 // unencrypted) to APrivateFile with mode 0600 from its creation, and the
@@ -36,7 +37,7 @@ void OfferFileCertProvider();
 // path named for both is refused (EParamError), and a failure leaves neither
 // file behind. Raises EFileError naming the file, or EZrApp when the key
 // cannot be made.
-void GenerateSigningKey(const std::string& APrivateFile, const std::string& APublicFile, int ABits = 1024,
-                        bool AForce = false);
+NESTHOST_API void GenerateSigningKey(const std::string& APrivateFile, const std::string& APublicFile, int ABits = 1024,
+                                     bool AForce = false);
 
 }  // namespace host::package

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/core/Streams.h"
+#include "nesthost/Api.h"
 
 namespace host::inline package {
 
@@ -13,7 +14,7 @@ using TMd5Digest = std::array<std::uint8_t, 16>;
 
 // The digest of everything from AStream's current position to its end; the
 // stream is left at its end.
-TMd5Digest Md5OfStream(TStream& AStream);
-TMd5Digest Md5OfBytes(const void* AData, std::size_t ASize);
+NESTHOST_API TMd5Digest Md5OfStream(TStream& AStream);
+NESTHOST_API TMd5Digest Md5OfBytes(const void* AData, std::size_t ASize);
 
 }  // namespace host::package

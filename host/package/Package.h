@@ -22,6 +22,7 @@
 #include "host/core/IO.h"
 #include "host/core/Interface.h"
 #include "host/core/Streams.h"
+#include "nesthost/Api.h"
 
 namespace host::inline model {
 class TGksDocPortion;
@@ -50,10 +51,10 @@ inline constexpr const char* PackProducer = "nestio host";
 
 // Writes AXml in the one serialisation packages use for XML parts, so that a
 // digest over it is the digest of what is stored.
-void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream);
+NESTHOST_API void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream);
 
 // One named part of a package: raw bytes, which XML parts parse lazily.
-class IDbPackPart : public IInterface {
+class NESTHOST_API IDbPackPart : public IInterface {
  public:
   static constexpr TGUID IID = TGUID::FromLiteral("{6F0C2A51-7D3E-4B8A-9C15-2E4D8B7A1F03}");
   virtual const std::string& GetName() const = 0;
@@ -72,7 +73,7 @@ class IDbPackPart : public IInterface {
 };
 
 // A package as the signer sees it.
-class IDbPackage : public IInterface {
+class NESTHOST_API IDbPackage : public IInterface {
  public:
   static constexpr TGUID IID = TGUID::FromLiteral("{2B9E4C07-51A8-4D6F-8E3B-94C1D7A05E62}");
   // The part named AName, or false and a null APart.
@@ -83,7 +84,7 @@ class IDbPackage : public IInterface {
 
 // A package in memory. Part names use "\" as separator ("Nest2D\Parts");
 // "/" in a name given here counts as "\".
-class TDbPackage : public IDbPackage {
+class NESTHOST_API TDbPackage : public IDbPackage {
  public:
   TDbPackage();
   ~TDbPackage() override;
@@ -186,7 +187,7 @@ class TDbPackage : public IDbPackage {
 };
 
 // Signs packages for the package writer.
-class IPackSigner : public IInterface {
+class NESTHOST_API IPackSigner : public IInterface {
  public:
   static constexpr TGUID IID = TGUID::FromLiteral("{310CC14B-D4E4-4F0C-9340-2199EDE9736C}");
   // The package signature; empty when there is nothing to sign.
@@ -196,7 +197,7 @@ class IPackSigner : public IInterface {
 };
 
 // Signs digests with the host's private key.
-class ICertProvider : public IInterface {
+class NESTHOST_API ICertProvider : public IInterface {
  public:
   static constexpr TGUID IID = TGUID::FromLiteral("{8D3F6A2E-0B47-4C91-A5E8-3F71C29B64D0}");
   // A short description of the provider and its key, for messages.
@@ -235,7 +236,7 @@ enum class TPackTrust {
 };
 
 // The cause of a SignDigest result other than 0, in words.
-std::string SignFailureCause(int AResult);
+NESTHOST_API std::string SignFailureCause(int AResult);
 
 // Loads a package into a document. LoadFromStream reads the container into
 // the package that CreatePackage returns, calls CheckSignature, reads the
@@ -244,7 +245,7 @@ std::string SignFailureCause(int AResult);
 // then reads the sheet layouts ("NestResults") and attached infos ("Infos"),
 // which name the nest parts and plates ReadExt appended; an exception from
 // any step fails the load.
-class TPackReader : public TCADReader {
+class NESTHOST_API TPackReader : public TCADReader {
  public:
   explicit TPackReader(TCADDocument* ADocument);
   ~TPackReader() override;
@@ -298,7 +299,7 @@ class TPackReader : public TCADReader {
 // returns. A package of the host's own document type (HostDocType) is a
 // drawing: it holds no nest tables, so neither layouts nor the infos of
 // nest parts, plates and layouts.
-class TPackWriter : public TCADWriter {
+class NESTHOST_API TPackWriter : public TCADWriter {
  public:
   explicit TPackWriter(TCADDocument* ADocument);
   ~TPackWriter() override;

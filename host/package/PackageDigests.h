@@ -9,20 +9,24 @@
 
 #include <pugixml.hpp>
 
+#include "nesthost/Api.h"
+
 namespace host::inline package {
 
 inline constexpr const char* PartDigestsElement = "PartDigests";
 
 // Appends the digest of APartName to ARoot's <PartDigests>, creating it.
-void RecordPartDigest(pugi::xml_node& ARoot, const std::string& APartName, const std::vector<std::uint8_t>& ADigest);
+NESTHOST_API void RecordPartDigest(pugi::xml_node& ARoot, const std::string& APartName,
+                                   const std::vector<std::uint8_t>& ADigest);
 // ABytes as lower-case hex digits.
-std::string HexText(const std::vector<std::uint8_t>& ABytes);
+NESTHOST_API std::string HexText(const std::vector<std::uint8_t>& ABytes);
 // The bytes AText spells in hex digits (either case), or nothing.
-std::optional<std::vector<std::uint8_t>> FromHexText(const char* AText);
+NESTHOST_API std::optional<std::vector<std::uint8_t>> FromHexText(const char* AText);
 
 // The names of every part with a recorded digest, in document order.
-std::vector<std::string> DigestedParts(const pugi::xml_node& ARoot);
+NESTHOST_API std::vector<std::string> DigestedParts(const pugi::xml_node& ARoot);
 // The digest recorded for APartName, or nothing (also for text that is not hex).
-std::optional<std::vector<std::uint8_t>> RecordedDigest(const pugi::xml_node& ARoot, const std::string& APartName);
+NESTHOST_API std::optional<std::vector<std::uint8_t>> RecordedDigest(const pugi::xml_node& ARoot,
+                                                                  const std::string& APartName);
 
 }  // namespace host::package

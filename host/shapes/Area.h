@@ -4,6 +4,7 @@
 // plate area).
 
 #include "host/shapes/Shapes.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
@@ -14,10 +15,10 @@ namespace host::inline shapes {
 // shapes times the area factor of its block transform (through at most a
 // million block shapes, so blocks that place blocks cannot multiply without
 // end). Never negative.
-double EnclosedArea(const TGksShapes& AShapes);
+NESTHOST_API double EnclosedArea(const TGksShapes& AShapes);
 
 // The enclosed area of a plate's or part's shape list, or, when it holds no
 // closed contour, the area of its bounds (a sheet given as open lines).
-double MaterialArea(const TGksShapes& AShapes);
+NESTHOST_API double MaterialArea(const TGksShapes& AShapes);
 
 }  // namespace host::shapes

@@ -6,11 +6,12 @@
 
 #include "host/geometry/Geometry.h"
 #include "host/shapes/Shape.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
 // One stretch of outline that two shapes share.
-struct TCoedgeLineResult {
+struct NESTHOST_API TCoedgeLineResult {
   TGksShape* First = nullptr;   // the single shape given to the collector
   TGksShape* Second = nullptr;  // the list member it shares the stretch with
   // The shared stretch, taken on First's edge: a segment from Start to End
@@ -20,7 +21,7 @@ struct TCoedgeLineResult {
   double Bulge = 0.0;
 };
 
-class TCoedgeCollector {
+class NESTHOST_API TCoedgeCollector {
  public:
   // Tolerance used when none (0 or less) is given.
   static constexpr double DefTolerance = 1e-6;

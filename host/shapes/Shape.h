@@ -14,13 +14,14 @@
 
 #include "host/core/Object.h"
 #include "host/geometry/Geometry.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
 // What a closed contour is within its shape list, as TGksShapes::FillInOut finds it.
 enum class TContourRole { None = 0, Outer = 1, Inner = 2 };
 
-class TGksShape : public TGksObject {
+class NESTHOST_API TGksShape : public TGksObject {
  public:
   TGksShape() = default;
   ~TGksShape() override = default;

@@ -5,10 +5,11 @@
 #include <tuple>
 
 #include "host/shapes/ShapeFields.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
-class TGksArc : public TGksFieldShape<TGksArc> {
+class NESTHOST_API TGksArc : public TGksFieldShape<TGksArc> {
  public:
   static constexpr const char* XmlClass = "Arc";
 
@@ -40,6 +41,6 @@ class TGksArc : public TGksFieldShape<TGksArc> {
 };
 
 // Appends AArc as edges of at most half a turn each.
-void AppendArcEdges(const TArc2D& AArc, std::vector<TEdge2D>& AEdges);
+NESTHOST_API void AppendArcEdges(const TArc2D& AArc, std::vector<TEdge2D>& AEdges);
 
 }  // namespace host::shapes

@@ -5,10 +5,11 @@
 #include <tuple>
 
 #include "host/shapes/ShapeFields.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
-class TGksCircle : public TGksFieldShape<TGksCircle> {
+class NESTHOST_API TGksCircle : public TGksFieldShape<TGksCircle> {
  public:
   static constexpr const char* XmlClass = "Circle";
 

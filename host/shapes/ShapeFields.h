@@ -14,6 +14,7 @@
 
 #include "host/shapes/Shape.h"
 #include "host/text/Xml.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
@@ -49,7 +50,7 @@ constexpr auto CommonShapeFields() {
 }
 
 // How one field is read and written.
-class TShapeFieldIO {
+class NESTHOST_API TShapeFieldIO {
  public:
   // AText read as an M, or ACurrent when AText is null or does not read.
   template <class M>

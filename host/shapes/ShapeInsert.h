@@ -7,12 +7,13 @@
 #include <tuple>
 
 #include "host/shapes/ShapeFields.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
 class TGksShapes;
 
-class TGksInsert : public TGksFieldShape<TGksInsert> {
+class NESTHOST_API TGksInsert : public TGksFieldShape<TGksInsert> {
  public:
   static constexpr const char* XmlClass = "Insert";
 
@@ -62,7 +63,7 @@ class TGksInsert : public TGksFieldShape<TGksInsert> {
 // The class of a placed instance (TGksInsert or a subclass) with its virtual
 // constructor, so that a caller can choose what kind of instance a part makes
 // (TGksNestPart::CreateInstance).
-class TGksInsertClass {
+class NESTHOST_API TGksInsertClass {
  public:
   TGksInsertClass() = default;
   virtual ~TGksInsertClass() = default;

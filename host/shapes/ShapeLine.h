@@ -4,10 +4,11 @@
 #include <tuple>
 
 #include "host/shapes/ShapeFields.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
-class TGksLine : public TGksFieldShape<TGksLine> {
+class NESTHOST_API TGksLine : public TGksFieldShape<TGksLine> {
  public:
   static constexpr const char* XmlClass = "Line";
 

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "host/shapes/ShapeFields.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
-class TGksPolyline : public TGksFieldShape<TGksPolyline> {
+class NESTHOST_API TGksPolyline : public TGksFieldShape<TGksPolyline> {
  public:
   static constexpr const char* XmlClass = "Polyline";
 

@@ -6,10 +6,11 @@
 #include <tuple>
 
 #include "host/shapes/ShapeFields.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
-class TGksText : public TGksFieldShape<TGksText> {
+class NESTHOST_API TGksText : public TGksFieldShape<TGksText> {
  public:
   static constexpr const char* XmlClass = "Text";
 

@@ -12,6 +12,7 @@
 #include "host/shapes/ShapeLine.h"
 #include "host/shapes/ShapePolyline.h"
 #include "host/shapes/ShapeText.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
@@ -21,8 +22,8 @@ using TShapeFactory = std::unique_ptr<TGksShape> (*)();
 // TGksShape::FromXmlNode, replacing an earlier one; a null AFactory removes
 // the class. The built-in classes are there from the start; composite shapes
 // of the document model add theirs.
-void RegisterShapeClass(std::string_view AClassName, TShapeFactory AFactory);
+NESTHOST_API void RegisterShapeClass(std::string_view AClassName, TShapeFactory AFactory);
 // A new, default shape of class AClassName, or nullptr for an unknown class.
-std::unique_ptr<TGksShape> CreateShape(std::string_view AClassName);
+NESTHOST_API std::unique_ptr<TGksShape> CreateShape(std::string_view AClassName);
 
 }  // namespace host::shapes

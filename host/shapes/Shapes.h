@@ -14,10 +14,11 @@
 
 #include "host/core/Object.h"
 #include "host/shapes/Shape.h"
+#include "nesthost/Api.h"
 
 namespace host::inline shapes {
 
-class TGksShapes : public TGksDictionary<TGksShape> {
+class NESTHOST_API TGksShapes : public TGksDictionary<TGksShape> {
  public:
   TGksShapes() = default;
   TGksShapes(const TGksShapes& AOther) { Assign(AOther); }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "nesthost/Api.h"
+
 namespace host::inline text {
 
 class ISuperObject;
@@ -18,7 +20,7 @@ using ISuperObjectPtr = std::shared_ptr<const ISuperObject>;
 
 enum class TSuperType { stNull, stBoolean, stInteger, stDouble, stString, stObject, stArray };
 
-class ISuperObject {
+class NESTHOST_API ISuperObject {
  public:
   ISuperObject() = default;
   virtual ~ISuperObject() = default;
@@ -64,6 +66,6 @@ inline constexpr int MaxJsonDepth = 512;
 // JSON value (surrounding blanks allowed) or nests deeper than MaxJsonDepth.
 // An escaped lone surrogate ("\uD800" not followed by a low half) reads as
 // U+FFFD; a number beyond the range of a double makes the text not parse.
-ISuperObjectPtr Json(std::string_view AText);
+NESTHOST_API ISuperObjectPtr Json(std::string_view AText);
 
 }  // namespace host::text

@@ -14,10 +14,11 @@
 #include <pugixml.hpp>
 
 #include "host/geometry/Geometry.h"
+#include "nesthost/Api.h"
 
 namespace host::inline text {
 
-class TXmlNodeHelper {
+class NESTHOST_API TXmlNodeHelper {
  public:
   // The point stored as the child element AName of ANode: <AName X="1.5" Y="2"/>.
   // A missing element or coordinate gives ADefault's.

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "nesthost/Api.h"
+
 namespace host::inline text {
 
 // The bytes the tree of AText will take, about: one node per element and per
 // text between elements, one attribute record per "=" inside a tag, and the
 // text itself (the tree refers into it or into its copy). Counted in one pass
 // that follows only the tag marks, so it is a close estimate, never a parse.
-std::uint64_t XmlTreeBytes(std::string_view AText);
+NESTHOST_API std::uint64_t XmlTreeBytes(std::string_view AText);
 
 // Charges XmlTreeBytes(AText) to the open budget (host/core/ModelBudget.h).
-void ChargeXmlTree(std::string_view AText);
+NESTHOST_API void ChargeXmlTree(std::string_view AText);
 
 }  // namespace host::text

@@ -7,10 +7,12 @@
 
 #include <pugixml.hpp>
 
+#include "nesthost/Api.h"
+
 namespace host::inline text {
 
 // Removes AChild, a child of AParent, and everything below it. Nodes are
 // freed leaves first, so pugixml never recurses.
-void RemoveXmlChild(pugi::xml_node AParent, pugi::xml_node AChild);
+NESTHOST_API void RemoveXmlChild(pugi::xml_node AParent, pugi::xml_node AChild);
 
 }  // namespace host::text

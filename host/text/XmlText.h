@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nesthost/Api.h"
+
 namespace host::inline text {
 
 // AText, an XML text as read, converted to UTF-8 as its byte order mark or
@@ -15,9 +17,9 @@ namespace host::inline text {
 // Either way the text to parse is UTF-8 holding only the references pugixml
 // resolves itself: parse it with pugi::encoding_utf8. Raises EReadError
 // with the reason when the text cannot be read so.
-bool PrepareXmlText(std::string_view AText, std::string& AOut);
+NESTHOST_API bool PrepareXmlText(std::string_view AText, std::string& AOut);
 
 // The same in place.
-void PrepareXmlText(std::vector<std::uint8_t>& ABytes);
+NESTHOST_API void PrepareXmlText(std::vector<std::uint8_t>& ABytes);
 
 }  // namespace host::text

@@ -15,20 +15,20 @@ INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 SOURCE_EXT = ('.h', '.hpp', '.hh', '.inl', '.ipp', '.c', '.cc', '.cpp', '.cxx')
 
 
-PRIVATE = 'private'
+PUBLIC = 'public'
 
 
 def read_arrows(path):
-    """{room: [rooms it may use]}, and under 'private' the library's own headers."""
-    rooms = {PRIVATE: []}
+    """{room: [rooms it may use]}, and under 'public' the host library's public headers."""
+    rooms = {PUBLIC: []}
     with open(path) as f:
         for line in f:
             line = line.split('#', 1)[0].strip()
             if not line:
                 continue
             room, _, uses = line.partition(':')
-            if room.strip() == PRIVATE:
-                rooms[PRIVATE] += uses.split()
+            if room.strip() == PUBLIC:
+                rooms[PUBLIC] += uses.split()
             else:
                 rooms[room.strip()] = uses.split()
     return rooms
@@ -38,7 +38,7 @@ def room_of(path, rooms):
     """The deepest room holding path, or None."""
     best = None
     for room in rooms:
-        if room == PRIVATE:
+        if room == PUBLIC:
             continue
         if path == room or path.startswith(room + '/'):
             if best is None or len(room) > len(best):
@@ -82,6 +82,12 @@ def resolve(path, quote, inc, files, rooms):
     return from_root
 
 
+def is_private(header, rooms, files):
+    """A header of the host library (one the tree holds, not a generated one)
+    that is not one of its public ones."""
+    return header.startswith('host/') and header in files and header not in rooms[PUBLIC]
+
+
 def check(files, rooms):
     """files: {path: text}. Returns the list of problems."""
     problems = []
@@ -100,10 +106,18 @@ def check(files, rooms):
             shown = '<%s>' % spelled if quote == '<' else '"%s"' % spelled
             if not allowed(src, dst, rooms):
                 problems.append('%s: includes %s (%s): %s may not use %s' % (path, shown, inc, src, dst))
-            elif inc in rooms[PRIVATE] and not path.startswith('host/') and '*' not in rooms[src]:
+            elif is_private(inc, rooms, files) and not path.startswith('host/') and '*' not in rooms[src]:
                 problems.append('%s: includes %s (%s), a header the host library keeps to itself'
                                 % (path, shown, inc))
+            elif is_private(inc, rooms, files) and path in rooms[PUBLIC]:
+                problems.append('%s: a public header, includes %s (%s), which is not public'
+                                % (path, shown, inc))
     return problems
+
+
+def missing_public(files, rooms):
+    """The public headers the tree does not hold."""
+    return ['%s: listed as public, but there is no such header' % h for h in rooms[PUBLIC] if h not in files]
 
 
 def is_build_tree(root, dirpath, name):
@@ -130,12 +144,12 @@ def tree_files(root):
 
 def self_test(rooms):
     """Every forbidden arrow, tried once on a tree of one file per room."""
-    names = [r for r in rooms if r != PRIVATE and '*' not in rooms[r]]
+    names = [r for r in rooms if r != PUBLIC and '*' not in rooms[r]]
     failures = 0
     tried = 0
     for src in names:
         for dst in rooms:
-            if dst == PRIVATE or allowed(src, dst, rooms):
+            if dst == PUBLIC or allowed(src, dst, rooms):
                 continue
             tried += 1
             files = {src + '/Probe.cpp': '#include "%s/Probe.h"\n' % dst}
@@ -143,19 +157,30 @@ def self_test(rooms):
                 print('not caught: %s including %s' % (src, dst))
                 failures += 1
     for src in names:
-        for dst in [src] + [u for u in rooms[src] if u in rooms and u != PRIVATE]:
+        for dst in [src] + [u for u in rooms[src] if u in rooms and u != PUBLIC]:
             if check({src + '/Probe.cpp': '#include "%s/Probe.h"\n' % dst}, rooms):
                 print('refused though allowed: %s including %s' % (src, dst))
                 failures += 1
-    # a private header, included from outside the library where the room arrow allows it
-    for header in rooms[PRIVATE]:
-        tried += 1
-        if not check({'plugin/packages/Probe.cpp': '#include "%s"\n' % header}, rooms):
-            print('not caught: plugin/packages including the private %s' % header)
+    # a private header (one not listed as public), included from outside the
+    # library where the room arrow allows it, and from a public header
+    private = 'host/package/Probe.h'
+    tried += 2
+    if not check({'plugin/packages/Probe.cpp': '#include "%s"\n' % private, private: ''}, rooms):
+        print('not caught: plugin/packages including the private %s' % private)
+        failures += 1
+    if check({'host/package/Other.cpp': '#include "%s"\n' % private, private: ''}, rooms):
+        print('refused though allowed: %s in its own room' % private)
+        failures += 1
+    for header in rooms[PUBLIC]:
+        if check({'plugin/packages/Probe.cpp': '#include "%s"\n' % header, header: ''}, rooms):
+            print('refused though allowed: plugin/packages including the public %s' % header)
             failures += 1
-        if check({header.rsplit('/', 1)[0] + '/Probe.cpp': '#include "%s"\n' % header}, rooms):
-            print('refused though allowed: %s in its own room' % header)
-            failures += 1
+    if rooms[PUBLIC] and not check({rooms[PUBLIC][0]: '#include "%s"\n' % private, private: ''}, rooms):
+        print('not caught: the public %s including the private %s' % (rooms[PUBLIC][0], private))
+        failures += 1
+    if missing_public({}, {PUBLIC: ['host/core/Gone.h']}) == []:
+        print('not caught: a public header that does not exist')
+        failures += 1
     spelled_tried, spelled_failures = self_test_spellings(rooms)
     tree_failures = self_test_tree(rooms)
     print('%d forbidden arrows tried, %d other spellings, %d failures'
@@ -194,11 +219,11 @@ def self_test_spellings(rooms):
                 if not check(files, rooms):
                     print('not caught (%s): %s including %s' % (how, src, spelled))
                     failures += 1
-    header = rooms[PRIVATE][0] if rooms[PRIVATE] else None
-    if header and 'plugin/packages' in rooms:
+    if 'plugin/packages' in rooms:
         tried += 1
-        if not check({'plugin/packages/Probe.cpp': '#include "../../%s"\n' % header}, rooms):
-            print('not caught (relative): the private %s' % header)
+        if not check({'plugin/packages/Probe.cpp': '#include "../../host/package/Probe.h"\n',
+                      'host/package/Probe.h': ''}, rooms):
+            print('not caught (relative): a private header')
             failures += 1
     # what the compiler finds beside the file wins over the root reading
     local = {'plugin/cryptst/Probe.cpp': '#include "host/core/Probe.h"\n',
@@ -248,7 +273,8 @@ def main():
         print(__doc__)
         return 2
     rooms = read_arrows(sys.argv[2])
-    problems = check(tree_files(sys.argv[1]), rooms)
+    files = tree_files(sys.argv[1])
+    problems = check(files, rooms) + missing_public(files, rooms)
     for p in problems:
         print(p)
     return 1 if problems else 0
