@@ -1,7 +1,5 @@
 #include "host/core/ModelBudget.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <string>
 
@@ -35,10 +33,6 @@ TModelBudget::TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t
 TModelBudget::~TModelBudget() {
   if (FShared) *FShared += FPending;
   OpenBudget = FOuter;
-}
-
-void TModelBudget::ChargeHeap(const void* AObject) {
-  if (OpenBudget && AObject) Charge(malloc_usable_size(const_cast<void*>(AObject)) + HeapBlockOverhead);
 }
 
 void TModelBudget::Charge(std::uint64_t ABytes) {

@@ -54,8 +54,8 @@ class NESTHOST_API TModelBudget {
   static void ChargeNew(std::uint64_t ACount = 1) {
     Charge(ACount * (sizeof(T) + HeapBlockOverhead));
   }
-  // Charges the heap block AObject (made by new) takes, whatever its type.
-  static void ChargeHeap(const void* AObject);
+  // Charges one heap block of ABytes.
+  static void ChargeBlock(std::uint64_t ABytes) { Charge(ABytes + HeapBlockOverhead); }
   // The innermost open budget of this thread, or nullptr.
   static TModelBudget* Current();
   static constexpr std::uint64_t SharedBatch = 64 * 1024;

@@ -97,7 +97,7 @@ std::unique_ptr<TGksInsert> TGksNestPart::CreateInstance(const TGksInsertClass& 
                                                          const TPoint2D& AInsertPoint, double ARadians,
                                                          double AXScale, double AYScale) {
   std::unique_ptr<TGksInsert> instance = AClass.Create();
-  TModelBudget::ChargeHeap(instance.get());
+  TModelBudget::ChargeBlock(instance->RecordBytes());
   instance->BlockName = GetName();
   instance->BlockShapes = &GetShapes();
   instance->InsertPoint = AInsertPoint;

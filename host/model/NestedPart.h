@@ -26,6 +26,7 @@ class NESTHOST_API TGksNestedPart : public TGksInsert {
 
   std::string ClassName() const override { return XmlClass; }
   std::unique_ptr<TGksShape> Clone() const override;
+  std::size_t RecordBytes() const override { return sizeof(TGksNestedPart); }
 
   // The nest part this is a placed instance of (not owned; the document's
   // part table, or the origin part that owns a mirror part, keeps it alive

@@ -5,6 +5,7 @@
 // shapes: line, arc, circle, polyline with bulges, text and insert
 // (host/shapes/ShapeTypes.h).
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +32,9 @@ class NESTHOST_API TGksShape : public TGksObject {
   // The class name, also the element name and "Class" attribute written.
   virtual std::string ClassName() const = 0;
   virtual std::unique_ptr<TGksShape> Clone() const = 0;
+  // The size of the shape's own record (not what it owns beside it), which
+  // a load charges to its model budget (host/core/ModelBudget.h).
+  virtual std::size_t RecordBytes() const { return sizeof(TGksShape); }
 
   virtual void Move(const TPoint2D& AVector) = 0;
   // Transforms the shape in place. A circle or arc under a transform that does

@@ -181,6 +181,7 @@ class TGksFieldShape : public TGksShape {
   std::unique_ptr<TGksShape> Clone() const override {
     return std::make_unique<TSelf>(static_cast<const TSelf&>(*this));
   }
+  std::size_t RecordBytes() const override { return sizeof(TSelf); }
   // The common fields and the class's in one pass.
   void LoadFromXml(const pugi::xml_node& ANode) override {
     ReadShapeFields(ANode, static_cast<TSelf&>(*this), std::tuple_cat(CommonShapeFields(), TSelf::Fields()));

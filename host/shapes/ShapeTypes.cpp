@@ -38,7 +38,7 @@ std::unique_ptr<TGksShape> TGksShape::FromXmlNode(const pugi::xml_node& ANode) {
   if (className[0] == '\0') className = ANode.name();
   std::unique_ptr<TGksShape> shape = CreateShape(className);
   if (!shape) return nullptr;
-  TModelBudget::ChargeHeap(shape.get());
+  TModelBudget::ChargeBlock(shape->RecordBytes());
   shape->LoadFromXml(ANode);
   return shape;
 }

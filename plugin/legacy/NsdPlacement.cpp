@@ -102,7 +102,7 @@ void RecordCoedges(const std::vector<host::TCoedgeLineResult>& ALines, host::TGk
 void ChargeCopyOf(const host::TGksShapes& AShapes) {
   if (!host::TModelBudget::Current()) return;
   for (const auto& shape : AShapes) {
-    host::TModelBudget::ChargeHeap(shape.get());
+    host::TModelBudget::ChargeBlock(shape->RecordBytes());
     if (const auto* polyline = dynamic_cast<const host::TGksPolyline*>(shape.get()))
       host::TModelBudget::Charge(polyline->Vertices.size() * sizeof(host::TBulgeVertex));
   }
