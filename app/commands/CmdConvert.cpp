@@ -11,6 +11,7 @@
 #include "app/documents/Console.h"
 #include "app/documents/Convert.h"
 #include "app/documents/Documents.h"
+#include "app/documents/SaveCheck.h"
 #include "app/views/Outcome.h"
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
@@ -36,7 +37,6 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
     if (*out == "-" && *json) throw CLI::ValidationError("--json", "cannot share standard output with the document");
     if (*out == "-" && batch->To.empty()) throw CLI::ValidationError("OUT", "standard output (\"-\") needs --to EXT");
     AContext.EnsurePlugin();
-    const std::string keyFile = host::AppSys().GetSetting(host::settings::SigningKey);
     if (*out != "-" && IsBatch(*in, *batch)) {
       AContext.ExitCode = ConvertFolder(*in, *out, *batch, *json, AContext.Warnings);
       return;
@@ -48,6 +48,7 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
       input = std::make_unique<TInputDocument>(*in, *format);
       const TOutputDocument output(*out, batch->To);
       const std::string own = input->Folder();
+      CheckSaveable(output.Path());  // a missing or wrong signing key, before the input is read
       done = ConvertDocument(input->Path(), output.Path(), &own);
       output.Deliver();
       outcome.Outcome = "converted";
@@ -59,8 +60,7 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
     } catch (const std::exception& e) {
       outcome.Message = input ? input->Named(e.what()) : e.what();
       // The provider's failure says nothing of the key; name the key file.
-      if (dynamic_cast<const host::EZrApp*>(&e))
-        outcome.Message += " (signing key: " + (keyFile.empty() ? "none; give --key or NESTIO_SIGNING_KEY" : keyFile) + ")";
+      outcome.Message += SaveFailureHint(e);
       PrintError(AboutFile(*in, outcome.Message));
       AContext.ExitCode = ExitRefused;
     }

@@ -38,7 +38,10 @@ struct TScratch {
 std::string SaveFailureHint(const std::exception& AError) {
   if (!dynamic_cast<const host::EZrApp*>(&AError)) return {};
   const std::string keyFile = host::AppSys().GetSetting(host::settings::SigningKey);
-  return fmt::format(" (signing key: {})", keyFile.empty() ? "none; give --key or NESTIO_SIGNING_KEY" : keyFile);
+  return fmt::format(" (signing key: {})", keyFile.empty() ? "none; make a pair with \"nestio keygen\", build the plug-in with "
+                                                       "-DNESTIO_VERIFY_KEY=PUBLIC.pem and give the private key with --key or "
+                                                       "NESTIO_SIGNING_KEY (docs/host-integration.md)"
+                                                     : keyFile);
 }
 
 void CheckSaveable(const std::string& AFileName) {

@@ -146,3 +146,25 @@ TEST(CommandLine, EveryJsonOutputHasItsSchema) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that cannot be signed is found out before the input is converted:
+// one file or a folder, the reason and how to get a key, nothing written.
+TEST(CommandLine, AMissingSigningKeyFailsBeforeTheWork) {
+  const std::string dir = tests::MakeTempDir("cli-no-key");
+  const std::string in = dir + "/in";
+  std::filesystem::create_directories(in);
+  std::filesystem::copy_file(Example("session.nsd"), in + "/a.nsd");
+  for (const std::string& args : {"convert " + Quote(in + "/a.nsd") + " " + Quote(dir + "/a.nsds"),
+                                  "convert --to .nsds " + Quote(in) + " " + Quote(dir + "/out")}) {
+    const auto r = RunCli(args, "NESTIO_SIGNING_KEY=" + Quote(dir + "/no-such-key.pem"));
+    EXPECT_EQ(r.ExitCode, 1) << args;
+    EXPECT_NE(r.Err.find("cannot be saved"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("no-such-key.pem"), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/a.nsds"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out/a.nsds"));
+  }
+}
+
+}  // namespace
