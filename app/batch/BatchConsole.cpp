@@ -11,7 +11,6 @@
 
 #include "app/documents/Console.h"
 #include "app/documents/Convert.h"
-#include "app/documents/SaveCheck.h"
 #include "app/views/Outcome.h"
 #include "host/core/App.h"
 #include "host/core/IO.h"
@@ -72,8 +71,6 @@ int ConvertFolder(const std::string& AInDir, const std::string& AOutDir, const T
     throw CLI::ValidationError("--to", "no writer is registered for \"" + ASettings.To + "\" files");
   const std::vector<TBatchItem> items = BatchItems(AInDir, AOutDir, ASettings.To);
   fs::create_directories(AOutDir);
-  // a missing or wrong signing key fails the batch at once, not once per file
-  CheckSaveable((fs::path(AOutDir) / ("nestio-batch" + ASettings.To)).string());
   TBatchOptions options;
   options.Jobs = ASettings.Jobs > 0 ? ASettings.Jobs : host::AvailableCpus();
   options.TimeoutSeconds = ASettings.TimeoutSeconds;
