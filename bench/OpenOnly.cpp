@@ -8,12 +8,8 @@
 #include <exception>
 #include <string>
 
+#include "bench/peers/PeerImport.h"
 #include "host/core/Parallel.h"
-#include "host/core/App.h"
-#include "host/core/IO.h"
-#include "host/core/InputFile.h"
-#include "host/core/Streams.h"
-#include "host/model/Document.h"
 #include "plugin/legacy/Registration.h"
 #include "plugin/packages/Registration.h"
 
@@ -27,14 +23,8 @@ int main(int argc, char** argv) {
     plugin::packages::Initialize();
     plugin::legacy::Initialize();
     if (threads) host::SetWorkerThreads(std::atoi(argv[2]));
-    const std::string name = argv[argc - 1];
-    const std::string ext = host::FileExtension(name);
-    const host::TCADReaderClass* cls = host::CADReaders().FindClass(ext);
-    if (!cls) throw std::runtime_error("no reader for " + name);
     host::TCADNestDocument doc;
-    auto reader = cls->Create(&doc);
-    host::TInputFileStream file(name, host::MaxInputFileSizeFor(ext));
-    reader->LoadFromStream(file, ext);
+    bench::ImportFile(argv[argc - 1], doc);
     std::printf("%d nest parts, %d sheet layouts\n", doc.NestParts().GetCount(), doc.NestResults().GetCount());
     return 0;
   } catch (const std::exception& e) {
