@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "app/cutting/CuttingOrder.h"
+#include "host/core/Parallel.h"
 
 namespace app::inline cutting {
 
@@ -31,10 +32,18 @@ TCuttingEstimate EstimateCutting(const host::TCADNestDocument& ADocument, const 
   out.Parameters = found.Parameters;
   const TCuttingParameters& p = *out.Parameters;
   const host::TGksNestResults& results = ADocument.NestResults();
-  for (const host::TSheetFigures& f : AFigures.Sheets) {
+  // the cutting order of every sheet on its own, side by side on the pool;
+  // the sums below in sheet order, whatever the threads
+  std::vector<double> rapids(AFigures.Sheets.size(), 0.0);
+  host::ParallelFor(rapids.size(), host::WorkerThreads(), [&](std::size_t i) {
+    const host::TSheetFigures& f = AFigures.Sheets[i];
+    if (f.PartCount > 0) rapids[i] = CuttingOrder(ADocument, *results.GetResult(f.Index)).RapidLength;
+  });
+  for (std::size_t i = 0; i < rapids.size(); ++i) {
+    const host::TSheetFigures& f = AFigures.Sheets[i];
     TCuttingTime t;
     if (f.PartCount > 0) {
-      t.RapidLength = CuttingOrder(ADocument, *results.GetResult(f.Index)).RapidLength;
+      t.RapidLength = rapids[i];
       t.CutSeconds = f.Cut.CutLength / p.Speed * 60.0;
       t.PierceSeconds = static_cast<double>(f.Cut.Pierces) * p.PierceTime;
       t.RapidSeconds = t.RapidLength / p.RapidSpeed * 60.0;

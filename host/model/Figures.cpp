@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "host/core/Parallel.h"
 #include "host/model/Materials.h"
 #include "host/shapes/Area.h"
 #include "host/shapes/Coedge.h"
@@ -46,26 +47,52 @@ void AddCut(const TGksShapes& AShapes, const TMatrix2D& AMatrix, int ADepth, lon
   }
 }
 
+// A placed part of a sheet layout and the shapes it places.
+struct TPlacement {
+  const TGksNestedPart* Part;
+  TPlacedGeometry Geometry;
+};
+
 // Area and cut figures of shape lists, each worked out once: every placement
-// of a part shares its block's shapes.
+// of a part shares its block's shapes. The lists are gathered first, then
+// worked out side by side on the pool; afterwards the cache is only read, by
+// any number of threads at once.
 class TShapeFiguresCache {
  public:
-  double Area(const TGksShapes& AShapes) {
-    const auto [at, added] = FAreas.try_emplace(&AShapes, 0.0);
-    if (added) at->second = EnclosedArea(AShapes);
-    return at->second;
+  void Add(const TGksShapes& AShapes) {
+    if (FIndex.try_emplace(&AShapes, FLists.size()).second) FLists.push_back(&AShapes);
   }
-  TCutFigures Cut(const TGksShapes& AShapes, const TMatrix2D& AMatrix) {
+  void Compute(int AThreads) {
+    FFigures.resize(FLists.size());
+    ParallelFor(FLists.size(), AThreads, [this](std::size_t i) {
+      FFigures[i] = {EnclosedArea(*FLists[i]), CutFigures(*FLists[i])};
+    });
+  }
+  // The figures of a list never added are worked out on the spot: the same values.
+  double Area(const TGksShapes& AShapes) const {
+    const TListFigures* f = Find(AShapes);
+    return f ? f->Area : EnclosedArea(AShapes);
+  }
+  TCutFigures Cut(const TGksShapes& AShapes, const TMatrix2D& AMatrix) const {
     // lengths scale with a similarity; any other transform is worked out as it is
     if (!AMatrix.IsSimilarity()) return CutFigures(AShapes, AMatrix);
-    const auto [at, added] = FCuts.try_emplace(&AShapes);
-    if (added) at->second = CutFigures(AShapes);
-    return at->second.Scaled(AMatrix.LengthScale());
+    const TListFigures* f = Find(AShapes);
+    return (f ? f->Cut : CutFigures(AShapes)).Scaled(AMatrix.LengthScale());
   }
 
  private:
-  std::unordered_map<const TGksShapes*, double> FAreas;
-  std::unordered_map<const TGksShapes*, TCutFigures> FCuts;
+  struct TListFigures {
+    double Area = 0.0;
+    TCutFigures Cut;
+  };
+  const TListFigures* Find(const TGksShapes& AShapes) const {
+    const auto at = FIndex.find(&AShapes);
+    return at == FIndex.end() || at->second >= FFigures.size() ? nullptr : &FFigures[at->second];
+  }
+
+  std::vector<const TGksShapes*> FLists;
+  std::unordered_map<const TGksShapes*, std::size_t> FIndex;
+  std::vector<TListFigures> FFigures;
 };
 
 bool IsRemnantLayer(const std::string& ALayer) { return ALayer == "Remnant" || ALayer == "ClosedRemnant"; }
@@ -80,8 +107,16 @@ TRemnantFigures RemnantFigures(const TGksShape& AShape) {
   return out;
 }
 
+// The parts placed on AResult with the shapes each places.
+std::vector<TPlacement> PlacementsOf(const TCADNestDocument& ADocument, const TGksNestResult& AResult) {
+  std::vector<TPlacement> out;
+  for (const TGksNestedPart* p : PlacedPartsOf(AResult)) out.push_back({p, PlacedGeometry(*p, &ADocument.Blocks())});
+  return out;
+}
+
 TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResult& AResult, int AIndex,
-                           const TOriginPartIndex& AParts, TShapeFiguresCache& ACache) {
+                           const std::vector<TPlacement>& APlacements, const TOriginPartIndex& AParts,
+                           const TShapeFiguresCache& ACache) {
   TSheetFigures f;
   f.Index = AIndex;
   const TGksNestPlate* plate = AResult.GetPlate();
@@ -101,12 +136,11 @@ TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResu
   // counts by part table entry; parts of no entry by their block name, after them
   std::vector<int> perPart(static_cast<std::size_t>(ADocument.NestParts().GetCount()), 0);
   std::map<std::string, int> strays;
-  for (const TGksNestedPart* p : PlacedPartsOf(AResult)) {
+  for (const auto& [p, placed] : APlacements) {
     ++f.PartCount;
     const int index = AParts.IndexOf(*p);
     if (index >= 0) ++perPart[static_cast<std::size_t>(index)];
     else ++strays[p->GetOriginPart() ? p->GetOriginPart()->GetName() : p->BlockName];
-    const TPlacedGeometry placed = PlacedGeometry(*p, &ADocument.Blocks());
     if (!placed.Shapes) continue;
     f.PartArea += ACache.Area(*placed.Shapes) * std::fabs(placed.Matrix.Determinant());
     f.Cut += ACache.Cut(*placed.Shapes, placed.Matrix);
@@ -173,8 +207,24 @@ TCutFigures CutFigures(const TGksShapes& AShapes, const TMatrix2D& AMatrix) {
 TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigureSettings& ASettings) {
   TDocumentFigures d;
   const TGksNestParts& parts = ADocument.NestParts();
+  const TGksNestResults& results = ADocument.NestResults();
   const TOriginPartIndex index(parts);
+  const int threads = WorkerThreads();
+  const auto sheets = static_cast<std::size_t>(results.GetCount());
+
+  // Every shape list the parts and placements measure, gathered in a fixed
+  // order and worked out once each on the pool; then the sheets side by side.
+  // Each figure is the same sum in the same order whatever the threads.
+  std::vector<std::vector<TPlacement>> placements(sheets);
+  ParallelFor(sheets, threads, [&](std::size_t i) {
+    placements[i] = PlacementsOf(ADocument, *results.GetResult(static_cast<int>(i)));
+  });
   TShapeFiguresCache cache;
+  for (int i = 0; i < parts.GetCount(); ++i) cache.Add(parts.GetPart(i)->GetShapes());
+  for (const std::vector<TPlacement>& sheet : placements)
+    for (const TPlacement& p : sheet)
+      if (p.Geometry.Shapes) cache.Add(*p.Geometry.Shapes);
+  cache.Compute(threads);
 
   d.Parts.resize(static_cast<std::size_t>(parts.GetCount()));
   for (int i = 0; i < parts.GetCount(); ++i) {
@@ -185,10 +235,14 @@ TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigur
     d.Required += p.Required;
   }
 
-  const TGksNestResults& results = ADocument.NestResults();
   d.SheetCount = results.GetCount();
-  for (int i = 0; i < results.GetCount(); ++i) {
-    TSheetFigures s = SheetFigures(ADocument, *results.GetResult(i), i, index, cache);
+  d.Sheets.resize(sheets);
+  ParallelFor(sheets, threads, [&](std::size_t i) {
+    d.Sheets[i] = SheetFigures(ADocument, *results.GetResult(static_cast<int>(i)), static_cast<int>(i), placements[i],
+                               index, cache);
+    placements[i] = {};
+  });
+  for (const TSheetFigures& s : d.Sheets) {
     const auto plates = static_cast<double>(s.Plates);
     d.PlatesUsed += s.Plates;
     d.PlateArea += s.PlateArea * plates;
@@ -204,7 +258,6 @@ TDocumentFigures DocumentFigures(const TCADNestDocument& ADocument, const TFigur
         d.Parts[static_cast<std::size_t>(c.PartIndex)].Placed += c.Total;
         d.Placed += c.Total;
       }
-    d.Sheets.push_back(std::move(s));
   }
 
   const std::optional<double> density =
