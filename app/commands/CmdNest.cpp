@@ -218,9 +218,10 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
                       args->Partial || outcome.Plan.PlacedCount() == 0 ? "" : " (give --partial to write it all the same)"));
     }
     AContext.Warn(unplaced);
-    const std::string writer = SaveDocument(*opened.Document, args->Out);
+    const TSavedDocument saved = SaveDocumentAs(*opened.Document, args->Out);
+    const std::string& writer = saved.WriterClass;
     // a format without layouts (or parts, plates) is written all the same, and says what it left out
-    AContext.Warn(ConversionLosses(*opened.Document, args->Out));
+    AContext.Warn(ConversionLosses(*opened.Document, saved, args->Out));
     if (args->Json) {
       PrintJson(ResultJson(*args, *opened.Document, outcome, copies, writer));
       return;

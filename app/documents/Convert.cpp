@@ -21,8 +21,9 @@ TConversion ConvertDocument(const std::string& AIn, const std::string& AOut, con
   }
   TOpenedDocument opened = OpenDocumentWith(ReaderClassFor(AIn), AIn, AOwnFolder);
   RequireNestData(*opened.Document, AIn);
-  TConversion done{opened.ReaderClass, SaveDocument(*opened.Document, AOut), opened.Warnings};
-  for (std::string& loss : ConversionLosses(*opened.Document, AOut)) done.Warnings.push_back(std::move(loss));
+  const TSavedDocument saved = SaveDocumentAs(*opened.Document, AOut);
+  TConversion done{opened.ReaderClass, saved.WriterClass, opened.Warnings};
+  for (std::string& loss : ConversionLosses(*opened.Document, saved, AOut)) done.Warnings.push_back(std::move(loss));
   return done;
 }
 

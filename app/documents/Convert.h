@@ -19,8 +19,8 @@ void SetReproducible(bool AReproducible);
 bool Reproducible();
 
 // Opens AIn through the registries, refuses it when it holds no nest data,
-// saves it through the writer for AOut's extension and opens AOut again to
-// name what it lost. Raises with the reason when any step fails; nothing is
+// saves it through the writer for AOut's extension and names what the
+// output could not hold (ConversionLosses). Raises with the reason when any step fails; nothing is
 // written then.
 // A ticket finds its templates in AOwnFolder (default: the folder AIn is in)
 // after the named folders (SetTemplateFoldersFor).

@@ -124,26 +124,41 @@ const host::TCADWriterClass& RequireWriter(const std::string& AFileName) {
   return *cls;
 }
 
-std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName) {
+TSavedDocument SaveDocumentAs(host::TCADNestDocument& ADocument, const std::string& AFileName) {
   const host::TCADWriterClass* cls = &RequireWriter(AFileName);
   std::unique_ptr<host::TCADWriter> writer = cls->Create(&ADocument);
   writer->SaveToFile(AFileName, host::FileExtension(AFileName));
-  return cls->ClassName();
+  const auto* package = dynamic_cast<const host::TPackWriter*>(writer.get());
+  return {cls->ClassName(), package ? package->Stored() : std::nullopt};
 }
 
-std::vector<std::string> ConversionLosses(const host::TCADNestDocument& ADocument, const std::string& AOutput) {
-  const TOpenedDocument saved = OpenDocument(AOutput);
-  const host::TCADNestDocument& out = *saved.Document;
+std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName) {
+  return SaveDocumentAs(ADocument, AFileName).WriterClass;
+}
+
+namespace {
+
+// The entries of each table of ADocument.
+host::TStoredCounts CountsOf(const host::TCADNestDocument& ADocument) {
+  return {ADocument.NestParts().GetCount(), ADocument.NestPlates().GetCount(), ADocument.NestResults().GetCount(),
+          ADocument.MainPortion().GetShapes().GetCount(), ADocument.Blocks().GetCount()};
+}
+
+}  // namespace
+
+std::vector<std::string> ConversionLosses(const host::TCADNestDocument& ADocument, const TSavedDocument& ASaved,
+                                          const std::string& AOutput) {
+  const host::TStoredCounts before = CountsOf(ADocument);
+  const host::TStoredCounts after = ASaved.Stored ? *ASaved.Stored : CountsOf(*OpenDocument(AOutput).Document);
   const struct {
     int Before, After;
     const char *One, *Many;
   } kinds[] = {
-      {ADocument.NestParts().GetCount(), out.NestParts().GetCount(), "nest part", "nest parts"},
-      {ADocument.NestPlates().GetCount(), out.NestPlates().GetCount(), "plate", "plates"},
-      {ADocument.NestResults().GetCount(), out.NestResults().GetCount(), "sheet layout", "sheet layouts"},
-      {ADocument.MainPortion().GetShapes().GetCount(), out.MainPortion().GetShapes().GetCount(), "drawing shape",
-       "drawing shapes"},
-      {ADocument.Blocks().GetCount(), out.Blocks().GetCount(), "block", "blocks"},
+      {before.NestParts, after.NestParts, "nest part", "nest parts"},
+      {before.Plates, after.Plates, "plate", "plates"},
+      {before.Results, after.Results, "sheet layout", "sheet layouts"},
+      {before.DrawingShapes, after.DrawingShapes, "drawing shape", "drawing shapes"},
+      {before.Blocks, after.Blocks, "block", "blocks"},
   };
   std::vector<std::string> losses;
   const std::string ext = host::FileExtension(AOutput);

@@ -7,6 +7,7 @@
 // Opening and saving documents through the registries, exactly as a host does.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "host/core/IO.h"
 #include "host/core/Operation.h"
 #include "host/model/Document.h"
+#include "host/package/Package.h"
 
 namespace app::inline documents {
 
@@ -83,13 +85,24 @@ void RequireNestData(const host::TCADNestDocument& ADocument, const std::string&
 // document to be written).
 const host::TCADWriterClass& RequireWriter(const std::string& AFileName);
 
-// Saves ADocument through the writer registered for AFileName's extension;
-// returns the writer's class name.
+// A document saved: the writer's class name and, when the writer reports
+// it, what it stored of each table.
+struct TSavedDocument {
+  std::string WriterClass;
+  std::optional<host::TStoredCounts> Stored;
+};
+
+// Saves ADocument through the writer registered for AFileName's extension.
+TSavedDocument SaveDocumentAs(host::TCADNestDocument& ADocument, const std::string& AFileName);
+// As SaveDocumentAs; returns the writer's class name.
 std::string SaveDocument(host::TCADNestDocument& ADocument, const std::string& AFileName);
 
-// What a conversion of ADocument into AOutput lost: AOutput is opened again
-// and every kind of nest data it holds less of than ADocument gives one
-// line ("3 sheet layouts are not stored in .lxds").
-std::vector<std::string> ConversionLosses(const host::TCADNestDocument& ADocument, const std::string& AOutput);
+// What the save ASaved of ADocument into AOutput lost: every kind of nest
+// data the output holds less of than ADocument gives one line ("3 sheet
+// layouts are not stored in .lxds"). What the output holds is what the
+// writer reports it stored; a writer that reports nothing has AOutput
+// opened again to count it.
+std::vector<std::string> ConversionLosses(const host::TCADNestDocument& ADocument, const TSavedDocument& ASaved,
+                                          const std::string& AOutput);
 
 }  // namespace app::documents

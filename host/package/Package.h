@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,16 @@ class NESTHOST_API TPackReader : public TCADReader {
   int FFirstPlate = 0;
 };
 
+// What a save stored of a nest document: the entries of each table, as a
+// load of the saved package reads them back.
+struct NESTHOST_API TStoredCounts {
+  int NestParts = 0;
+  int Plates = 0;
+  int Results = 0;        // sheet layouts
+  int DrawingShapes = 0;  // the shapes of the drawing ("Shapes2D")
+  int Blocks = 0;
+};
+
 // Saves a document as a package: document XML (version 2), "Shapes2D" (never
 // empty), "Blocks", "MainPortion", the task, the sheet layouts
 // ("NestResults") and attached infos ("Infos"), SaveExt's parts, the part
@@ -332,6 +343,9 @@ class NESTHOST_API TPackWriter : public TCADWriter {
   // True when a package of this writer holds the nest tables (its DocType
   // is not the host's drawing type).
   bool StoresNestTables();
+  // After a save that succeeded: what it stored of each table; unset before
+  // one and after one that failed.
+  const std::optional<TStoredCounts>& Stored() const { return FStored; }
 
  protected:
   // The package being built; raises EInvalidCast outside SaveToStream.
@@ -347,11 +361,20 @@ class NESTHOST_API TPackWriter : public TCADWriter {
   // package, just before it is stored: the last chance to add a part that
   // covers all the others. The host's adds nothing.
   virtual void SealPackage();
+  // Called once SaveExt has written its parts, before they are stored:
+  // counts into ACounts the entries of the tables the package holds. The
+  // host's counts the drawing's shapes, the blocks and the sheet layouts; a
+  // format that writes more tables counts them too (StoredElements).
+  virtual void CountStored(TStoredCounts& ACounts);
+  // The element children of the root of the part APartName: the entries a
+  // load reads from it; 0 without the part.
+  int StoredElements(const std::string& APartName);
 
  private:
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
+  std::optional<TStoredCounts> FStored;
 };
 
 }  // namespace host::package

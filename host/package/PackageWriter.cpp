@@ -19,6 +19,7 @@ void TPackWriter::SaveToFile(const std::string& AFileName, const std::string& AF
 
 void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileFormat*/) {
   // The package lives for this save only, also when it fails.
+  FStored.reset();
   FPackage = std::make_unique<TDbPackage>();
   struct TDrop {
     std::unique_ptr<TDbPackage>& Package;
@@ -55,6 +56,9 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
     if (!thumbnail.empty()) FPackage->GetPart("Thumbnail")->SetData(thumbnail);
   }
   SaveExt();
+  // what a load of the package reads back, counted before the parts are stored
+  TStoredCounts stored;
+  if (document) CountStored(stored);
   // Every part is complete: they are serialised, then compressed beside the
   // work that reads them (digests), all on the worker threads.
   FPackage->StoreXmlParts();
@@ -65,6 +69,7 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
   SealPackage();
   const std::vector<std::uint8_t> bytes = FPackage->SaveToBytes();
   AStream.Write(bytes.data(), bytes.size());
+  if (document) FStored = stored;
 }
 
 void TPackWriter::Sign(pugi::xml_node& ARoot) {
@@ -86,6 +91,21 @@ void TPackWriter::Sign(pugi::xml_node& ARoot) {
 void TPackWriter::AddWorkOnStoredParts(std::vector<std::function<void()>>& /*AWork*/) {}
 
 void TPackWriter::SealPackage() {}
+
+void TPackWriter::CountStored(TStoredCounts& ACounts) {
+  ACounts.DrawingShapes = StoredElements(packparts::Shapes2D);
+  ACounts.Blocks = StoredElements(packparts::Blocks);
+  ACounts.Results = StoredElements(packparts::NestResults);
+}
+
+int TPackWriter::StoredElements(const std::string& APartName) {
+  const std::shared_ptr<IDbPackPart> part = Package().FindPart(APartName);
+  if (!part) return 0;
+  int count = 0;
+  for (const pugi::xml_node& node : part->GetXml().document_element().children())
+    if (node.type() == pugi::node_element) ++count;
+  return count;
+}
 
 void TPackWriter::BuildDocInfo(pugi::xml_node& ANode) {
   ANode.append_attribute("DocType") = DocType().c_str();

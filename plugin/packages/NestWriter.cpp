@@ -27,6 +27,12 @@ void TNestWriter::SaveExt() {
   SaveNestPlates();
 }
 
+void TNestWriter::CountStored(host::TStoredCounts& ACounts) {
+  TSignWriter::CountStored(ACounts);
+  ACounts.NestParts = StoredElements(NestPartsPartName);
+  ACounts.Plates = StoredElements(NestPlatesPartName);
+}
+
 host::TCADNestDocument& TNestWriter::NestDocument() const {
   return *host::CheckedCast<host::TCADNestDocument>(FDocument);
 }

@@ -12,6 +12,12 @@
 #include "plugin/packages/LxdsWriter.h"
 #include "plugin/packages/NsdsReader.h"
 #include "plugin/packages/NsdsWriter.h"
+#include "plugin/packages/QdpReader.h"
+#include "plugin/packages/QdpWriter.h"
+#include "plugin/packages/QpeReader.h"
+#include "plugin/packages/QpeWriter.h"
+#include "plugin/packages/QptReader.h"
+#include "plugin/packages/QptWriter.h"
 #include "tests/plugin/packages/PackageFixture.h"
 
 namespace {
@@ -159,6 +165,41 @@ TEST_F(NestTablesTest, LayoutNamesThatResolveToNothingLeaveReferencesUnset) {
   EXPECT_EQ(r.GetCoedgeRecorder().GetRelations()[0].Count, 4);
   EXPECT_EQ(r.GetCoedgeRecorder().GetRelations()[0].Second, r.GetGroups().Get(0)->GetItem(0));
   EXPECT_TRUE(read.NestParts().GetPart(0)->Infos().empty());
+}
+
+// What each writer reports it stored is what a load of its package finds:
+// the counts `convert` names losses by, without opening the output again.
+TEST_F(NestTablesTest, WhatAWriterReportsStoredIsWhatItsReaderLoads) {
+  auto source = WithLayout();
+  auto block = std::make_unique<host::TGksBlock>();
+  block->SetName("Unused");
+  block->GetShapes().Add(std::make_unique<host::TGksCircle>(host::TPoint2D{0, 0}, 1.0));
+  source->Blocks().Add(std::move(block));
+  const auto counts = [](const host::TCADNestDocument& ADocument) {
+    return std::vector<int>{ADocument.NestParts().GetCount(), ADocument.NestPlates().GetCount(),
+                            ADocument.NestResults().GetCount(), ADocument.MainPortion().GetShapes().GetCount(),
+                            ADocument.Blocks().GetCount()};
+  };
+  const auto check = [&]<class TWriter, class TReader>(const char* AName, std::vector<int> AExpected) {
+    SCOPED_TRACE(AName);
+    host::TMemoryStream stream;
+    TWriter writer(source.get());
+    EXPECT_FALSE(writer.Stored()) << "nothing is reported before a save";
+    writer.SaveToStream(stream, "");
+    ASSERT_TRUE(writer.Stored());
+    const host::TStoredCounts& s = *writer.Stored();
+    const std::vector<int> reported{s.NestParts, s.Plates, s.Results, s.DrawingShapes, s.Blocks};
+    host::TCADNestDocument loaded;
+    Read<TReader>(loaded, stream.Data());
+    EXPECT_EQ(reported, counts(loaded));
+    EXPECT_EQ(reported, AExpected);
+  };
+  // the skipped part is left out; .lxds holds the drawing alone
+  check.operator()<TNsdsWriter, TNsdsReader>(".nsds", {2, 2, 1, 2, 1});
+  check.operator()<TQdpWriter, TQdpReader>(".qdp", {2, 2, 1, 2, 1});
+  check.operator()<TQptWriter, TQptReader>(".qpt", {2, 2, 1, 2, 1});
+  check.operator()<TQpeWriter, TQpeReader>(".qpe", {2, 2, 1, 2, 1});
+  check.operator()<TLxdsWriter, TLxdsReader>(".lxds", {0, 0, 0, 2, 1});
 }
 
 }  // namespace
