@@ -1,5 +1,8 @@
-# Installed layout:
-#   bin/nestio                          the host application
+# Installed layout, by component (the Debian packages take one each:
+# runtime -> libnesthost<SOVERSION>, development -> libnesthost-dev, program -> nestio):
+#   bin/nestio                          the host application                 (program)
+#   share/man/man1/nestio*.1            its manual pages                     (program)
+#   share/bash-completion/completions/nestio, share/zsh/vendor-completions/_nestio  (program)
 #   <libdir>/libnesthost.so*            the reference host library
 #   include/nestio/host/<room>/*.h      its public headers, included as "host/core/IO.h",
 #   include/nestio/nesthost/Api.h       and the export macro they use
@@ -19,7 +22,12 @@ file(RELATIVE_PATH _nestio_plugin_to_lib
   ${CMAKE_INSTALL_PREFIX}/${NESTIO_PLUGIN_INSTALL_DIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
 set_target_properties(nestio PROPERTIES INSTALL_RPATH "$ORIGIN/${_nestio_plugin_to_lib}")
 
-install(TARGETS nestio-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(TARGETS nestio-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(DIRECTORY ${NESTIO_MANUAL_DIR} DESTINATION ${CMAKE_INSTALL_MANDIR} COMPONENT program)
+install(FILES ${NESTIO_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  COMPONENT program)
+install(FILES ${NESTIO_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+  COMPONENT program)
 install(TARGETS nestio LIBRARY DESTINATION ${NESTIO_PLUGIN_INSTALL_DIR} COMPONENT runtime)
 install(TARGETS nesthost EXPORT nestioTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development

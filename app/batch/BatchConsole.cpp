@@ -39,6 +39,7 @@ TConverted ConvertItem(const TBatchItem& AItem) {
 std::shared_ptr<TBatchSettings> AddBatchOptions(CLI::App& ACommand) {
   auto settings = std::make_shared<TBatchSettings>();
   ACommand.add_option("--to", settings->To, "With a folder IN: the extension of the documents to write into OUT")
+      ->type_name("EXT")
       ->check([](const std::string& AExt) {
         return AExt.size() > 1 && AExt[0] == '.' ? std::string() : std::string("an extension such as .nsds");
       });

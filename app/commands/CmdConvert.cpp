@@ -30,7 +30,7 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
       ->required();
   AddInputFormatOption(*cmd, *format);
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (default: $NESTIO_SIGNING_KEY, "
-                                 "then the build tree's development key)");
+                                 "then the build tree's development key)")->type_name("FILE");
   cmd->add_flag("--json", *json, "Print one JSON object per file converted or refused (schema in docs/cli.md)");
   auto batch = AddBatchOptions(*cmd);  // IN and OUT as folders: every document of IN into OUT
   cmd->callback([&AContext, in, out, format, json, batch] {

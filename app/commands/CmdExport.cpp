@@ -42,7 +42,7 @@ void AddExportCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_option("FILE", *file, "Document to open (\"-\": standard input, with --input-format)")->required();
   auto inputFormat = std::make_shared<std::string>();
   AddInputFormatOption(*cmd, *inputFormat, false);
-  cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)");
+  cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)")->type_name("DIR");
   cmd->add_option("--format", *format, "Drawing format (dxf, the default and only one)")
       ->check(CLI::IsMember({"dxf"}));
   cmd->add_flag("--parts", *parts, "Also write every origin part on its own");

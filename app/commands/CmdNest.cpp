@@ -177,7 +177,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_flag("--json", args->Json, "Print the result as one JSON object (schema in docs/cli.md)");
   cmd->add_flag("--partial", args->Partial,
                 "Write the nest even when copies could not be placed (they are warnings; else exit 1, nothing written)");
-  cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)");
+  cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)")->type_name("FILE");
   cmd->callback([&AContext, args] {
     AContext.EnsurePlugin();
     TOpenedDocument opened = OpenNamedDocument(args->In);

@@ -36,7 +36,7 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_option("FILE", *file, "Document to open (\"-\": standard input, with --format)")->required();
   auto inputFormat = std::make_shared<std::string>();
   AddInputFormatOption(*cmd, *inputFormat);
-  cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)");
+  cmd->add_option("-o,--output", *outDir, "Folder for the drawings (made when missing; default: .)")->type_name("DIR");
   cmd->add_flag("--parts", *parts, "Also draw every origin part on its own");
   auto order = std::make_shared<bool>(false);
   cmd->add_flag("--order", *order, "Draw the cutting order over every sheet: numbered arrows from pierce to pierce");

@@ -51,7 +51,8 @@ CLI::Validator WholeNumber(long long AMin, long long AMax, const std::string& AN
 void AddInputFormatOption(CLI::App& ACommand, std::string& AFormat, bool AShort) {
   ACommand.add_option(AShort ? "--format,--input-format" : "--input-format", AFormat,
                       "Kind of the document read, as an extension (nsd, .nsds, qxjob): what \"-\" (standard "
-                      "input) holds, or a file read as that kind whatever its name");
+                      "input) holds, or a file read as that kind whatever its name")
+      ->type_name("EXT");
 }
 
 void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
@@ -65,7 +66,8 @@ void AddDensityOption(CLI::App& ACommand, host::TFigureSettings& ASettings) {
 void AddCuttingTableOption(CLI::App& ACommand, std::string& AFile) {
   ACommand.add_option("--cutting-table", AFile,
                       "Cutting parameters for the cutting time: speeds and pierce times by material and thickness "
-                      "(format in docs/cli.md; default: the shipped table)");
+                      "(format in docs/cli.md; default: the shipped table)")
+      ->type_name("FILE");
 }
 
 TCuttingTable CuttingTableOf(const std::string& AFile) {
@@ -96,7 +98,8 @@ int TContext::Outcome(int AExitCode) const {
 
 void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
   AApp.add_option("--plugin", AContext.PluginPath, "The plug-in module to load (default: $NESTIO_PLUGIN, "
-                                                   "then nestio.so beside the program)");
+                                                   "then nestio.so beside the program)")
+      ->type_name("FILE");
   AApp.add_flag("--strict", AContext.Strict, "Fail (exit 1) when anything gives a warning, as CI wants");
   AApp.add_option("--threads", AContext.Threads,
                   "The most threads the command's work runs on at once (default: the CPUs the process may use, "
@@ -105,6 +108,7 @@ void AddCommonOptions(CLI::App& AApp, TContext& AContext) {
   AApp.add_option("--template-dir", AContext.TemplateDirs,
                   "A folder job tickets find their template files in (repeatable; searched in the order given, "
                   "then $NESTIO_TEMPLATE_DIR, then the ticket's own folder and its templates/ subfolder)")
+      ->type_name("DIR")
       ->take_all()
       ->allow_extra_args(false);
   auto* quiet = AApp.add_flag("-q,--quiet", AContext.Quiet, "Print no warnings and no progress, only errors");

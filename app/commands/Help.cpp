@@ -68,7 +68,7 @@ std::string CommandHelp(const CLI::App& ACommand) {
 void AddHelpCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("help", "Print the help of the program, or of one command");
   auto name = std::make_shared<std::string>();
-  cmd->add_option("COMMAND", *name, "The command to describe");
+  cmd->add_option("COMMAND", *name, "The command to describe")->type_name("COMMAND");
   cmd->callback([&AApp, &AContext, name] {
     const CLI::App* command = name->empty() ? &AApp : FindCommand(AApp, *name);
     if (!command) {

@@ -10,9 +10,13 @@
 #include <fmt/core.h>
 
 #include "app/commands/Commands.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Completion.h"
 #include "app/commands/Help.h"
+#include "app/commands/Manual.h"
 #include "app/documents/Console.h"
 #include "app/documents/StandardStreams.h"
+#include "host/core/IO.h"
 #include "host/core/ModuleVersion.h"
 
 namespace app::inline commands {
@@ -31,6 +35,33 @@ int PrintVersion(TContext& AContext) {
     PrintError(std::string("plug-in: ") + e.what());
     return ExitRefused;
   }
+  return ExitOk;
+}
+
+// What the build installs beside the program, written from the parser the
+// help prints from: the manual pages (into a folder) or a shell's completion
+// (on stdout, with the document kinds of the plug-in's registries).
+struct TGenerated {
+  std::string ManualFolder;  // --help-man DIR
+  std::string Shell;         // --help-completion bash|zsh
+};
+
+void AddGeneratorOptions(CLI::App& ACli, TGenerated& AGenerated) {
+  ACli.add_option("--help-man", AGenerated.ManualFolder)->group("");
+  ACli.add_option("--help-completion", AGenerated.Shell)->check(CLI::IsMember({"bash", "zsh"}))->group("");
+}
+
+int Generate(const CLI::App& ACli, TContext& AContext, const TGenerated& AGenerated) {
+  const TCommandTable table = DescribeCommands(ACli);
+  if (!AGenerated.ManualFolder.empty()) {
+    WriteManualPages(table, NESTIO_VERSION, AGenerated.ManualFolder);
+    return ExitOk;
+  }
+  AContext.EnsurePlugin();
+  std::vector<std::string> extensions;
+  for (const auto& e : host::CADReaders().Entries()) extensions.push_back(e.Extension);
+  for (const auto& e : host::CADWriters().Entries()) extensions.push_back(e.Extension);
+  fmt::print("{}", AGenerated.Shell == "bash" ? BashCompletion(table, extensions) : ZshCompletion(table, extensions));
   return ExitOk;
 }
 
@@ -90,6 +121,8 @@ int Run(int argc, char** argv) {
   AddCommonOptions(cli, context);
   bool version = false;
   cli.add_flag("-V,--version", version, "Print the program's and the plug-in's versions");
+  TGenerated generated;
+  AddGeneratorOptions(cli, generated);
   AddFormatsCommand(cli, context);
   AddInfoCommand(cli, context);
   AddRenderCommand(cli, context);
@@ -111,6 +144,14 @@ int Run(int argc, char** argv) {
   if (shown) return Finish(ExitOk);
   if (code != ExitOk || !cli.get_subcommands().empty()) return Finish(context.Outcome(code));
   if (version) return Finish(PrintVersion(context));
+  if (!generated.ManualFolder.empty() || !generated.Shell.empty()) {
+    try {
+      return Finish(Generate(cli, context, generated));
+    } catch (const std::exception& e) {
+      PrintError(e.what());
+      return ExitRefused;
+    }
+  }
   std::fputs(cli.help().c_str(), stderr);
   return ExitUsage;
 }
