@@ -1,7 +1,11 @@
 # The two commands of the README, and a few more for developers.
-#   make run    installs what is missing, builds in Release and runs the example pipeline
-#   make test   installs what is missing, builds and runs every test, then the
-#               same suite under ASan+UBSan, then every fuzz target for a while
+#   make run    installs what is missing of the build and run sets, builds the
+#               product alone in Release (program, library, plug-in, manuals)
+#               and runs the example pipeline
+#   make test   installs what is missing of every set, builds and runs every
+#               test, then the same suite under ASan+UBSan, then every fuzz
+#               target for a while
+#   make package        the three Debian packages of the product, in $(BUILD)/debs
 #   make test-quick     the normal suite only (the everyday check)
 #   make test-sanitize  the suite built with ASan+UBSan (g++) in $(SAN_BUILD)
 #   make test-thread    the threaded tests built with TSan (g++) in $(TSAN_BUILD)
@@ -15,6 +19,9 @@ TSAN_BUILD   ?= build-tsan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_LONG_SECONDS ?= 3600
+# What the product is: the program (which brings the library and the
+# plug-in) and its manual pages and completions; no tests, fuzzers or benches.
+PRODUCT_TARGETS = nestio-cli nestio nestio-manuals
 
 # -O1 with line tables only: stacks name files and lines, and the build takes
 # far less time than -O2 -g, which matters on a two-core CI machine.
@@ -38,19 +45,33 @@ TSAN_TESTS = tests/host/core/host_core_tests tests/hardening/parallel_documents_
 TSAN_TARGETS = $(foreach t,$(TSAN_TESTS),$(notdir $(firstword $(subst @, ,$(t)))))
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/support/tsan.supp
 
-.PHONY: all deps build run test test-quick test-sanitize test-thread fuzz-build fuzz-smoke fuzz-long bench clean
+.PHONY: all deps deps-product build product run package test test-quick test-sanitize test-thread fuzz-build \
+        fuzz-smoke fuzz-long bench clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
+deps-product:
+	@scripts/install-deps.sh build run
+
+# The same build folder serves both: the product's configuration leaves the
+# tests and benches out (their packages need not be there), the full one
+# brings them back, and what both build is built once.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DNESTIO_BUILD_TESTS=ON -DNESTIO_BUILD_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+product: deps-product
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DNESTIO_BUILD_TESTS=OFF -DNESTIO_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PRODUCT_TARGETS)
+
+run: product
 	@scripts/run-example.sh $(BUILD)
+
+package: product
+	scripts/make-debs.sh $(BUILD) $(BUILD)/debs
 
 test: test-quick test-sanitize test-thread fuzz-smoke
 

@@ -59,10 +59,33 @@ install(FILES ${PROJECT_BINARY_DIR}/nestioConfig.cmake ${PROJECT_BINARY_DIR}/nes
   DESTINATION ${NESTIO_CMAKE_INSTALL_DIR} COMPONENT development)
 
 # The pkg-config file finds its prefix from where it lies, so an installed
-# tree can be moved.
+# tree can be moved. Its flags carry a run path to the library folder, so a
+# program built with them starts without LD_LIBRARY_PATH; not for /usr,
+# whose library folder the loader searches anyway (the system's packages
+# carry no run path).
 file(RELATIVE_PATH NESTIO_PC_TO_PREFIX
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" NESTIO_PC_TO_PREFIX "${NESTIO_PC_TO_PREFIX}")
+set(NESTIO_PC_RPATH " -Wl,-rpath,\${libdir}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/nestio-host.pc.in ${PROJECT_BINARY_DIR}/nestio-host.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/nestio-host.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT development)
+set(NESTIO_PC_RPATH "")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/nestio-host.pc.in ${PROJECT_BINARY_DIR}/system/nestio-host.pc @ONLY)
+install(CODE "
+  set(_nestio_pc \"${PROJECT_BINARY_DIR}/nestio-host.pc\")
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(_nestio_pc \"${PROJECT_BINARY_DIR}/system/nestio-host.pc\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\" TYPE FILE
+       FILES \"\${_nestio_pc}\")" COMPONENT development)
+
+# The program and the plug-in find the library through a run path relative
+# to themselves, so any prefix works; under /usr they carry none, as the
+# system's own binaries (the loader searches /usr/lib).
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}/usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:nestio-cli>\")
+  endif()" COMPONENT program)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}/usr/${NESTIO_PLUGIN_INSTALL_DIR}/$<TARGET_FILE_NAME:nestio>\")
+  endif()" COMPONENT runtime)
