@@ -8,6 +8,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -21,6 +23,7 @@
 #include <fmt/core.h>
 
 #include "host/core/AtomicFile.h"
+#include "host/core/Parallel.h"
 
 namespace app::inline batch {
 
@@ -199,20 +202,58 @@ void CheckOutputsApart(const std::vector<TBatchItem>& AItems) {
 
 }  // namespace
 
-std::vector<TBatchItem> BatchItems(const std::string& AInDir, const std::string& AOutDir, const std::string& AExt) {
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(AInDir))
-    if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+std::vector<TBatchItem> ListItems(const std::vector<std::string>& AInputs, const std::string& AOutDir,
+                                  const std::string& AExt) {
   std::map<std::string, int> stems;
-  for (const fs::path& f : files) ++stems[f.stem().string()];
+  for (const std::string& f : AInputs) ++stems[fs::path(f).stem().string()];
   std::vector<TBatchItem> items;
-  for (const fs::path& f : files) {
-    const std::string base = stems[f.stem().string()] > 1 ? f.filename().string() : f.stem().string();
-    items.push_back({f.string(), (fs::path(AOutDir) / (base + AExt)).string()});
+  for (const std::string& f : AInputs) {
+    const fs::path path(f);
+    const std::string base = stems[path.stem().string()] > 1 ? path.filename().string() : path.stem().string();
+    items.push_back({f, (fs::path(AOutDir) / (base + AExt)).string()});
   }
   CheckOutputsApart(items);
   return items;
+}
+
+std::vector<TBatchItem> BatchItems(const std::string& AInDir, const std::string& AOutDir, const std::string& AExt) {
+  std::vector<std::string> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(AInDir))
+    if (e.is_regular_file()) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return ListItems(files, AOutDir, AExt);
+}
+
+std::vector<std::string> ReadFileList(const std::string& AList) {
+  std::ifstream file;
+  if (AList != "-") {
+    file.open(AList);
+    if (!file) throw std::runtime_error("cannot read the list " + AList + ": " + std::strerror(errno));
+  }
+  std::istream& in = AList == "-" ? std::cin : file;
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) names.push_back(line);
+  }
+  if (in.bad()) throw std::runtime_error("cannot read the list " + AList);
+  return names;
+}
+
+bool OutputComplete(const TBatchItem& AItem) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(AItem.Output, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  const auto size = fs::file_size(AItem.Output, ec);
+  if (ec || size == 0) return false;
+  const auto written = fs::last_write_time(AItem.Output, ec);
+  if (ec) return false;
+  const auto input = fs::last_write_time(AItem.Input, ec);
+  return !ec && written >= input;
+}
+
+int ChildThreadShare(int ACpus, int AJobs) {
+  return std::clamp(ACpus / std::max(AJobs, 1), 1, host::MaxWorkerThreads);
 }
 
 std::vector<TBatchOutcome> RunBatch(const std::vector<TBatchItem>& AItems, const TBatchOptions& AOptions,

@@ -25,6 +25,7 @@ struct TBatchOutcome {
   bool Converted = false;
   std::string Message;  // what the conversion reported, or why it failed
   std::vector<std::string> Warnings;
+  bool Skipped = false;  // not done: its output was there and complete (then Converted too)
 };
 
 // What a conversion that succeeded reports: its message and its warnings.
@@ -47,6 +48,27 @@ struct TBatchOptions {
 // (a.nsd, a.nsds and a.nsds.nsds into .nsds), or when an output would
 // replace another input of the batch.
 std::vector<TBatchItem> BatchItems(const std::string& AInDir, const std::string& AOutDir, const std::string& AExt);
+
+// The items for AInputs, in the order given, named as BatchItems names the
+// files of a folder (AOutDir/<stem><AExt>, or the whole name where stems
+// repeat); raises as BatchItems does when two would share an output.
+std::vector<TBatchItem> ListItems(const std::vector<std::string>& AInputs, const std::string& AOutDir,
+                                  const std::string& AExt);
+
+// The documents a list names: one path a line of the file AList ("-":
+// standard input), without the line ends; empty lines are left out. Raises
+// when the list cannot be read.
+std::vector<std::string> ReadFileList(const std::string& AList);
+
+// True when AItem's output is there and complete, so that a batch asked to
+// skip those need not redo it: a regular file, not empty, and not older than
+// the input (an input changed since is done again). Outputs are written to a
+// temporary file and renamed into place, so one under its own name is whole.
+bool OutputComplete(const TBatchItem& AItem);
+
+// The threads each of AJobs children may use when the user named none: its
+// share of ACpus, at least 1 and at most the default's bound (8).
+int ChildThreadShare(int ACpus, int AJobs);
 
 // Converts one item inside the child process and returns what to report on
 // success; an exception means the item was refused, its text the reason.

@@ -25,19 +25,30 @@ void AddConvertCommand(CLI::App& AApp, TContext& AContext) {
   auto out = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
   auto format = std::make_shared<std::string>();
-  cmd->add_option("IN", *in, "Document to open (\"-\": standard input, with --format)")->required();
-  cmd->add_option("OUT", *out, "Document to write (its extension picks the writer; \"-\": standard output, with --to)")
-      ->required();
+  // IN and OUT are checked in the callback: with --files-from the one folder given is OUT
+  cmd->add_option("IN", *in, "Document to open (\"-\": standard input, with --format), or a folder of them");
+  cmd->add_option("OUT", *out,
+                  "Document to write (its extension picks the writer; \"-\": standard output, with --to), or the "
+                  "folder of the outputs (with --files-from the only argument)");
   AddInputFormatOption(*cmd, *format);
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (default: $NESTIO_SIGNING_KEY, "
                                  "then the build tree's development key)")->type_name("FILE");
   cmd->add_flag("--json", *json, "Print one JSON object per file converted or refused (schema in docs/cli.md)");
-  auto batch = AddBatchOptions(*cmd);  // IN and OUT as folders: every document of IN into OUT
+  auto batch = AddBatchOptions(*cmd);  // IN and OUT as folders (or a list and OUT): every document into OUT
   cmd->callback([&AContext, in, out, format, json, batch] {
+    if (!batch->FilesFrom.empty()) {
+      if (in->empty() || !out->empty() || *in == "-")
+        throw CLI::ValidationError("--files-from", "give the output folder alone: convert --files-from LIST --to EXT OUT_DIR");
+      *out = *in;
+      in->clear();
+    } else if (in->empty() || out->empty()) {
+      throw CLI::RequiredError(in->empty() ? "IN" : "OUT");
+    }
     if (*out == "-" && *json) throw CLI::ValidationError("--json", "cannot share standard output with the document");
     if (*out == "-" && batch->To.empty()) throw CLI::ValidationError("OUT", "standard output (\"-\") needs --to EXT");
     AContext.EnsurePlugin();
     if (*out != "-" && IsBatch(*in, *batch)) {
+      batch->ChildThreads = AContext.Reproducible ? 1 : AContext.Threads;  // else each child its share
       AContext.ExitCode = ConvertFolder(*in, *out, *batch, *json, AContext.Warnings);
       return;
     }

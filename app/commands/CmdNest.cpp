@@ -9,6 +9,7 @@
 
 #include <fmt/core.h>
 
+#include "app/batch/BatchConsole.h"
 #include "app/commands/Commands.h"
 #include "app/documents/Console.h"
 #include "app/documents/Documents.h"
@@ -148,13 +149,87 @@ std::string Joined(const std::vector<std::string>& ALines) {
   return out;
 }
 
+// What a nest in a batch child reports instead of printing.
+struct TNestReport {
+  std::string Summary;
+  std::vector<std::string> Warnings;
+};
+
+// Nests AArgs.In into AArgs.Out; raises when it cannot. With AReport the
+// warnings and the summary go there (a batch child), else to the console.
+void NestFile(const TNestArgs& AArgs, TContext& AContext, TNestReport* AReport) {
+  const auto warn = [&AContext, AReport](const std::vector<std::string>& AWarnings) {
+    if (AReport)
+      AReport->Warnings.insert(AReport->Warnings.end(), AWarnings.begin(), AWarnings.end());
+    else
+      AContext.Warn(AWarnings);
+  };
+  TOpenedDocument opened = OpenNamedDocument(AArgs.In);
+  warn(opened.Warnings);
+  RequireNestData(*opened.Document, AArgs.In);
+  nesting::TNestJob job;
+  try {
+    job = nesting::ReadJob(*opened.Document);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(AboutFile(AArgs.In, e.what()));
+  }
+  const TCopies copies = CountCopies(job);
+  if (copies.Required == 0)
+    throw std::runtime_error(AArgs.In + " holds no part to nest (every part is skipped or has an amount below 1)");
+  CheckSaveable(AArgs.Out);  // everything that can make the save fail, before the search
+  nesting::TNestOptions options = AArgs.Options;
+  options.Threads = host::WorkerThreads();
+  options.Objective =
+      AArgs.Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
+  options.Plates = AArgs.Plates == "order" ? nesting::TPlateChoice::Order : nesting::TPlateChoice::Best;
+  if (!AReport) options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
+  nesting::TNestOutcome outcome;
+  try {
+    outcome = nesting::NestDocument(*opened.Document, options, AArgs.RemnantPercent / 100.0);
+  } catch (const nesting::ELayoutFault& e) {
+    throw std::runtime_error(AboutFile(AArgs.In, e.what()));
+  }
+  const std::vector<std::string> unplaced = UnplacedLines(outcome, copies);
+  const std::string summary =
+      Summary(outcome.Plan, copies.Required, opened.Document->NestResults().GetCount());
+  // an incomplete nest is a failure unless asked for: nothing is written
+  const bool complete = outcome.Plan.PlacedCount() == copies.Required;
+  if (!complete && (!AArgs.Partial || outcome.Plan.PlacedCount() == 0 || AContext.Strict)) {
+    if (AArgs.Json) PrintJson(ResultJson(AArgs, *opened.Document, outcome, copies, ""));
+    const std::string what = outcome.Plan.PlacedCount() == 0 ? "no part could be nested" : summary;
+    throw std::runtime_error(
+        fmt::format("{}: {}: {}{}", AArgs.In, what, Joined(unplaced),
+                    AArgs.Partial || outcome.Plan.PlacedCount() == 0 ? "" : " (give --partial to write it all the same)"));
+  }
+  warn(unplaced);
+  const TSavedDocument saved = SaveDocumentAs(*opened.Document, AArgs.Out);
+  const std::string& writer = saved.WriterClass;
+  // a format without layouts (or parts, plates) is written all the same, and says what it left out
+  warn(ConversionLosses(*opened.Document, saved, AArgs.Out));
+  if (AReport) {
+    AReport->Summary = summary + ", written by " + writer;
+    return;
+  }
+  if (AArgs.Json) {
+    PrintJson(ResultJson(AArgs, *opened.Document, outcome, copies, writer));
+    return;
+  }
+  fmt::print("{}\n", summary);
+  for (const std::string& r : outcome.Plan.PlateReasons) fmt::print("  {}\n", OneLine(r));
+  PrintSheets(*opened.Document);
+  fmt::print("{} -> {} (written by {})\n", OneLine(AArgs.In), OneLine(AArgs.Out), writer);
+}
+
 }  // namespace
 
 void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("nest", "Lay the parts of a document out on its plates and save the sheet layouts");
   auto args = std::make_shared<TNestArgs>();
-  cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)")->required();
-  cmd->add_option("-o,--output", args->Out, "Document to write (its extension picks the writer)")->required();
+  // FILE is checked in the callback: --files-from names the documents instead
+  cmd->add_option("FILE", args->In, "Document with nest parts and plates (job ticket, session, package)");
+  cmd->add_option("-o,--output", args->Out,
+                  "Document to write (its extension picks the writer); with --files-from the folder of the outputs")
+      ->required();
   cmd->add_option("--time", args->Options.Seconds, "Time bound of the whole run in seconds (default: 10)")
       ->check(CLI::Validator([](std::string& AText) { return BoundedNumberError(AText, 86400.0, "seconds"); },
                              "SECONDS"));
@@ -178,58 +253,30 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
   cmd->add_flag("--partial", args->Partial,
                 "Write the nest even when copies could not be placed (they are warnings; else exit 1, nothing written)");
   cmd->add_option("--key", AContext.SigningKey, "Private key (PEM) that signs packages (as for convert)")->type_name("FILE");
-  cmd->callback([&AContext, args] {
+  auto batch = AddBatchOptions(*cmd);  // --files-from LIST --to EXT -o OUT_DIR: every document of the list
+  cmd->callback([&AContext, args, batch] {
     AContext.EnsurePlugin();
-    TOpenedDocument opened = OpenNamedDocument(args->In);
-    AContext.Warn(opened.Warnings);
-    RequireNestData(*opened.Document, args->In);
-    nesting::TNestJob job;
-    try {
-      job = nesting::ReadJob(*opened.Document);
-    } catch (const std::exception& e) {
-      throw std::runtime_error(AboutFile(args->In, e.what()));
-    }
-    const TCopies copies = CountCopies(job);
-    if (copies.Required == 0)
-      throw std::runtime_error(args->In + " holds no part to nest (every part is skipped or has an amount below 1)");
-    CheckSaveable(args->Out);  // everything that can make the save fail, before the search
-    nesting::TNestOptions options = args->Options;
-    options.Threads = host::WorkerThreads();
-    options.Objective =
-        args->Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
-    options.Plates = args->Plates == "order" ? nesting::TPlateChoice::Order : nesting::TPlateChoice::Best;
-    options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
-    nesting::TNestOutcome outcome;
-    try {
-      outcome = nesting::NestDocument(*opened.Document, options, args->RemnantPercent / 100.0);
-    } catch (const nesting::ELayoutFault& e) {
-      throw std::runtime_error(AboutFile(args->In, e.what()));
-    }
-    const std::vector<std::string> unplaced = UnplacedLines(outcome, copies);
-    const std::string summary =
-        Summary(outcome.Plan, copies.Required, opened.Document->NestResults().GetCount());
-    // an incomplete nest is a failure unless asked for: nothing is written
-    const bool complete = outcome.Plan.PlacedCount() == copies.Required;
-    if (!complete && (!args->Partial || outcome.Plan.PlacedCount() == 0 || AContext.Strict)) {
-      if (args->Json) PrintJson(ResultJson(*args, *opened.Document, outcome, copies, ""));
-      const std::string what = outcome.Plan.PlacedCount() == 0 ? "no part could be nested" : summary;
-      throw std::runtime_error(
-          fmt::format("{}: {}: {}{}", args->In, what, Joined(unplaced),
-                      args->Partial || outcome.Plan.PlacedCount() == 0 ? "" : " (give --partial to write it all the same)"));
-    }
-    AContext.Warn(unplaced);
-    const TSavedDocument saved = SaveDocumentAs(*opened.Document, args->Out);
-    const std::string& writer = saved.WriterClass;
-    // a format without layouts (or parts, plates) is written all the same, and says what it left out
-    AContext.Warn(ConversionLosses(*opened.Document, saved, args->Out));
-    if (args->Json) {
-      PrintJson(ResultJson(*args, *opened.Document, outcome, copies, writer));
+    if (!batch->FilesFrom.empty()) {
+      if (!args->In.empty()) throw CLI::ValidationError("FILE", "give the documents in --files-from LIST alone");
+      IsBatch("", *batch);
+      batch->ChildThreads = AContext.Reproducible ? 1 : AContext.Threads;  // else each child its share
+      const TBatchWork work{[&AContext, args](const TBatchItem& AItem) {
+                              TNestArgs one = *args;
+                              one.In = AItem.Input;
+                              one.Out = AItem.Output;
+                              one.Json = false;
+                              TNestReport report;
+                              NestFile(one, AContext, &report);
+                              return TConverted(report.Summary, report.Warnings);
+                            },
+                            "nested"};
+      AContext.ExitCode = RunDocuments(BatchItemsOf("", args->Out, *batch), args->Out, *batch, args->Json, work,
+                                       AContext.Warnings);
       return;
     }
-    fmt::print("{}\n", summary);
-    for (const std::string& r : outcome.Plan.PlateReasons) fmt::print("  {}\n", OneLine(r));
-    PrintSheets(*opened.Document);
-    fmt::print("{} -> {} (written by {})\n", OneLine(args->In), OneLine(args->Out), writer);
+    if (args->In.empty()) throw CLI::RequiredError("FILE");
+    if (!batch->To.empty()) throw CLI::ValidationError("--to", "is for --files-from");
+    NestFile(*args, AContext, nullptr);
   });
 }
 

@@ -43,6 +43,42 @@ TEST(Batch, ItemsAreTheFolder_sFilesWithOutputNamesThatNeverCollide) {
   EXPECT_THROW(app::BatchItems(in + "/missing", "/out", ".nsds"), fs::filesystem_error);
 }
 
+TEST(Batch, AListNamesTheDocumentsAndACompleteOutputIsOneNotOlderThanItsInput) {
+  const std::string dir = tests::MakeTempDir("batch-list");
+  std::ofstream(dir + "/list") << "a/x.nsd\r\n\nb/y.qxjob\n";
+  EXPECT_EQ(app::ReadFileList(dir + "/list"), (std::vector<std::string>{"a/x.nsd", "b/y.qxjob"}));
+  EXPECT_THROW(app::ReadFileList(dir + "/missing"), std::runtime_error);
+  // one stem in two folders would give one output
+  EXPECT_THROW(app::ListItems({"a/x.nsd", "b/x.nsd"}, "/out", ".nsds"), std::runtime_error);
+
+  const std::string input = dir + "/in.nsd";
+  std::ofstream(input) << "x";
+  const auto then = fs::last_write_time(input);
+  const struct {
+    const char* Name;
+    const char* Bytes;  // nullptr: no file
+    int SecondsAfterInput;
+    bool Complete;
+  } cases[] = {{"missing", nullptr, 0, false},
+               {"empty", "", 10, false},
+               {"older", "PK", -10, false},
+               {"same-time", "PK", 0, true},
+               {"newer", "PK", 10, true}};
+  for (const auto& c : cases) {
+    const std::string out = dir + "/" + c.Name + ".nsds";
+    if (c.Bytes) {
+      std::ofstream(out) << c.Bytes;
+      fs::last_write_time(out, then + std::chrono::seconds(c.SecondsAfterInput));
+    }
+    EXPECT_EQ(app::OutputComplete({input, out}), c.Complete) << c.Name;
+  }
+  fs::create_directory(dir + "/folder.nsds");
+  EXPECT_FALSE(app::OutputComplete({input, dir + "/folder.nsds"}));
+  EXPECT_EQ(app::ChildThreadShare(16, 15), 1);
+  EXPECT_EQ(app::ChildThreadShare(16, 4), 4);
+  EXPECT_EQ(app::ChildThreadShare(64, 2), 8);  // never above the default's bound
+}
+
 TEST(Batch, AChildThatFailsCrashesOrHangsNeverStopsTheOthers) {
   const std::string dir = tests::MakeTempDir("batch-run");
   // the input names what the conversion does
@@ -212,6 +248,12 @@ TEST(BatchCommand, UsageErrors) {
       {"convert --to nsds " + tests::Quote(in) + " out", "an extension such as .nsds"},
       {"convert --to .xyz " + tests::Quote(in) + " out", "no writer is registered for \".xyz\""},
       {"convert --to .nsds --jobs -1 " + tests::Quote(in) + " out", "--jobs"},
+      {"convert --files-from list out", "needs --to EXT"},
+      {"convert --files-from list --to .nsds in out", "give the output folder alone"},
+      {"convert --skip-existing " + tests::Quote(file) + " out.nsds", "is for a folder IN or --files-from"},
+      {"convert " + tests::Quote(file), "OUT is required"},
+      {"nest --files-from list --to .nsds " + tests::Quote(file) + " -o out", "in --files-from LIST alone"},
+      {"nest --to .nsds " + tests::Quote(file) + " -o out.nsds", "is for --files-from"},
   };
   for (const auto& c : cases) {
     const auto r = tests::RunCli(c.Args);
