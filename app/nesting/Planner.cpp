@@ -12,6 +12,7 @@
 
 #include <fmt/core.h>
 
+#include "app/nesting/Improve.h"
 #include "app/nesting/Orderings.h"
 #include "app/nesting/Remnant.h"
 #include "host/core/Operation.h"
@@ -28,6 +29,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int RoundAttempts = 4;
 // Rounds without a change of score before the search starts afresh.
 constexpr int StaleRounds = 40;
+
+// The share of the time bound the part orders may take before the rest
+// goes into compressing the last sheets (a round begun in it still ends).
+constexpr double OrderShare = 0.3;
 
 // A little more than the engine's rounding of rotated integer coordinates.
 constexpr double RoundingAllowance = 0.005;
@@ -238,6 +243,34 @@ std::vector<int> ChoosePlates(const TNestJob& AJob, const std::vector<double>& A
   return order;
 }
 
+// The time left after the part orders goes into the last sheet of each
+// plate (the one that leaves the remnant), shared out evenly: its layout
+// compressed toward the sheet's left edge (Improve.h).
+void CompressLastSheets(const TNestJob& AJob, TNestPlan& APlan, const std::vector<double>& AAngles,
+                        const TNestOptions& AOptions, Clock::time_point AStart, Clock::time_point ADeadline,
+                        const std::function<bool()>& AStop) {
+  std::vector<std::size_t> last;
+  for (std::size_t s = 0; s < APlan.Sheets.size(); ++s)
+    if (s + 1 == APlan.Sheets.size() || APlan.Sheets[s + 1].Plate != APlan.Sheets[s].Plate) last.push_back(s);
+  for (std::size_t k = 0; k < last.size() && !AStop(); ++k) {
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point until = now + (ADeadline - now) / static_cast<long>(last.size() - k);
+    TCompressRun run;
+    run.Rotations = AAngles;
+    run.Seed = AOptions.Seed;
+    run.MaxRounds = AOptions.Attempts;
+    run.Stop = [&] { return AStop() || Clock::now() >= until; };
+    TPlannedSheet& sheet = APlan.Sheets[last[k]];
+    const TCompressResult r = CompressSheet(AJob, sheet, run);
+    if (AOptions.Progress && !r.Skipped && r.LengthAfter < r.LengthBefore)
+      AOptions.Progress(fmt::format("compressed ({:.1f} s): the last sheet of plate \"{}\" used to {:.1f} instead of "
+                                    "{:.1f} of its length, {} round{}",
+                                    std::chrono::duration<double>(Clock::now() - AStart).count(),
+                                    AJob.Plates[static_cast<std::size_t>(sheet.Plate)].Plate->GetName(), r.LengthAfter,
+                                    r.LengthBefore, r.Rounds, r.Rounds == 1 ? "" : "s"));
+  }
+}
+
 }  // namespace
 
 int TNestPlan::PlacedCount() const {
@@ -270,6 +303,12 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   nest.SetThreads(std::max(AOptions.Threads, 1));
   const host::TOperationScope scope(&nest);
   const int threads = host::WorkerThreads();
+  // the part orders stop beginning rounds here, the rest is the
+  // compression's (with Attempts set, the orders go first in full)
+  const Clock::time_point ordersEnd =
+      AOptions.Compress && AOptions.Attempts <= 0 ? start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(std::max(AOptions.Seconds, 0.0) * OrderShare))
+                        : deadline;
   std::atomic<bool> late{false};
   const std::function<bool()> stop = [&] {
     if (!late.load(std::memory_order_relaxed) && Clock::now() >= deadline) late = true;
@@ -295,7 +334,7 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   for (int first = 0; AOptions.Attempts <= 0 || first < AOptions.Attempts; first += count) {
     // a round that cannot finish in the time left is not begun
     const Clock::time_point roundStart = Clock::now();
-    if (haveBest && (late || roundStart + lastRound > deadline)) break;
+    if (haveBest && (late || roundStart + lastRound > ordersEnd)) break;
     // the first attempt runs alone (its no-fit polygons on every thread), so
     // the time bound finds it finished as early as it can be; then rounds of
     // RoundAttempts, on as many threads as there are
@@ -347,6 +386,8 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     if (!roundFinished || !searchable) break;
   }
   best.Plan.Attempts = finished;
+  if (AOptions.Compress && AOptions.Objective == TPlacementObjective::Edge && searchable)
+    CompressLastSheets(AJob, best.Plan, angles, AOptions, start, deadline, stop);
   best.Plan.PlateReasons = std::move(plateReasons);
   {  // the plates after the first: what the ones before did not take
     std::set<int> used;

@@ -25,6 +25,9 @@ struct TNestOptions {
   int Attempts = 0;       // the most orders to try; 0 = as many as the time allows
   TPlacementObjective Objective = TPlacementObjective::Edge;
   TPlateChoice Plates = TPlateChoice::Best;
+  // the time left after the part orders compresses the last sheet of each
+  // plate (Improve.h), with --attempts set for at most that many rounds
+  bool Compress = true;
   std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h)
   std::function<void(const std::string&)> Progress;  // one line per attempt that betters the best so far
 };

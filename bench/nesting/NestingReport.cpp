@@ -68,6 +68,7 @@ TNestOptions Options(const TConfig& AConfig, double ASeconds, int ARotations) {
   o.Threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
   o.Objective = AConfig.Objective;
   o.Attempts = AConfig.OneAttempt ? 1 : 0;
+  o.Compress = !AConfig.OneAttempt;
   return o;
 }
 
