@@ -2,31 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <set>
+#include <memory>
 
-#include <libnest2d/common.hpp>
-
-namespace libnest2d {
-// The engine's angle type converts to double both ways, which makes its
-// comparisons ambiguous under C++20's rewritten operators; one exact
-// overload, seen before the engine's templates, settles them.
-inline bool operator!=(const Radians& A, const Radians& B) { return static_cast<double>(A) != static_cast<double>(B); }
-inline bool operator==(const Radians& A, const Radians& B) { return static_cast<double>(A) == static_cast<double>(B); }
-}  // namespace libnest2d
-
-#include "app/nesting/EngineNfp.h"
-
-#include <libnest2d/libnest2d.hpp>
-
-#include "app/nesting/EngineWindow.h"
+#include "app/nesting/EngineAdapter.h"
+#include "host/core/Operation.h"
+#include "host/core/Parallel.h"
 
 namespace app::inline nesting {
 
 namespace {
 
-using EngineItem = libnest2d::Item;
-using Alignment = libnest2d::NfpPlacer::Config::Alignment;
+// the tags under which an operation keeps a run's context and a nest's cache
+constexpr char RunContextTag = 0;
+constexpr char NfpCacheTag = 0;
 
 ClipperLib::cInt ToEngine(double AValue) { return static_cast<ClipperLib::cInt>(std::llround(AValue * EngineScale)); }
 
@@ -40,8 +28,9 @@ ClipperLib::Path EnginePath(const TRing& ARing, bool AReversed) {
 
 // The engine's clipper backend wants outer contours clockwise and holes
 // counter-clockwise, both closed; ours all run counter-clockwise.
-ClipperLib::Polygon EnginePolygon(const TEngineItem& AItem) {
-  ClipperLib::Polygon polygon;
+engine_adapter::TShape EnginePolygon(const TEngineItem& AItem) {
+  engine_adapter::TShape polygon;
+  polygon.Kind = AItem.Kind;
   polygon.Contour = EnginePath(AItem.Outline, true);
   for (const TRing& h : AItem.Holes) polygon.Holes.push_back(EnginePath(h, false));
   return polygon;
@@ -53,7 +42,7 @@ ClipperLib::Polygon EnginePolygon(const TEngineItem& AItem) {
 // keeps a grown polygon's old holes beside the shrunk ones.
 // Empty (no contour) when the offset leaves nothing, as it may for an
 // outline thinner than the engine's unit.
-ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt ADistance) {
+engine_adapter::TShape Grown(const engine_adapter::TShape& APolygon, ClipperLib::cInt ADistance) {
   if (ADistance <= 0) return APolygon;
   ClipperLib::ClipperOffset offset;
   offset.AddPath(APolygon.Contour, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
@@ -61,7 +50,8 @@ ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt 
   ClipperLib::Paths rings;
   offset.Execute(rings, static_cast<double>(ADistance));
   // clipper's outer rings run counter-clockwise; the largest is the contour
-  ClipperLib::Polygon grown;
+  engine_adapter::TShape grown;
+  grown.Kind = APolygon.Kind;
   double largest = 0.0;
   ClipperLib::Paths holes;
   for (ClipperLib::Path& ring : rings) {
@@ -73,7 +63,7 @@ ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt 
       holes.push_back(std::move(ring));
     }
   }
-  if (grown.Contour.size() < 3) return {};
+  if (grown.Contour.size() < 3) return {{}, {}, APolygon.Kind};
   ClipperLib::ReversePath(grown.Contour);
   grown.Contour.push_back(grown.Contour.front());
   for (ClipperLib::Path& h : holes) {
@@ -84,142 +74,65 @@ ClipperLib::Polygon Grown(const ClipperLib::Polygon& APolygon, ClipperLib::cInt 
   return grown;
 }
 
-// The placer's configuration for a window of the sheet from ALeft (engine
-// units) to its right edge: the objective sees the window as the usable area.
-libnest2d::NfpPlacer::Config MakeConfig(const TEngineRun& ARun, ClipperLib::cInt ALeft) {
-  libnest2d::NfpPlacer::Config placement;
-  placement.rotations.clear();
-  for (const double r : ARun.Rotations) placement.rotations.emplace_back(r);
-  placement.accuracy = static_cast<float>(ARun.Accuracy);
-  placement.parallel = false;  // the no-fit polygons go to the pool (app/nesting/EngineNfp.h)
-  if (ARun.Objective == TPlacementObjective::Edge) {
-    // absolute positions: the pile stays where it was put, against the left edge
-    placement.alignment = Alignment::DONT_ALIGN;
-    placement.starting_point = Alignment::BOTTOM_LEFT;
-    const double left = static_cast<double>(ALeft);
-    const double width = ARun.Width * EngineScale - left, height = ARun.Height * EngineScale;
-    const TEdgeObjective edge = ARun.Edge;
-    placement.object_function = [edge, left, width, height](const EngineItem& AItem) {
-      engine_nfp::StopPoint();
-      const auto box = AItem.boundingBox();
-      return edge(static_cast<double>(box.minCorner().X) - left, static_cast<double>(box.minCorner().Y),
-                  static_cast<double>(box.maxCorner().X) - left, static_cast<double>(box.maxCorner().Y), width,
-                  height);
-    };
-  }
-  return placement;
-}
-
-// The engine puts a sheet's first part as it is turned, trying no other
-// orientation: ten 400 x 300 parts on a 1000 x 500 sheet went two to the
-// sheet as drawn where three fit turned by 90 degrees. So under the edge
-// objective the first part is turned first to the orientation the objective
-// likes best in the sheet's corner (the narrowest, so the pile starts
-// against the left edge); ties keep the earlier orientation.
-void TurnForAnEmptySheet(EngineItem& AItem, const TEngineRun& ARun) {
-  if (ARun.Objective != TPlacementObjective::Edge) return;
-  const double width = ARun.Width * EngineScale, height = ARun.Height * EngineScale;
-  double best = std::numeric_limits<double>::infinity();
-  double turn = 0.0;
-  for (const double r : ARun.Rotations) {
-    EngineItem probe(AItem.rawShape());
-    probe.rotation(libnest2d::Radians(r));
-    const libnest2d::Box box = probe.boundingBox();
-    const double w = static_cast<double>(box.width()), h = static_cast<double>(box.height());
-    const double score = w <= width && h <= height ? ARun.Edge(0.0, 0.0, w, h, width, height)
-                                                   : std::numeric_limits<double>::infinity();
-    if (score < best - 1e-12) {
-      best = score;
-      turn = r;
-    }
-  }
-  AItem.rotation(libnest2d::Radians(turn));
-}
-
 }  // namespace
 
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun) {
-  const engine_nfp::TStopScope stopScope(ARun.Stop ? &ARun.Stop : nullptr);
-  std::vector<EngineItem> items;
-  items.reserve(AItems.size());
-  for (const TEngineItem& a : AItems) items.emplace_back(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
-  const auto configFor = [&ARun](ClipperLib::cInt ALeft) { return MakeConfig(ARun, ALeft); };
-  const ClipperLib::cInt width = ToEngine(ARun.Width), height = ToEngine(ARun.Height);
-  const double binArea = static_cast<double>(width) * static_cast<double>(height);
-  // the engine's own objective centres the pile at the end: it needs the whole sheet in one placer
-  const std::size_t windowItems = ARun.Objective == TPlacementObjective::Edge ? ARun.WindowItems : 0;
-  // items whose bounds fit the sheet in some orientation; the others never try
-  std::vector<bool> fitsSheet(items.size(), false);
-  for (std::size_t i = 0; i < items.size(); ++i)
-    for (const double r : ARun.Rotations) {
-      if (items[i].rawShape().Contour.empty()) break;  // nothing the engine can place
-      EngineItem probe(items[i].rawShape());
-      probe.rotation(libnest2d::Radians(r));
-      const libnest2d::Box box = probe.boundingBox();
-      fitsSheet[i] = fitsSheet[i] || (box.width() <= width && box.height() <= height);
+  // the run's context, for the no-fit polygons on every thread that works for it
+  auto context = std::make_shared<engine_adapter::TRunContext>();
+  context->Stop = ARun.Stop;
+  context->Cache = std::static_pointer_cast<engine_nfp::TNfpCache>(host::CurrentOperation().Kept(&NfpCacheTag));
+  if (!context->Cache) context->Cache = engine_adapter::NewNfpCache();
+  host::TOperation run(host::CurrentOperation());
+  run.Keep(&RunContextTag, context);
+  const host::TOperationScope scope(&run);
+
+  std::vector<engine_adapter::TShape> shapes;
+  shapes.reserve(AItems.size());
+  for (const TEngineItem& a : AItems) shapes.push_back(Grown(EnginePolygon(a), ToEngine(a.Inflation)));
+  engine_adapter::TSheets sheets;
+  sheets.Width = ARun.Width * EngineScale;
+  sheets.Height = ARun.Height * EngineScale;
+  sheets.MaxSheets = ARun.MaxSheets;
+  sheets.Rotations = ARun.Rotations;
+  sheets.EdgeObjective = ARun.Objective == TPlacementObjective::Edge;
+  sheets.Edge = ARun.Edge;
+  sheets.Accuracy = ARun.Accuracy;
+  sheets.WindowItems = ARun.WindowItems;
+  sheets.FailedShare = ARun.FailedShare;
+  sheets.Stop = ARun.Stop;
+  // the polygons of one placement split over the threads the operation may
+  // use and the pool has free (none while every worker runs an attempt of
+  // its own); each writes only its own result, so the result is the same for
+  // any count
+  sheets.Parallel = [](std::size_t ACount, const std::function<void(std::size_t)>& AWork) {
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(host::WorkerThreads()), ACount / 4));
+    if (threads <= 1) {
+      for (std::size_t k = 0; k < ACount; ++k) AWork(k);
+      return;
     }
+    host::ParallelFor(ACount, threads, AWork);
+  };
+  const std::vector<engine_adapter::TPlaced> placed = engine_adapter::PlaceOnSheets(std::move(shapes), sheets);
 
-  // The engine's first-fit selection, one sheet at a time: every item still
-  // waiting, in order, tries the sheet; what fails waits for the next one.
-  // Each sheet so sees what it would see under first fit, but a full sheet
-  // is not asked again, no sheet is opened past the amount, and an item
-  // larger than a sheet's free area, of a kind that found no room on it, or
-  // not much smaller than one that found none (FailedShare), skips it: on a
-  // nearly full sheet, a search that finds no room costs the engine the
-  // most, and in a falling order the parts after a failed one are like it.
-  std::vector<TEnginePlacement> placements(items.size());
-  std::vector<std::size_t> waiting(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) waiting[i] = i;
-  bool stopped = false;
-  for (int sheet = 0; sheet < ARun.MaxSheets && !waiting.empty() && !stopped; ++sheet) {
-    std::vector<std::size_t> left;
-    engine_window::TSheetWindow window(width, height, configFor, windowItems);
-    double free = binArea;
-    std::set<int> full;  // kinds that found no room here
-    // the smallest area that found no room on the sheet holding something
-    // (the engine puts a sheet's first part only as it is turned)
-    double failed = std::numeric_limits<double>::infinity();
-    bool empty = true;
-    for (const std::size_t i : waiting) {
-      stopped = stopped || (ARun.Stop && ARun.Stop());
-      const int kind = AItems[i].Kind;
-      const double area = items[i].area();
-      const bool skip = stopped || !fitsSheet[i] || full.count(kind) > 0 || area > free ||
-                        area >= ARun.FailedShare * failed;
-      bool ok = false;
-      try {
-        if (!skip && empty) TurnForAnEmptySheet(items[i], ARun);
-        ok = !skip && window.Pack(items[i]);
-      } catch (...) {
-        // The time bound ended this placement (the engine's optimiser passes
-        // the stop on as a failure of its own): the item and the rest wait.
-        if (!ARun.Stop || !ARun.Stop()) throw;
-        stopped = true;
-      }
-      if (!ok) {
-        if (!stopped) full.insert(kind);
-        if (!skip && !empty) failed = std::min(failed, area);
-        left.push_back(i);
-        continue;
-      }
-      placements[i].Bin = sheet;
-      free -= area;
-      empty = false;
-    }  // the window's last word: the engine's own objective aligns the pile here
-    if (left.size() == waiting.size() && !stopped) break;  // nothing fits an empty sheet
-    waiting = std::move(left);
-  }
-
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (placements[i].Bin < 0) continue;
-    const EngineItem& item = items[i];
-    const libnest2d::Radians angle = item.rotation();
-    const double rotation = angle;
-    placements[i].Rotation = rotation;
-    placements[i].Offset = {static_cast<double>(item.translation().X) / EngineScale,
-                            static_cast<double>(item.translation().Y) / EngineScale};
+  std::vector<TEnginePlacement> placements(placed.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].Bin < 0) continue;
+    placements[i].Bin = placed[i].Bin;
+    placements[i].Rotation = placed[i].Rotation;
+    placements[i].Offset = {static_cast<double>(placed[i].Translation.X) / EngineScale,
+                            static_cast<double>(placed[i].Translation.Y) / EngineScale};
   }
   return placements;
 }
+
+void KeepNfpCache(host::TOperation& AOperation) { AOperation.Keep(&NfpCacheTag, engine_adapter::NewNfpCache()); }
+
+namespace engine_adapter {
+
+const TRunContext* RunContext() {
+  return static_cast<const TRunContext*>(host::CurrentOperation().Kept(&RunContextTag).get());
+}
+
+}  // namespace engine_adapter
 
 }  // namespace app::nesting

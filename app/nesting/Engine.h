@@ -1,12 +1,16 @@
 #pragma once
 // The nesting engine behind one narrow call: footprints in, placements out.
-// Only Engine.cpp sees the engine's own types.
+// Only EngineAdapter.cpp sees the engine's own types (EngineAdapter.h).
 
 #include <functional>
 #include <vector>
 
 #include "app/nesting/Objective.h"
 #include "app/nesting/Outline.h"
+
+namespace host::inline core {
+class TOperation;
+}  // namespace host::core
 
 namespace app::inline nesting {
 
@@ -62,6 +66,11 @@ struct TEngineRun {
 // FailedShare of its area, do not try that sheet: a sheet only fills up.
 // The result has one entry per item, in order.
 std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, const TEngineRun& ARun);
+
+// Makes AOperation keep one cache of no-fit polygons for every RunEngine
+// within it (the attempts of one nest): like outlines met by any attempt
+// are worked out once. Without it each run has a cache of its own.
+void KeepNfpCache(host::TOperation& AOperation);
 
 // Engine units per document unit: the engine works on integer coordinates.
 inline constexpr double EngineScale = 1000.0;

@@ -1,20 +1,16 @@
 #pragma once
 // No-fit polygons for every footprint the engine meets, given to the engine
-// through its extension point. The engine computes them itself only for two
-// convex outlines without holes; here any two outlines, concave ones and
-// ones with holes included, get theirs from Minkowski sums of their rings,
-// so parts may interlock and small parts may go into the holes of large
-// ones. Included by Engine.cpp only, after the engine's geometry and before
-// its placers.
+// through its extension point (the NfpImpl specialisation it documents for
+// custom backends). The engine computes them itself only for two convex
+// outlines without holes; here any two outlines, concave ones and ones with
+// holes included, get theirs from Minkowski sums of their rings, so parts
+// may interlock and small parts may go into the holes of large ones.
+// Part of the engine's adapter: included by EngineAdapter.cpp only, where
+// the specialisation must come before the engine's placers (checked below).
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <functional>
-#include <future>
-#include <iterator>
 #include <mutex>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -22,67 +18,28 @@
 #include <libnest2d/backends/clipper/geometries.hpp>
 #include <libnest2d/geometry_traits_nfp.hpp>
 
-#include "host/core/Parallel.h"
+#include "app/nesting/EngineAdapter.h"
 
-namespace app::inline nesting::engine_nfp {
+#if defined(NOFITPOLY_HPP) || defined(LIBNEST2D_HPP)
+#error "the engine's placers were included before our no-fit polygons: include app/nesting/EngineNfp.h first"
+#endif
 
-// What ends the attempt running on this thread early (polled between no-fit
-// polygons and between the places the engine's optimiser weighs), or null.
-inline thread_local const std::function<bool()>* NfpStop = nullptr;
+namespace app {
+inline namespace nesting {
+namespace engine_nfp {
 
-// Raised inside a placement once NfpStop says so: the engine's placement is
-// abandoned there, so a time bound holds within one placement too. (The
-// engine's optimiser turns it into an error of its own on the way out; the
-// caller knows it by the stop.)
+// Raised inside a placement once the run's stop says so: the engine's
+// placement is abandoned there, so a time bound holds within one placement
+// too. (The engine's optimiser turns it into an error of its own on the way
+// out; the caller knows it by the stop.)
 struct TStopped {};
 
+// Polled between no-fit polygons, inside long ones and between the places
+// the engine's optimiser weighs: the stop of the run the thread works for.
 inline void StopPoint() {
-  if (NfpStop != nullptr && *NfpStop && (*NfpStop)()) throw TStopped{};
+  const engine_adapter::TRunContext* run = engine_adapter::RunContext();
+  if (run != nullptr && run->Stop && run->Stop()) throw TStopped{};
 }
-
-// Sets the stop of the calling thread for as long as it lives.
-struct TStopScope {
-  explicit TStopScope(const std::function<bool()>* AStop) : Before(NfpStop) { NfpStop = AStop; }
-  ~TStopScope() { NfpStop = Before; }
-  TStopScope(const TStopScope&) = delete;
-  TStopScope& operator=(const TStopScope&) = delete;
-  const std::function<bool()>* Before;
-};
-
-}  // namespace app::nesting::engine_nfp
-
-namespace libnest2d::__parallel {
-
-// Chosen over the engine's own (which needs a conversion to std::function
-// and starts a thread per element) for every loop the engine runs. The loop
-// over the parts on the sheet (the no-fit polygon of each with the part to
-// place) goes to the host's pool, on the threads the operation may use and
-// the pool has free (none while every worker runs an attempt of its own);
-// each element writes only its own result, so the result is the same for
-// any count. The engine's other loops (its optimiser's starting points, over
-// numbers) stay on the calling thread.
-template <class Iterator, class Function>
-inline void enumerate(Iterator AFrom, Iterator ATo, Function AFunction,
-                      std::launch /*policy*/ = std::launch::deferred) {
-  const std::size_t n = ATo > AFrom ? static_cast<std::size_t>(ATo - AFrom) : 0;
-  constexpr bool overParts = !std::is_arithmetic_v<typename std::iterator_traits<Iterator>::value_type>;
-  const std::size_t threads =
-      overParts ? std::min<std::size_t>(static_cast<std::size_t>(host::WorkerThreads()), n / 4) : 1;
-  if (threads <= 1) {
-    for (std::size_t k = 0; k < n; ++k) AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k);
-    return;
-  }
-  // the pool's workers stop with the attempt they work for
-  const std::function<bool()>* stop = app::nesting::engine_nfp::NfpStop;
-  host::ParallelFor(n, static_cast<int>(threads), [&](std::size_t k) {
-    const app::nesting::engine_nfp::TStopScope scope(stop);
-    AFunction(*(AFrom + static_cast<std::ptrdiff_t>(k)), k);
-  });
-}
-
-}  // namespace libnest2d::__parallel
-
-namespace app::inline nesting::engine_nfp {
 
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
@@ -226,17 +183,13 @@ inline Polygon AsEnginePolygon(Paths ARegion) {
 // again, and a Minkowski sum costs far more than a look-up. An outline pair
 // is keyed by both outlines moved to a common origin; the polygon kept is
 // the one for that position and is moved back on the way out. One cache for
-// the process, shared by attempts running side by side: a pair's polygon is
-// the same whoever computes it first, so sharing changes no result.
+// a nest, shared by its attempts running side by side (TRunContext): a
+// pair's polygon is the same whoever computes it first, so sharing changes
+// no result.
 class TNfpCache {
  public:
   using TKey = std::vector<ClipperLib::cInt>;
   using TResult = libnest2d::nfp::NfpResult<Polygon>;
-
-  static TNfpCache& Shared() {
-    static TNfpCache cache;
-    return cache;
-  }
 
   // The key of AStationary and AOrbiter and the offset that moves
   // AStationary's lowest-left vertex to the origin.
@@ -295,7 +248,9 @@ class TNfpCache {
   mutable std::mutex FMutex;
   std::unordered_map<TKey, TResult, THash> FEntries;
 };
-}  // namespace app::nesting::engine_nfp
+}  // namespace engine_nfp
+}  // namespace nesting
+}  // namespace app
 
 namespace libnest2d::nfp {
 
@@ -312,9 +267,10 @@ struct NfpImpl<PolygonImpl, NfpLevel::CONVEX_ONLY> {
     // the result for the outline pair moved so the stationary one starts at the origin
     PointImpl offset;
     e::TNfpCache::TKey key = e::TNfpCache::KeyOf(stationary, orbiter, offset);
-    e::TNfpCache& cache = e::TNfpCache::Shared();
+    const app::nesting::engine_adapter::TRunContext* run = app::nesting::engine_adapter::RunContext();
+    e::TNfpCache* cache = run != nullptr ? run->Cache.get() : nullptr;
     NfpResult<PolygonImpl> known;
-    if (!cache.Find(key, known)) {
+    if (cache == nullptr || !cache->Find(key, known)) {
       PolygonImpl s0 = stationary;
       shapelike::translate(s0, PointImpl{-offset.X, -offset.Y});
       // in the orbiter's present coordinates: positions of its reference vertex
@@ -324,7 +280,7 @@ struct NfpImpl<PolygonImpl, NfpLevel::CONVEX_ONLY> {
       // the reference the engine's own positioning step leaves where it is
       // (both are the same wherever the orbiter is: the key rightly ignores its place)
       known.second = reference + rightmostUpVertex(s0) - leftmostDownVertex(orbiter);
-      cache.Add(std::move(key), known);
+      if (cache != nullptr) cache->Add(std::move(key), known);
     }
     PolygonImpl nfp = std::move(known.first);
     shapelike::translate(nfp, offset);

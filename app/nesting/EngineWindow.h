@@ -10,8 +10,14 @@
 // leave the placer, and the parts that cross the new left edge stay as the
 // pieces of them inside it (cut at that edge, holes filled). Nothing placed
 // later can reach left of the window, so nothing can overlap what left it;
-// what is given up is the room between the parts left behind. Included by
-// Engine.cpp only, after the engine.
+// what is given up is the room between the parts left behind.
+//
+// The engine works out the no-fit polygons of one placement on the calling
+// thread; before it is asked, the window has those of the outlines that are
+// not both convex (the dear ones, which come from EngineNfp.h and are kept
+// in the run's cache) made on the run's threads, so the engine finds them
+// made. Part of the engine's adapter: included by EngineAdapter.cpp only,
+// after the engine.
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +29,9 @@
 #include <clipper.hpp>
 #include <libnest2d/libnest2d.hpp>
 
-namespace app::inline nesting::engine_window {
+namespace app {
+inline namespace nesting {
+namespace engine_window {
 
 class TSheetWindow {
  public:
@@ -32,16 +40,24 @@ class TSheetWindow {
   using TPile = libnest2d::NfpPlacer::ItemGroup;
   // the placer's configuration for a window whose left edge is at ALeft
   using TConfigFor = std::function<TConfig(ClipperLib::cInt ALeft)>;
+  // runs AWork(i) for every i below ACount, on the threads the run may use
+  using TParallel = std::function<void(std::size_t ACount, const std::function<void(std::size_t)>& AWork)>;
 
   // A sheet AWidth by AHeight (engine units, lower-left corner at the
   // origin); AMaxItems placed parts in the placer at most, 0 = all.
-  TSheetWindow(ClipperLib::cInt AWidth, ClipperLib::cInt AHeight, TConfigFor AConfigFor, std::size_t AMaxItems)
-      : FWidth(AWidth), FHeight(AHeight), FConfigFor(std::move(AConfigFor)), FMaxItems(AMaxItems) {
+  TSheetWindow(ClipperLib::cInt AWidth, ClipperLib::cInt AHeight, TConfigFor AConfigFor, std::size_t AMaxItems,
+               TParallel AParallel)
+      : FWidth(AWidth),
+        FHeight(AHeight),
+        FConfigFor(std::move(AConfigFor)),
+        FMaxItems(AMaxItems),
+        FParallel(std::move(AParallel)) {
     Open({});
   }
 
   // Places AItem (kept by the caller while the window lives) or says no.
   bool Pack(TItem& AItem) {
+    if (!FPlaced.empty() || !FPieces.empty()) PrepareNfps(AItem);
     if (!FPlacer->pack(AItem)) return false;
     FPlaced.push_back(&AItem);
     if (FMaxItems > 0 && FPlaced.size() + FPieces.size() > FMaxItems) Advance();
@@ -49,6 +65,39 @@ class TSheetWindow {
   }
 
  private:
+  // Makes the no-fit polygons the engine will ask for when it places AItem
+  // (each orientation it tries against each part in the placer, as it will
+  // turn them), on the run's threads; pairs of two convex outlines without
+  // holes are left to the engine, which makes those fast. Each polygon is
+  // the one the engine would make itself, so the result is the same.
+  void PrepareNfps(const TItem& AItem) {
+    if (!FParallel) return;
+    std::vector<const TItem*> fixed;
+    for (const TItem* p : FPlaced) fixed.push_back(p);
+    for (const TItem& p : FPieces) fixed.push_back(&p);
+    // the engine's items fill their caches when first read: read them here, on one thread
+    std::vector<TItem> turned;
+    const libnest2d::Radians now = AItem.rotation();
+    const double start = static_cast<double>(now);
+    for (const libnest2d::Radians& r : FConfigFor(FLeft).rotations) {
+      turned.push_back(AItem);
+      turned.back().rotation(start + static_cast<double>(r));
+    }
+    auto plain = [](const TItem& AOne) { return AOne.isContourConvex() && AOne.holeCount() == 0; };
+    std::vector<std::pair<const TItem*, const TItem*>> pairs;
+    for (const TItem& orbiter : turned) {
+      orbiter.transformedShape();
+      for (const TItem* stationary : fixed) {
+        stationary->transformedShape();
+        if (!plain(*stationary) || !plain(orbiter)) pairs.emplace_back(stationary, &orbiter);
+      }
+    }
+    FParallel(pairs.size(), [&pairs](std::size_t k) {
+      libnest2d::nfp::noFitPolygon<libnest2d::nfp::NfpLevel::CONVEX_ONLY>(pairs[k].first->transformedShape(),
+                                                                         pairs[k].second->transformedShape());
+    });
+  }
+
   static ClipperLib::cInt Right(const TItem& AItem) { return AItem.boundingBox().maxCorner().X; }
   static ClipperLib::cInt Left(const TItem& AItem) { return AItem.boundingBox().minCorner().X; }
 
@@ -124,9 +173,12 @@ class TSheetWindow {
   ClipperLib::cInt FLeft = 0;  // the window's left edge
   TConfigFor FConfigFor;
   std::size_t FMaxItems;
+  TParallel FParallel;
   std::deque<TItem> FPieces;     // what is left in the window of parts cut at its edge
   std::vector<TItem*> FPlaced;   // the caller's items wholly in the window
   std::unique_ptr<libnest2d::NfpPlacer> FPlacer;
 };
 
-}  // namespace app::nesting::engine_window
+}  // namespace engine_window
+}  // namespace nesting
+}  // namespace app

@@ -301,6 +301,7 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   // most Threads of them at once
   host::TOperation nest(host::CurrentOperation());
   nest.SetThreads(std::max(AOptions.Threads, 1));
+  KeepNfpCache(nest);  // one cache of no-fit polygons for every attempt
   const host::TOperationScope scope(&nest);
   const int threads = host::WorkerThreads();
   // the part orders stop beginning rounds here, the rest is the
