@@ -99,7 +99,9 @@ std::string Table(const std::string& ATitle, const char* const (*ARows)[2], std:
 
 std::string ProgramPage(const TCommandTable& ATable, const std::string& AVersion) {
   std::string text = Header(ATable.Program, AVersion) + Synopsis(ATable.Program);
-  text += ".SH DESCRIPTION\n" + Roff(Summary(ATable.Program)) +
+  std::string sentence = Summary(ATable.Program);
+  if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  text += ".SH DESCRIPTION\n" + Roff(sentence) +
           ". The program loads the nestio plug-in and works on documents through the readers and writers it "
           "registers. The options below may be given before or after the command.\n";
   text += ".SH COMMANDS\n";
