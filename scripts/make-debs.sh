@@ -50,7 +50,7 @@ stage() {
   # files 644 and folders 755, whatever the umask of the build; programs stay executable
   find "$root/usr" -type d -exec chmod 755 {} +
   find "$root/usr" -type f ! -path "*/bin/*" -exec chmod 644 {} +
-  touch -h -d "@$epoch" $(find "$root/usr")
+  find "$root/usr" -exec touch -h -d "@$epoch" {} +
 }
 
 # The Depends line of a package from what its binaries link.
@@ -58,8 +58,11 @@ shlib_depends() {
   local package=$1
   local binaries=()
   mapfile -t binaries < <(find "$work/$package/usr" -type f \( -name '*.so*' -o -path '*/bin/*' \))
-  (cd "$work" && dpkg-shlibdeps -O -x"$package" -L"$work/debian/shlibs.local" -l"$work/$library/usr/lib" \
-     "${binaries[@]}" 2>"$work/shlibdeps.err") | sed -n 's/^shlibs:Depends=//p'
+  local substvars
+  substvars=$(cd "$work" && dpkg-shlibdeps -O -x"$package" -L"$work/debian/shlibs.local" \
+                -l"$work/$library/usr/lib" "${binaries[@]}") ||
+    { echo "make-debs: dpkg-shlibdeps failed for $package" >&2; exit 1; }
+  sed -n 's/^shlibs:Depends=//p' <<< "$substvars"
 }
 
 # Writes the control file from packaging/deb/NAME.control and builds the package.
@@ -89,6 +92,10 @@ cp "$work/debian/shlibs.local" "$work/$library/DEBIAN/shlibs"
 # The loader's cache learns of the library when the package is installed.
 echo "activate-noawait ldconfig" > "$work/$library/DEBIAN/triggers"
 
-build_deb "$library" libnesthost "$(shlib_depends "$library")"
+# (assigned first: a failure inside an argument's substitution would not stop the script)
+library_depends=$(shlib_depends "$library")
+program_depends=$(shlib_depends nestio)
+[ -n "$library_depends" ] && [ -n "$program_depends" ] || { echo "make-debs: no dependencies found" >&2; exit 1; }
+build_deb "$library" libnesthost "$library_depends"
 build_deb libnesthost-dev libnesthost-dev
-build_deb nestio nestio "$(shlib_depends nestio)"
+build_deb nestio nestio "$program_depends"
