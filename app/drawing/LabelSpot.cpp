@@ -158,10 +158,11 @@ TMaterialMask::TMaterialMask(const host::TGksShapes& AShapes, double AMinCell) {
     std::vector<double>& row = crossings[j];
     std::sort(row.begin(), row.end());
     for (std::size_t n = 0; n + 1 < row.size(); n += 2) {
-      const double from = std::ceil((row[n] - FOrigin.X) / FCell);
-      const double to = std::floor((row[n + 1] - FOrigin.X) / FCell);
-      for (double i = std::max(from, 0.0); i <= std::min(to, static_cast<double>(columns)); ++i)
-        inside[j * (columns + 1) + static_cast<std::size_t>(i)] = 1;
+      const double from = std::max(std::ceil((row[n] - FOrigin.X) / FCell), 0.0);
+      const double to = std::min(std::floor((row[n + 1] - FOrigin.X) / FCell), static_cast<double>(columns));
+      if (from <= to)
+        std::fill_n(inside.begin() + static_cast<std::ptrdiff_t>(j * (columns + 1) + static_cast<std::size_t>(from)),
+                    static_cast<std::size_t>(to) - static_cast<std::size_t>(from) + 1, char{1});
     }
   }
   // the cells an outline passes through, walked in steps of a quarter cell
@@ -179,18 +180,27 @@ TMaterialMask::TMaterialMask(const host::TGksShapes& AShapes, double AMinCell) {
       for (int s = 0; s <= steps; ++s) mark(p + d * (steps > 0 ? static_cast<double>(s) / steps : 0.0));
     }
 
+  // summed-area tables, a row's running sum added to the row above
   FNotFull.assign((columns + 1) * (rows + 1), 0);
   FTouched.assign((columns + 1) * (rows + 1), 0);
-  for (std::size_t j = 0; j < rows; ++j)
+  for (std::size_t j = 0; j < rows; ++j) {
+    const char* low = &inside[j * (columns + 1)];
+    const char* high = low + columns + 1;
+    const char* line = &crossed[j * columns];
+    int* notFull = &FNotFull[(j + 1) * (columns + 1)];
+    int* touched = &FTouched[(j + 1) * (columns + 1)];
+    const int* notFullAbove = notFull - (columns + 1);
+    const int* touchedAbove = touched - (columns + 1);
+    int notFullRow = 0, touchedRow = 0;
     for (std::size_t i = 0; i < columns; ++i) {
-      const int corners = inside[j * (columns + 1) + i] + inside[j * (columns + 1) + i + 1] +
-                          inside[(j + 1) * (columns + 1) + i] + inside[(j + 1) * (columns + 1) + i + 1];
-      const bool line = crossed[j * columns + i] != 0;
-      const int notFull = line || corners < 4 ? 1 : 0, touched = line || corners > 0 ? 1 : 0;
-      const std::size_t at = (j + 1) * (columns + 1) + i + 1;
-      FNotFull[at] = notFull + FNotFull[at - 1] + FNotFull[at - columns - 1] - FNotFull[at - columns - 2];
-      FTouched[at] = touched + FTouched[at - 1] + FTouched[at - columns - 1] - FTouched[at - columns - 2];
+      const int corners = low[i] + low[i + 1] + high[i] + high[i + 1];
+      const bool crossing = line[i] != 0;
+      notFullRow += crossing || corners < 4 ? 1 : 0;
+      touchedRow += crossing || corners > 0 ? 1 : 0;
+      notFull[i + 1] = notFullAbove[i + 1] + notFullRow;
+      touched[i + 1] = touchedAbove[i + 1] + touchedRow;
     }
+  }
 }
 
 TMaterialMask::TRange TMaterialMask::Cells(const host::TMatrix2D& AInverse, const host::TRect2D& ABox) const {

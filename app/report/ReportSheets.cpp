@@ -1,8 +1,12 @@
 #include "app/report/ReportSheets.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <fmt/core.h>
 
 #include "app/report/HtmlPieces.h"
+#include "host/core/Parallel.h"
 #include "host/shapes/Area.h"
 
 namespace app::inline report {
@@ -94,6 +98,13 @@ double PlateMaterialArea(const host::TGksNestPlate& APlate) { return host::Mater
 std::string SheetsSections(const host::TCADNestDocument& ADocument, const TSheetDrawings& ASheets,
                            const TCuttingEstimate& AEstimate, const TPageHead& AHead) {
   const host::TGksNestResults& results = ADocument.NestResults();
+  // the drawings side by side on the pool, the page in sheet order
+  std::vector<std::string> drawings(static_cast<std::size_t>(std::max(results.GetCount(), 0)));
+  host::ParallelFor(drawings.size(), host::WorkerThreads(), [&](std::size_t i) {
+    const int at = static_cast<int>(i);
+    drawings[i] =
+        InlineSvg(SheetSvg(ADocument, *results.GetResult(at), at, ASheets), fmt::format("sheet-{}-drawing", at + 1));
+  });
   std::string s;
   for (int i = 0; i < results.GetCount(); ++i) {
     const host::TSheetFigures& f = ASheets.Figures.Sheets[static_cast<std::size_t>(i)];
@@ -103,9 +114,11 @@ std::string SheetsSections(const host::TCADNestDocument& ADocument, const TSheet
                                   fmt::format("{:g}", f.PlateHeight)),
                       i + 2);
     s += fmt::format("<h3>Sheet {} of {}: {}</h3>\n", i + 1, results.GetCount(), HtmlText(f.PlateName));
-    s += "<div class=\"sheet-body\">\n" +
-         InlineSvg(SheetSvg(ADocument, *results.GetResult(i), i, ASheets), fmt::format("sheet-{}-drawing", i + 1)) +
-         "\n<div class=\"sheet-side\">\n" + SheetFigures(f, AEstimate) + PartList(f) + "</div>\n</div>\n</section>\n";
+    std::string& drawing = drawings[static_cast<std::size_t>(i)];
+    s += "<div class=\"sheet-body\">\n";
+    s += drawing;
+    std::string().swap(drawing);
+    s += "\n<div class=\"sheet-side\">\n" + SheetFigures(f, AEstimate) + PartList(f) + "</div>\n</div>\n</section>\n";
   }
   return s;
 }
