@@ -20,11 +20,10 @@ namespace app::inline commands {
 
 namespace {
 
-// Writes the drawing; shapes it had to leave out are a warning.
+// Writes the drawing when the command finishes; shapes it had to leave out are a warning.
 void Write(TContext& AContext, TWrittenFiles& AWritten, const std::filesystem::path& AFile,
            const drawing::TDxfDrawing& ADrawing, const char* AKind, int AIndex) {
-  drawing::WriteDxfFile(AFile.string(), ADrawing.Text);
-  AWritten.Add(AFile.string(), AKind, AIndex);
+  AWritten.Write(AFile.string(), ADrawing.Text, AKind, AIndex);
   if (ADrawing.Skipped > 0)
     AContext.Warn({fmt::format("{}: {} shape{} with coordinates that are not numbers left out", AFile.string(),
                                ADrawing.Skipped, ADrawing.Skipped == 1 ? "" : "s")});
@@ -59,16 +58,20 @@ void AddExportCommand(CLI::App& AApp, TContext& AContext) {
     TWrittenFiles written(*json, doc);
 
     const host::TGksNestResults& results = doc.NestResults();
-    for (int i = 0; i < results.GetCount(); ++i)
-      Write(AContext, written, dir / drawing::SheetFileName(stem, i, *format), drawing::SheetDxf(doc, *results.GetResult(i)),
-            "sheet", i);
+    DrawInOrder<drawing::TDxfDrawing>(
+        Count(results.GetCount()), [&](std::size_t i) { return drawing::SheetDxf(doc, *results.GetResult(Index(i))); },
+        [&](std::size_t i, const drawing::TDxfDrawing& ADrawing) {
+          Write(AContext, written, dir / drawing::SheetFileName(stem, Index(i), *format), ADrawing, "sheet", Index(i));
+        });
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
-      for (int i = 0; i < table.GetCount(); ++i) {
-        const host::TGksNestPart& part = *table.GetPart(i);
-        Write(AContext, written, dir / drawing::PartFileName(stem, i, part.GetName(), *format),
-              drawing::PartDxf(doc, part), "part", i);
-      }
+      DrawInOrder<drawing::TDxfDrawing>(
+          Count(table.GetCount()), [&](std::size_t i) { return drawing::PartDxf(doc, *table.GetPart(Index(i))); },
+          [&](std::size_t i, const drawing::TDxfDrawing& ADrawing) {
+            const std::string name = table.GetPart(Index(i))->GetName();
+            Write(AContext, written, dir / drawing::PartFileName(stem, Index(i), name, *format), ADrawing, "part",
+                  Index(i));
+          });
     }
     if (results.Empty() && !*parts) PrintError(*file + " holds no sheet layout to export");
     written.Finish(input, AContext.Warnings);

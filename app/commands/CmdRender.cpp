@@ -17,16 +17,6 @@
 
 namespace app::inline commands {
 
-namespace {
-
-void Write(TWrittenFiles& AWritten, const std::filesystem::path& AFile, const std::string& ASvg, const char* AKind,
-           int AIndex) {
-  WriteSvgFile(AFile.string(), ASvg);
-  AWritten.Add(AFile.string(), AKind, AIndex);
-}
-
-}  // namespace
-
 void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
   auto* cmd = AApp.add_subcommand("render", "Draw every sheet layout of a document as SVG");
   AddCodePageOption(*cmd, AContext);
@@ -54,15 +44,20 @@ void AddRenderCommand(CLI::App& AApp, TContext& AContext) {
 
     const host::TGksNestResults& results = doc.NestResults();
     const TSheetDrawings sheets(doc);
-    for (int i = 0; i < results.GetCount(); ++i)
-      Write(written, dir / drawing::SheetFileName(stem, i, "svg"), SheetSvg(doc, *results.GetResult(i), i, sheets, *order),
-            "sheet", i);
+    DrawInOrder<std::string>(
+        Count(results.GetCount()),
+        [&](std::size_t i) { return SheetSvg(doc, *results.GetResult(Index(i)), Index(i), sheets, *order); },
+        [&](std::size_t i, const std::string& ASvg) {
+          written.Write((dir / drawing::SheetFileName(stem, Index(i), "svg")).string(), ASvg, "sheet", Index(i));
+        });
     if (*parts) {
       const host::TGksNestParts& table = doc.NestParts();
-      for (int i = 0; i < table.GetCount(); ++i) {
-        const host::TGksNestPart& part = *table.GetPart(i);
-        Write(written, dir / drawing::PartFileName(stem, i, part.GetName(), "svg"), PartSvg(doc, part, i), "part", i);
-      }
+      DrawInOrder<std::string>(
+          Count(table.GetCount()), [&](std::size_t i) { return PartSvg(doc, *table.GetPart(Index(i)), Index(i)); },
+          [&](std::size_t i, const std::string& ASvg) {
+            const std::string name = table.GetPart(Index(i))->GetName();
+            written.Write((dir / drawing::PartFileName(stem, Index(i), name, "svg")).string(), ASvg, "part", Index(i));
+          });
     }
     if (results.Empty() && !*parts) PrintError(*file + " holds no sheet layout to draw");
     written.Finish(input, AContext.Warnings);

@@ -24,26 +24,35 @@ std::string DrawingStem(const TInputDocument& AInput) {
 TWrittenFiles::TWrittenFiles(bool AJson, const host::TCADNestDocument& ADocument, const host::TFigureSettings& ASettings)
     : FJson(AJson), FFigures(FJson ? host::DocumentFigures(ADocument, ASettings) : host::TDocumentFigures{}) {}
 
-void TWrittenFiles::Add(const std::string& APath, const std::string& AKind, int AIndex) {
-  if (!FJson) {
-    fmt::print("{}\n", OneLine(APath));
-    return;
-  }
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(APath, ec);
-  TJson output{{"path", APath}, {"kind", AKind}};
-  if (AIndex >= 0) output["index"] = AIndex;
-  output["bytes"] = ec ? 0 : bytes;
-  const auto at = static_cast<std::size_t>(AIndex);
-  if (AKind == "sheet" && at < FFigures.Sheets.size()) output["figures"] = SheetFiguresJson(FFigures.Sheets[at]);
-  if (AKind == "part" && at < FFigures.Parts.size()) output["figures"] = PartFiguresJson(FFigures.Parts[at]);
-  FOutputs.push_back(std::move(output));
+void TWrittenFiles::Write(const std::string& APath, const std::string& AData, const std::string& AKind, int AIndex) {
+  FFiles.Add(APath, AData.data(), AData.size());
+  FOutputs.push_back({APath, AKind, AIndex});
 }
 
-void TWrittenFiles::Finish(const TInputDocument& AInput, const std::vector<std::string>& AWarnings) const {
-  if (!FJson) return;
-  const std::string message = fmt::format("{} file{} written", FOutputs.size(), FOutputs.size() == 1 ? "" : "s");
-  PrintOutcomeJson({AInput.Name(), "written", message, AWarnings, {{"outputs", FOutputs}, {"figures", TotalsJson(FFigures)}}});
+void TWrittenFiles::Add(const std::string& APath, const std::string& AKind, int AIndex) {
+  FOutputs.push_back({APath, AKind, AIndex});
+}
+
+void TWrittenFiles::Finish(const TInputDocument& AInput, const std::vector<std::string>& AWarnings) {
+  FFiles.Commit();
+  if (!FJson) {
+    for (const TOutput& o : FOutputs) fmt::print("{}\n", OneLine(o.Path));
+    return;
+  }
+  TJson outputs = TJson::array();
+  for (const TOutput& o : FOutputs) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(o.Path, ec);
+    TJson output{{"path", o.Path}, {"kind", o.Kind}};
+    if (o.Index >= 0) output["index"] = o.Index;
+    output["bytes"] = ec ? 0 : bytes;
+    const auto at = static_cast<std::size_t>(o.Index);
+    if (o.Kind == "sheet" && at < FFigures.Sheets.size()) output["figures"] = SheetFiguresJson(FFigures.Sheets[at]);
+    if (o.Kind == "part" && at < FFigures.Parts.size()) output["figures"] = PartFiguresJson(FFigures.Parts[at]);
+    outputs.push_back(std::move(output));
+  }
+  const std::string message = fmt::format("{} file{} written", outputs.size(), outputs.size() == 1 ? "" : "s");
+  PrintOutcomeJson({AInput.Name(), "written", message, AWarnings, {{"outputs", outputs}, {"figures", TotalsJson(FFigures)}}});
 }
 
 }  // namespace app::commands

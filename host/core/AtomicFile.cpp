@@ -1,5 +1,6 @@
 #include "host/core/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -11,6 +12,7 @@
 
 #include "host/core/Exceptions.h"
 #include "host/core/InputFile.h"
+#include "host/core/Parallel.h"
 
 namespace host::inline core {
 
@@ -86,11 +88,11 @@ class TFileSizeSignalBlock {
   bool FWasPending = false;
 };
 
-void WriteAll(int AFd, const std::vector<std::uint8_t>& AData, const std::string& AFile) {
+void WriteAll(int AFd, const std::uint8_t* AData, std::size_t ASize, const std::string& AFile) {
   const TFileSizeSignalBlock block;
   std::size_t done = 0;
-  while (done < AData.size()) {
-    const ssize_t n = ::write(AFd, AData.data() + done, AData.size() - done);
+  while (done < ASize) {
+    const ssize_t n = ::write(AFd, AData + done, ASize - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("Cannot write file", AFile, errno);
@@ -132,8 +134,12 @@ std::string FollowLinks(const std::string& AFileName) {
   Fail("Cannot follow the links of", AFileName, ELOOP);
 }
 
-void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
-                         const std::function<void(const std::string&)>& ACheck) {
+namespace {
+
+// Writes AData to a new temporary file beside the file AFileName leads to
+// (ATarget): the steps of a replacement before its sync.
+std::unique_ptr<TTempFile> Stage(const std::string& AFileName, const std::uint8_t* AData, std::size_t ASize,
+                                 std::string& ATarget) {
   // Saving through a link replaces the file it leads to and keeps the link.
   const std::string file = FollowLinks(AFileName);
   // A new file gets the usual mode (0666 less the umask); a replaced file
@@ -154,39 +160,97 @@ void WriteFileAtomically(const std::string& AFileName, const std::vector<std::ui
   }
 
   std::string pattern = file + ".XXXXXX";
-  TTempFile temp(pattern);
-  temp.FFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (temp.FFd < 0) {
-    temp.FKept = true;  // nothing was created
+  auto temp = std::make_unique<TTempFile>(pattern);
+  temp->FFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (temp->FFd < 0) {
+    temp->FKept = true;  // nothing was created
     Fail("Cannot create a temporary file beside", file, errno);
   }
-  temp.FPath = pattern;
-  temp.FCreated = true;
-  Tell(temp.FPath, true);
+  temp->FPath = pattern;
+  temp->FCreated = true;
+  Tell(temp->FPath, true);
   if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // the owner may stay only for a privileged process; the group, when the
     // process belongs to it; what cannot be kept is not an error
-    if (::fchown(temp.FFd, old.st_uid, old.st_gid) != 0) (void)!::fchown(temp.FFd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchown(temp->FFd, old.st_uid, old.st_gid) != 0) (void)!::fchown(temp->FFd, static_cast<uid_t>(-1), old.st_gid);
   }
-  if (::fchmod(temp.FFd, mode) != 0) Fail("Cannot set the mode of", temp.FPath, errno);
-  WriteAll(temp.FFd, AData, temp.FPath);
-  if (::fsync(temp.FFd) != 0) Fail("Cannot sync file", temp.FPath, errno);
-  const int fd = temp.FFd;
-  temp.FFd = -1;
-  if (::close(fd) != 0) Fail("Cannot close file", temp.FPath, errno);
+  if (::fchmod(temp->FFd, mode) != 0) Fail("Cannot set the mode of", temp->FPath, errno);
+  WriteAll(temp->FFd, AData, ASize, temp->FPath);
+  ATarget = file;
+  return temp;
+}
 
-  if (ACheck) ACheck(temp.FPath);
+// Closes the temporary file's descriptor, when it is open.
+void Close(TTempFile& ATemp) {
+  const int fd = ATemp.FFd;
+  ATemp.FFd = -1;
+  if (fd >= 0 && ::close(fd) != 0) Fail("Cannot close file", ATemp.FPath, errno);
+}
 
-  if (::rename(temp.FPath.c_str(), file.c_str()) != 0) Fail("Cannot replace file", file, errno);
-  temp.FKept = true;
+// Makes the temporary file's content durable and closes it; one closed
+// already is opened again for its sync.
+void SyncAndClose(TTempFile& ATemp) {
+  if (ATemp.FFd < 0) {
+    ATemp.FFd = ::open(ATemp.FPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ATemp.FFd < 0) Fail("Cannot open file", ATemp.FPath, errno);
+  }
+  if (::fsync(ATemp.FFd) != 0) Fail("Cannot sync file", ATemp.FPath, errno);
+  Close(ATemp);
+}
 
-  // Make the rename itself durable.
-  const std::string folder = FolderOf(file);
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void Rename(TTempFile& ATemp, const std::string& ATarget) {
+  if (::rename(ATemp.FPath.c_str(), ATarget.c_str()) != 0) Fail("Cannot replace file", ATarget, errno);
+  ATemp.FKept = true;
+}
+
+// Makes the renames in AFolder durable.
+void SyncFolder(const std::string& AFolder) {
+  const int dir = ::open(AFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
+                         const std::function<void(const std::string&)>& ACheck) {
+  std::string file;
+  const std::unique_ptr<TTempFile> temp = Stage(AFileName, AData.data(), AData.size(), file);
+  SyncAndClose(*temp);
+  if (ACheck) ACheck(temp->FPath);
+  Rename(*temp, file);
+  SyncFolder(FolderOf(file));
+}
+
+struct TAtomicFileSet::TStaged {
+  std::unique_ptr<TTempFile> Temp;
+  std::string Target;
+};
+
+TAtomicFileSet::TAtomicFileSet() = default;
+TAtomicFileSet::~TAtomicFileSet() = default;
+
+void TAtomicFileSet::Add(const std::string& AFileName, const void* AData, std::size_t ASize) {
+  auto staged = std::make_unique<TStaged>();
+  staged->Temp = Stage(AFileName, static_cast<const std::uint8_t*>(AData), ASize, staged->Target);
+  // a set may hold more files than a process may keep open
+  Close(*staged->Temp);
+  FFiles.push_back(std::move(staged));
+}
+
+void TAtomicFileSet::Commit() {
+  std::vector<std::unique_ptr<TStaged>> files = std::move(FFiles);
+  FFiles.clear();
+  ParallelFor(files.size(), WorkerThreads(), [&](std::size_t i) { SyncAndClose(*files[i]->Temp); });
+  std::vector<std::string> folders;
+  for (const std::unique_ptr<TStaged>& f : files) {
+    Rename(*f->Temp, f->Target);
+    std::string folder = FolderOf(f->Target);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
 }
 
 }  // namespace host::core

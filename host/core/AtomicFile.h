@@ -4,8 +4,10 @@
 // target. On any failure the temporary file is removed and the old file is
 // left as it was.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,35 @@ namespace host::inline core {
 // the system's reason.
 NESTHOST_API void WriteFileAtomically(const std::string& AFileName, const std::vector<std::uint8_t>& AData,
                                       const std::function<void(const std::string&)>& ACheck = {});
+
+// Files replaced together, each as WriteFileAtomically replaces one but
+// synced once for all: Add writes a file's content to a temporary file
+// beside it, Commit syncs every temporary file (side by side on the worker
+// threads), renames each over its target in the order added, then syncs
+// each of their folders once. Each file appears whole or not at all: a
+// target keeps its old content until its rename, and a temporary file not
+// renamed (a failure, or no Commit) is removed with the set. One thread
+// uses a set at a time.
+class NESTHOST_API TAtomicFileSet {
+ public:
+  TAtomicFileSet();
+  ~TAtomicFileSet();
+  TAtomicFileSet(const TAtomicFileSet&) = delete;
+  TAtomicFileSet& operator=(const TAtomicFileSet&) = delete;
+
+  // Writes ASize bytes at AData to a temporary file for AFileName (its
+  // links followed, its mode kept, an irregular target refused, as
+  // WriteFileAtomically does). Raises EFileError.
+  void Add(const std::string& AFileName, const void* AData, std::size_t ASize);
+  // Syncs, renames and syncs the folders as above; the set is empty after.
+  // Raises EFileError for the first file that fails: none is renamed when a
+  // sync fails, the files before it when a rename fails.
+  void Commit();
+
+ private:
+  struct TStaged;
+  std::vector<std::unique_ptr<TStaged>> FFiles;
+};
 
 // Raises EFileError when AFileName exists (after following its links) and is
 // not a regular file: a save must never turn a device, a FIFO or a folder
