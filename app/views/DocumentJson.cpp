@@ -1,8 +1,12 @@
 #include "app/views/DocumentJson.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "app/views/FiguresJson.h"
 #include "app/views/JobName.h"
 #include "app/views/SheetJson.h"
+#include "host/core/Parallel.h"
 #include "host/model/PlacedParts.h"
 #include "host/model/SessionInfo.h"
 
@@ -139,6 +143,30 @@ void WritePlate(TJsonWriter& AOut, const host::TGksNestPlate& APlate, int AIndex
 
 namespace {
 
+// Writes ACount elements into the array AOut has open, AWrite(writer, i) for
+// each: with worker threads they are written side by side on the pool, a
+// batch at a time, into texts that are placed in order, so the output is the
+// one writing them one after the other gives.
+void WriteElements(TJsonWriter& AOut, std::size_t ACount,
+                   const std::function<void(TJsonWriter&, std::size_t)>& AWrite) {
+  const int threads = host::WorkerThreads();
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < ACount; ++i) AWrite(AOut, i);
+    return;
+  }
+  const std::size_t depth = AOut.Depth();
+  std::vector<std::string> texts(static_cast<std::size_t>(threads) * 16);
+  for (std::size_t first = 0; first < ACount; first += texts.size()) {
+    const std::size_t count = std::min(texts.size(), ACount - first);
+    host::ParallelFor(count, threads, [&](std::size_t k) {
+      texts[k].clear();
+      TJsonWriter out(texts[k], depth);
+      AWrite(out, first + k);
+    });
+    for (std::size_t k = 0; k < count; ++k) AOut.Written(texts[k]);
+  }
+}
+
 // Writes a sheet layout, its placed parts one at a time, and AFigures.
 void WriteResult(TJsonWriter& AOut, const host::TCADNestDocument& ADocument, const host::TOriginPartIndex& AOrigins,
                  const host::TGksNestResult& AResult, int AIndex, const host::TSheetFigures& AFigures,
@@ -205,26 +233,34 @@ void WriteDocumentJson(TJsonWriter& AOut, const host::TCADNestDocument& ADocumen
   AOut.Member("viewports", views);
 
   // the large lists are written an element at a time
+  const auto count = [](int ACount) { return static_cast<std::size_t>(ACount); };
   AOut.Key("blocks");
   AOut.BeginArray();
-  for (const auto& b : ADocument.Blocks()) WriteBlock(AOut, *b);
+  WriteElements(AOut, count(ADocument.Blocks().GetCount()), [&](TJsonWriter& AElement, std::size_t i) {
+    WriteBlock(AElement, *ADocument.Blocks().Get(static_cast<int>(i)));
+  });
   AOut.End();
   AOut.Key("parts");
   AOut.BeginArray();
-  for (int i = 0; i < ADocument.NestParts().GetCount(); ++i)
-    WritePart(AOut, *ADocument.NestParts().GetPart(i), i, figures.Parts[static_cast<std::size_t>(i)], AOptions.Geometry);
+  WriteElements(AOut, count(ADocument.NestParts().GetCount()), [&](TJsonWriter& AElement, std::size_t i) {
+    const int index = static_cast<int>(i);
+    WritePart(AElement, *ADocument.NestParts().GetPart(index), index, figures.Parts[i], AOptions.Geometry);
+  });
   AOut.End();
   AOut.Key("plates");
   AOut.BeginArray();
-  for (int i = 0; i < ADocument.NestPlates().GetCount(); ++i)
-    WritePlate(AOut, *ADocument.NestPlates().GetPlate(i), i, AOptions.Geometry);
+  WriteElements(AOut, count(ADocument.NestPlates().GetCount()), [&](TJsonWriter& AElement, std::size_t i) {
+    const int index = static_cast<int>(i);
+    WritePlate(AElement, *ADocument.NestPlates().GetPlate(index), index, AOptions.Geometry);
+  });
   AOut.End();
   AOut.Key("results");
   AOut.BeginArray();
   const host::TOriginPartIndex origins(ADocument.NestParts());
-  for (int i = 0; i < ADocument.NestResults().GetCount(); ++i)
-    WriteResult(AOut, ADocument, origins, *ADocument.NestResults().GetResult(i), i,
-                figures.Sheets[static_cast<std::size_t>(i)], estimate);
+  WriteElements(AOut, count(ADocument.NestResults().GetCount()), [&](TJsonWriter& AElement, std::size_t i) {
+    const int index = static_cast<int>(i);
+    WriteResult(AElement, ADocument, origins, *ADocument.NestResults().GetResult(index), index, figures.Sheets[i], estimate);
+  });
   AOut.End();
   AOut.Member("figures", TotalsJson(figures, &estimate));
   AOut.End();

@@ -108,7 +108,7 @@ void TJsonWriter::Flush() {
 void TJsonWriter::NewLine(std::size_t ADepth) {
   std::string& to = FText ? *FText : FBuffer;
   to += '\n';
-  to.append(ADepth * Indent, ' ');
+  to.append((FBaseDepth + ADepth) * Indent, ' ');
   if (!FText && FBuffer.size() >= FlushAt) Flush();
 }
 

@@ -28,8 +28,10 @@ inline constexpr int JsonMaxPointPlace = 15;
 class TJsonWriter {
  public:
   explicit TJsonWriter(std::FILE* AOut) : FOut(AOut) {}
-  // Writes into AText instead of a file.
-  explicit TJsonWriter(std::string& AText) : FText(&AText) {}
+  // Writes into AText instead of a file. With ADepth, the value written is
+  // one to be placed ADepth levels deep into another writer's document
+  // (Written): its lines are indented as they will stand there.
+  explicit TJsonWriter(std::string& AText, std::size_t ADepth = 0) : FText(&AText), FBaseDepth(ADepth) {}
   ~TJsonWriter();
   TJsonWriter(const TJsonWriter&) = delete;
   TJsonWriter& operator=(const TJsonWriter&) = delete;
@@ -69,6 +71,15 @@ class TJsonWriter {
   // Writes out what is buffered.
   void Flush();
 
+  // How deep the next value stands: what a writer of text to be placed here
+  // with Written is made with.
+  std::size_t Depth() const { return FBaseDepth + FLevels.size(); }
+  // As the next value, a value another writer made at this Depth().
+  void Written(std::string_view AText) {
+    Place();
+    Put(AText);
+  }
+
  private:
   struct TLevel {
     bool Object;
@@ -89,6 +100,7 @@ class TJsonWriter {
   std::string* FText = nullptr;
   std::string FBuffer;
   std::vector<TLevel> FLevels;
+  std::size_t FBaseDepth = 0;
   bool FAfterKey = false;
 };
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/views/JsonWriter.h"
 
@@ -59,8 +60,10 @@ void WriteSplit(app::TJsonWriter& AOut, const TJson& AValue, int ADepth, bool AS
   AOut.End();
 }
 
-TEST(JsonWriter, StreamedPiecesGiveTheWholeValue_sDump) {
-  const TJson cases[] = {
+// Values that test the writer's forms: empty and nested containers, strings
+// to escape and mend, numbers at the edges of their forms.
+const std::vector<TJson>& Cases() {
+  static const std::vector<TJson> cases = {
       TJson::object(),
       TJson::array(),
       TJson{{"empty object", TJson::object()}, {"empty array", TJson::array()}, {"null", nullptr}},
@@ -76,8 +79,12 @@ TEST(JsonWriter, StreamedPiecesGiveTheWholeValue_sDump) {
             {"integers", {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(), 0}},
             {"strings", {"", "plain", "back\\slash", "/", "\x7f"}}},
   };
+  return cases;
+}
+
+TEST(JsonWriter, StreamedPiecesGiveTheWholeValue_sDump) {
   for (const bool scalars : {false, true})
-    for (const TJson& value : cases)
+    for (const TJson& value : Cases())
       for (int depth = 0; depth <= 4; ++depth) {
         std::string text;
         {
@@ -87,6 +94,46 @@ TEST(JsonWriter, StreamedPiecesGiveTheWholeValue_sDump) {
         EXPECT_EQ(text, Dumped(value)) << "split to depth " << depth << (scalars ? ", scalars on their own" : "")
                                        << " of " << Dumped(value);
       }
+}
+
+// The container AValue into AOut, each of its elements or members written
+// apart by a writer made at the depth where it is then placed.
+void WritePlaced(app::TJsonWriter& AOut, const TJson& AValue) {
+  AValue.is_object() ? AOut.BeginObject() : AOut.BeginArray();
+  for (const auto& [name, member] : AValue.items()) {
+    if (AValue.is_object()) AOut.Key(name);
+    std::string apart;
+    {
+      app::TJsonWriter piece(apart, AOut.Depth());
+      piece.Value(member);
+    }
+    AOut.Written(apart);
+  }
+  AOut.End();
+}
+
+// Elements and members written apart (on other threads, by `info --json`)
+// and placed give the same text as written in place, at the top and deeper.
+TEST(JsonWriter, ValuesWrittenApartAndPlacedGiveTheWholeValue_sDump) {
+  for (const TJson& value : Cases()) {
+    if (!value.is_structured()) continue;
+    std::string top, deeper;
+    {
+      app::TJsonWriter out(top);
+      WritePlaced(out, value);
+    }
+    EXPECT_EQ(top, Dumped(value));
+    {
+      app::TJsonWriter out(deeper);
+      out.BeginObject();
+      out.Key("wrapped");
+      out.BeginArray();
+      WritePlaced(out, value);
+      out.End();
+      out.End();
+    }
+    EXPECT_EQ(deeper, Dumped(TJson{{"wrapped", TJson::array({value})}}));
+  }
 }
 
 // Numbers are written in the forms a whole value's dump writes, with the
