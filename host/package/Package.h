@@ -187,6 +187,37 @@ class NESTHOST_API TDbPackage : public IDbPackage {
   TMemoryStream FSignature;
 };
 
+// Writes a large XML part of a package a few elements at a time: the
+// caller appends elements under Root() as to any part and calls Flush after
+// each few; Flush prints them into the part's text and drops them from the
+// tree, so the tree never holds more than those few. Finish gives the part
+// that text, stored: the very text storing the whole tree gives. A part too
+// large for one entry (MaxPackEntrySize) is refused as StoreXmlParts
+// refuses it, as soon as its text passes the limit.
+class NESTHOST_API TPartStream {
+ public:
+  // Starts on the part APartName of APackage, created when absent; its tree
+  // must hold the root element alone.
+  TPartStream(TDbPackage& APackage, const std::string& APartName);
+  ~TPartStream();
+  TPartStream(const TPartStream&) = delete;
+  TPartStream& operator=(const TPartStream&) = delete;
+
+  pugi::xml_node Root() const { return FRoot; }
+  // Moves the elements under Root() into the part's text.
+  void Flush();
+  // Flushes and hands the text to the part (a part of no element keeps its
+  // tree, stored as any other). Returns how many elements were written.
+  int Finish();
+
+ private:
+  struct TText;
+  std::shared_ptr<IDbPackPart> FPart;
+  pugi::xml_node FRoot;
+  std::unique_ptr<TText> FText;
+  int FCount = 0;
+};
+
 // Signs packages for the package writer.
 class NESTHOST_API IPackSigner : public IInterface {
  public:
@@ -361,19 +392,16 @@ class NESTHOST_API TPackWriter : public TCADWriter {
   // package, just before it is stored: the last chance to add a part that
   // covers all the others. The host's adds nothing.
   virtual void SealPackage();
-  // Called once SaveExt has written its parts, before they are stored:
-  // counts into ACounts the entries of the tables the package holds. The
-  // host's counts the drawing's shapes, the blocks and the sheet layouts; a
-  // format that writes more tables counts them too (StoredElements).
-  virtual void CountStored(TStoredCounts& ACounts);
-  // The element children of the root of the part APartName: the entries a
-  // load reads from it; 0 without the part.
-  int StoredElements(const std::string& APartName);
+  // What this save stored so far: the host's parts count the drawing's
+  // shapes, the blocks and the sheet layouts; a format that writes more
+  // tables (SaveExt) counts their entries here too.
+  TStoredCounts& Storing() { return FStoring; }
 
  private:
   void Sign(pugi::xml_node& ARoot);
 
   std::unique_ptr<TDbPackage> FPackage;
+  TStoredCounts FStoring;
   std::optional<TStoredCounts> FStored;
 };
 

@@ -33,11 +33,11 @@ void SaveMainPortion(const TCADNestDocument& ADocument, IDbPackPart& APart) {
   ADocument.MainPortion().SaveValuesToNode(root);
 }
 
-void SaveNestResults(const TCADNestDocument& ADocument, const TNestTableRefs& ARefs, IDbPackPart& APart) {
-  pugi::xml_node root = APart.GetXml().document_element();
+void SaveNestResults(const TCADNestDocument& ADocument, const TNestTableRefs& ARefs, TPartStream& AOut) {
   for (const auto& result : ADocument.NestResults()) {
-    pugi::xml_node node = root.append_child("NestResult");
+    pugi::xml_node node = AOut.Root().append_child("NestResult");
     result->SaveToNode(node, ARefs);
+    AOut.Flush();
   }
 }
 

@@ -14,8 +14,9 @@ namespace host::inline package {
 
 // Writes the main portion's values (its shapes are "Shapes2D") into APart.
 void SaveMainPortion(const TCADNestDocument& ADocument, IDbPackPart& APart);
-// Writes one "NestResult" element per sheet layout into APart.
-void SaveNestResults(const TCADNestDocument& ADocument, const TNestTableRefs& ARefs, IDbPackPart& APart);
+// Writes one "NestResult" element per sheet layout into the part AOut
+// streams, one at a time.
+void SaveNestResults(const TCADNestDocument& ADocument, const TNestTableRefs& ARefs, TPartStream& AOut);
 // Writes the infos attached to the document, its technical settings and main
 // portion and, when AWithNestTables, to the stored nest parts and plates and
 // the sheet layouts, into APart.

@@ -17,6 +17,19 @@ namespace {
 // costs no more than the limit.
 struct ETooLarge {};
 
+// How every part's text is written.
+constexpr const char* PartIndent = "  ";
+constexpr unsigned PartFormat = pugi::format_default;
+
+struct TAppendWriter : pugi::xml_writer {
+  explicit TAppendWriter(std::vector<std::uint8_t>& AOut) : Out(AOut) {}
+  void write(const void* AData, std::size_t ASize) override {
+    const auto* bytes = static_cast<const std::uint8_t*>(AData);
+    Out.insert(Out.end(), bytes, bytes + ASize);
+  }
+  std::vector<std::uint8_t>& Out;
+};
+
 void SaveXmlText(const pugi::xml_document& AXml, TStream& AStream, std::uint64_t ALimit) {
   struct TWriter : pugi::xml_writer {
     TWriter(TStream& AStream, std::uint64_t ALimit) : Stream(AStream), Limit(ALimit) {}
@@ -28,10 +41,27 @@ void SaveXmlText(const pugi::xml_document& AXml, TStream& AStream, std::uint64_t
     TStream& Stream;
     std::uint64_t Limit, Written = 0;
   } writer(AStream, ALimit);
-  AXml.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+  AXml.save(writer, PartIndent, PartFormat, pugi::encoding_utf8);
 }
 
 }  // namespace
+
+void AppendPartText(const pugi::xml_document& AXml, std::vector<std::uint8_t>& AOut) {
+  TAppendWriter writer(AOut);
+  AXml.save(writer, PartIndent, PartFormat, pugi::encoding_utf8);
+}
+
+void AppendPartText(const pugi::xml_node& AElement, unsigned ADepth, std::vector<std::uint8_t>& AOut) {
+  TAppendWriter writer(AOut);
+  AElement.print(writer, PartIndent, PartFormat, pugi::encoding_utf8, ADepth);
+}
+
+ENrpPackage PartTooLarge(const std::string& APartName) {
+  std::string name = APartName;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return ENrpPackage("Cannot save the package: part \"" + name + "\" is larger than the limit of " +
+                     std::to_string(MaxPackEntrySize / MiB) + " MiB of one entry");
+}
 
 void SaveXmlDocument(const pugi::xml_document& AXml, TStream& AStream) {
   SaveXmlText(AXml, AStream, UINT64_MAX);
@@ -42,6 +72,7 @@ void TDbPackPart::SetData(std::vector<std::uint8_t> AData) {
   FParsed.reset();
   FParseFailure = nullptr;
   FStored = false;
+  FXmlText = false;
   ++FVersion;
   FData.Data() = std::move(AData);
   FData.SetPosition(0);
@@ -78,6 +109,11 @@ std::unique_ptr<pugi::xml_document> ParseXml(const std::vector<std::uint8_t>& AD
 
 }  // namespace
 
+void TDbPackPart::SetStoredXml(std::vector<std::uint8_t> AText) {
+  SetData(std::move(AText));
+  FXmlText = true;
+}
+
 void TDbPackPart::ParseAhead() {
   if (FXml || FParsed || FParseFailure) return;
   try {
@@ -103,10 +139,7 @@ void TDbPackPart::StoreXml() {
   try {
     SaveXmlText(*FXml, text, MaxPackEntrySize);
   } catch (const ETooLarge&) {
-    std::string name = FName;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    throw ENrpPackage("Cannot save the package: part \"" + name + "\" is larger than the limit of " +
-                      std::to_string(MaxPackEntrySize / MiB) + " MiB of one entry");
+    throw PartTooLarge(FName);
   }
   FData.Data() = std::move(text.Data());
   FData.SetPosition(std::min(position, FData.Size()));

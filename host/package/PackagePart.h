@@ -9,9 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Exceptions.h"
 #include "host/package/Package.h"
 
 namespace host::inline package {
+
+// The text of AXml as a part stores it, appended to AOut.
+void AppendPartText(const pugi::xml_document& AXml, std::vector<std::uint8_t>& AOut);
+// The text of the element AElement as it stands ADepth levels deep in the
+// text of its part, appended to AOut.
+void AppendPartText(const pugi::xml_node& AElement, unsigned ADepth, std::vector<std::uint8_t>& AOut);
+// The error that refuses a part APartName larger than one entry holds.
+ENrpPackage PartTooLarge(const std::string& APartName);
 
 class TDbPackPart final : public IDbPackPart {
  public:
@@ -24,8 +33,12 @@ class TDbPackPart final : public IDbPackPart {
     ++FVersion;
     return &FData;
   }
-  bool IsXml() const override { return FXml != nullptr; }
+  bool IsXml() const override { return FXml != nullptr || FXmlText; }
   void SetData(std::vector<std::uint8_t> AData) override;
+  // Makes AText, the text of an XML document written without a tree
+  // (TPartStream), the part's stored data; its tree is dropped and made
+  // again from the text only when GetXml asks for it.
+  void SetStoredXml(std::vector<std::uint8_t> AText);
   // The XML document; the stored text counts as stale from here on, as the
   // caller may change the document.
   pugi::xml_document& GetXml() override;
@@ -55,6 +68,7 @@ class TDbPackPart final : public IDbPackPart {
   std::unique_ptr<pugi::xml_document> FParsed;
   std::exception_ptr FParseFailure;
   bool FStored = false;  // FData holds FXml's current text
+  bool FXmlText = false;  // FData is the text of a document (SetStoredXml)
   std::uint64_t FVersion = 0;
 };
 

@@ -18,7 +18,8 @@ void TPackWriter::SaveToFile(const std::string& AFileName, const std::string& AF
 }
 
 void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileFormat*/) {
-  // The package lives for this save only, also when it fails.
+  // The package lives for this save only, also when it fails; what it
+  // stored counts once it succeeded.
   FStored.reset();
   FPackage = std::make_unique<TDbPackage>();
   struct TDrop {
@@ -37,28 +38,42 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
   SaveNestInfo(nestInfo);
 
   // "Shapes2D" is always written, an empty list included, so every saved
-  // document can be signed and opened again.
-  pugi::xml_node shapes = FPackage->GetPart(packparts::Shapes2D)->GetXml().document_element();
+  // document can be signed and opened again. The large parts are written a
+  // few elements at a time, each part's tree dropped as its text is made.
+  FStoring = {};
+  TPartStream shapes(*FPackage, packparts::Shapes2D);
   const auto* document = dynamic_cast<const TCADNestDocument*>(FDocument);
   if (document) {
-    for (const auto& shape : document->MainPortion().GetShapes()) SaveShape(*shape, shapes);
-    pugi::xml_node blocks = FPackage->GetPart(packparts::Blocks)->GetXml().document_element();
-    document->Blocks().SaveToXml(blocks);
+    pugi::xml_node shapesRoot = shapes.Root();
+    for (const auto& shape : document->MainPortion().GetShapes()) {
+      SaveShape(*shape, shapesRoot);
+      shapes.Flush();
+    }
+    FStoring.DrawingShapes = shapes.Finish();
+    TPartStream blocks(*FPackage, packparts::Blocks);
+    for (const auto& block : document->Blocks()) {
+      pugi::xml_node element = blocks.Root().append_child("Block");
+      block->SaveToNode(element);
+      blocks.Flush();
+    }
+    FStoring.Blocks = blocks.Finish();
     SaveMainPortion(*document, *FPackage->GetPart(packparts::MainPortion));
     if (const auto* task = document->Technical().GetInfo<TNestSessionInfo>())
       SaveTask(*task, *FPackage->GetPart(packparts::Task));
     const bool nestTables = StoresNestTables();
     const TNestTableRefs refs = nestTables ? TNestTableRefs::Saved(*document) : TNestTableRefs();
-    if (nestTables && !document->NestResults().Empty())
-      SaveNestResults(*document, refs, *FPackage->GetPart(packparts::NestResults));
+    if (nestTables && !document->NestResults().Empty()) {
+      TPartStream results(*FPackage, packparts::NestResults);
+      SaveNestResults(*document, refs, results);
+      FStoring.Results = results.Finish();
+    }
     SaveInfos(*document, refs, nestTables, *FPackage->GetPart(packparts::Infos));
     const std::vector<std::uint8_t> thumbnail = GetThumbnail(document->MainPortion());
     if (!thumbnail.empty()) FPackage->GetPart("Thumbnail")->SetData(thumbnail);
+  } else {
+    shapes.Finish();
   }
   SaveExt();
-  // what a load of the package reads back, counted before the parts are stored
-  TStoredCounts stored;
-  if (document) CountStored(stored);
   // Every part is complete: they are serialised, then compressed beside the
   // work that reads them (digests), all on the worker threads.
   FPackage->StoreXmlParts();
@@ -69,7 +84,7 @@ void TPackWriter::SaveToStream(TStream& AStream, const std::string& /*AFileForma
   SealPackage();
   const std::vector<std::uint8_t> bytes = FPackage->SaveToBytes();
   AStream.Write(bytes.data(), bytes.size());
-  if (document) FStored = stored;
+  if (document) FStored = FStoring;
 }
 
 void TPackWriter::Sign(pugi::xml_node& ARoot) {
@@ -91,21 +106,6 @@ void TPackWriter::Sign(pugi::xml_node& ARoot) {
 void TPackWriter::AddWorkOnStoredParts(std::vector<std::function<void()>>& /*AWork*/) {}
 
 void TPackWriter::SealPackage() {}
-
-void TPackWriter::CountStored(TStoredCounts& ACounts) {
-  ACounts.DrawingShapes = StoredElements(packparts::Shapes2D);
-  ACounts.Blocks = StoredElements(packparts::Blocks);
-  ACounts.Results = StoredElements(packparts::NestResults);
-}
-
-int TPackWriter::StoredElements(const std::string& APartName) {
-  const std::shared_ptr<IDbPackPart> part = Package().FindPart(APartName);
-  if (!part) return 0;
-  int count = 0;
-  for (const pugi::xml_node& node : part->GetXml().document_element().children())
-    if (node.type() == pugi::node_element) ++count;
-  return count;
-}
 
 void TPackWriter::BuildDocInfo(pugi::xml_node& ANode) {
   ANode.append_attribute("DocType") = DocType().c_str();

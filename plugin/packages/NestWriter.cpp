@@ -7,16 +7,21 @@ namespace plugin::packages {
 
 namespace {
 
-// Appends one AElement per entry of a table of ACount entries (AEntry(i)),
-// leaving out those whose skip flag is set; each entry writes itself.
+// Writes one AElement per entry of a table of ACount entries (AEntry(i))
+// into the part APartName, one at a time, leaving out those whose skip flag
+// is set; each entry writes itself. Returns how many were written.
 template <class TEntryAt>
-void SaveEntries(pugi::xml_node& ARoot, const char* AElement, int ACount, const TEntryAt& AEntry) {
+int SaveEntries(host::TDbPackage& APackage, const char* APartName, const char* AElement, int ACount,
+                const TEntryAt& AEntry) {
+  host::TPartStream out(APackage, APartName);
   for (int i = 0; i < ACount; ++i) {
     const auto* entry = AEntry(i);
     if (entry->GetSkip()) continue;
-    pugi::xml_node node = ARoot.append_child(AElement);
+    pugi::xml_node node = out.Root().append_child(AElement);
     entry->SaveToNode(node);
+    out.Flush();
   }
+  return out.Finish();
 }
 
 }  // namespace
@@ -27,26 +32,20 @@ void TNestWriter::SaveExt() {
   SaveNestPlates();
 }
 
-void TNestWriter::CountStored(host::TStoredCounts& ACounts) {
-  TSignWriter::CountStored(ACounts);
-  ACounts.NestParts = StoredElements(NestPartsPartName);
-  ACounts.Plates = StoredElements(NestPlatesPartName);
-}
-
 host::TCADNestDocument& TNestWriter::NestDocument() const {
   return *host::CheckedCast<host::TCADNestDocument>(FDocument);
 }
 
 void TNestWriter::SaveNestParts() {
-  pugi::xml_node root = Package().GetPart(NestPartsPartName)->GetXml().document_element();
   const host::TGksNestParts& parts = NestDocument().NestParts();
-  SaveEntries(root, "NestPart", parts.GetCount(), [&parts](int AIndex) { return parts.GetPart(AIndex); });
+  Storing().NestParts = SaveEntries(Package(), NestPartsPartName, "NestPart", parts.GetCount(),
+                                    [&parts](int AIndex) { return parts.GetPart(AIndex); });
 }
 
 void TNestWriter::SaveNestPlates() {
-  pugi::xml_node root = Package().GetPart(NestPlatesPartName)->GetXml().document_element();
   const host::TGksNestPlates& plates = NestDocument().NestPlates();
-  SaveEntries(root, "NestPlate", plates.GetCount(), [&plates](int AIndex) { return plates.GetPlate(AIndex); });
+  Storing().Plates = SaveEntries(Package(), NestPlatesPartName, "NestPlate", plates.GetCount(),
+                                 [&plates](int AIndex) { return plates.GetPlate(AIndex); });
 }
 
 }  // namespace plugin::packages

@@ -17,10 +17,6 @@ class TNestWriter : public TSignWriter {
   // "Nest2D\Plates" (one "NestPlate"); both parts are written, empty or not.
   void SaveExt() override;
 
- protected:
-  // The host's counts, and the parts and plates stored.
-  void CountStored(host::TStoredCounts& ACounts) override;
-
  private:
   // The document as a nest document; raises host::EInvalidCast otherwise.
   host::TCADNestDocument& NestDocument() const;

@@ -99,6 +99,50 @@ TEST(DbPackage, StoredXmlKeptUntilTheDocumentIsFetchedAgain) {
   EXPECT_TRUE(root.child("Arc"));
 }
 
+// A part streamed an element at a time holds the text storing its whole
+// tree gives, is an XML part whose tree comes back from that text, and keeps
+// no element in its tree while it is written.
+TEST(DbPackage, AStreamedPartHoldsTheTextOfItsWholeTree) {
+  // each case: the root's attributes, then its elements as text
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"", "<Line />"},
+      {"Kind=\"a &amp; b\"", "<Line X=\"1\" />"},
+      {"", "<Block Name=\"B&lt;1&gt;\"><Shapes><Arc R=\"2.5\"/><Text>tab\there &amp; more</Text></Shapes></Block>"
+           "<Empty></Empty><Note>only text</Note><Mixed>a<B/>c</Mixed>"},
+  };
+  for (const auto& [attributes, elements] : cases) {
+    SCOPED_TRACE(elements);
+    pugi::xml_document source;
+    ASSERT_TRUE(source.load_string(("<Part " + attributes + ">" + elements + "</Part>").c_str()));
+    host::TDbPackage whole, streamed;
+    auto& wholePart = dynamic_cast<host::TDbPackPart&>(*whole.GetPart("P"));
+    pugi::xml_node wholeRoot = wholePart.GetXml().document_element();
+    for (const pugi::xml_attribute& a : source.document_element().attributes()) wholeRoot.append_copy(a);
+    auto& streamedPart = dynamic_cast<host::TDbPackPart&>(*streamed.GetPart("P"));
+    for (const pugi::xml_attribute& a : source.document_element().attributes())
+      streamedPart.GetXml().document_element().append_copy(a);
+    host::TPartStream stream(streamed, "P");
+    int count = 0;
+    for (const pugi::xml_node& element : source.document_element().children()) {
+      wholeRoot.append_copy(element);
+      stream.Root().append_copy(element);
+      stream.Flush();
+      EXPECT_FALSE(stream.Root().first_child());
+      ++count;
+    }
+    EXPECT_EQ(stream.Finish(), count);
+    whole.StoreXmlParts();
+    streamed.StoreXmlParts();
+    EXPECT_EQ(std::string(streamedPart.Data().begin(), streamedPart.Data().end()),
+              std::string(wholePart.Data().begin(), wholePart.Data().end()));
+    EXPECT_TRUE(streamedPart.IsXml());
+    EXPECT_EQ(std::distance(streamedPart.GetXml().document_element().begin(),
+                            streamedPart.GetXml().document_element().end()),
+              count);
+  }
+}
+
 // A signer that digests the stored data of every part.
 class TDigestSigner final : public host::IPackSigner {
  public:
