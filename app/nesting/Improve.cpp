@@ -19,10 +19,11 @@ namespace {
 // Overlaps shallower than this count as touching: far below the rounding
 // allowance every clearance holds.
 constexpr double DepthTol = 1e-4;
-// Overlaps of the construction's layout up to this deep are its rounding;
-// deeper ones are a part placed in another's hole, which this phase, seeing
-// outer contours only, leaves alone.
-constexpr double ConstructionTol = 0.01;
+// Overlaps of the construction's layout up to this deep (or four times the
+// largest clearance, which mitred corners may reach past the engine's) are
+// its rounding; deeper ones are a part placed in another's hole, which this
+// phase, seeing outer contours only, leaves alone.
+constexpr double ConstructionTol = 0.05;
 // Poses of more vertices than this leave the sheet to the construction: the
 // no-fit polygons of such pairs cost more than the phase can earn in its time.
 constexpr std::size_t MostVertices = 160;
@@ -132,6 +133,25 @@ class TSearch {
     return true;
   }
 
+  // Two copies of different parts trade places (each centred where the
+  // other's bounds were centred): the layout the separation then repairs
+  // may be one the moves alone do not reach.
+  void Disrupt(TLayout& ALayout) {
+    if (FCount < 2) return;
+    for (int tries = 0; tries < 16; ++tries) {
+      const std::size_t i = FRandom.Below(FCount), j = FRandom.Below(FCount);
+      if (FKinds[i] == FKinds[j]) continue;
+      auto centre = [&](std::size_t AK) {
+        const host::TRect2D& b = FPoses.Shape(ALayout.Pose[AK]).Bounds;
+        return host::TPoint2D{(b.Min.X + b.Max.X) / 2, (b.Min.Y + b.Max.Y) / 2};
+      };
+      const host::TPoint2D ci = ALayout.At[i] + centre(i), cj = ALayout.At[j] + centre(j);
+      ALayout.At[i] = cj - centre(i);
+      ALayout.At[j] = ci - centre(j);
+      return;
+    }
+  }
+
  private:
   const TOverlapRegion& Region(std::size_t AStill, std::size_t AMoving) {
     const TOverlapRegion*& r = FRegions[AStill * FPoses.Count() + AMoving];
@@ -147,8 +167,9 @@ class TSearch {
             FUsable.Max.Y - b.Max.Y};
   }
 
-  // How deep copy AI in pose APose at AAt overlaps copy AJ where it is.
-  double PairDepth(std::size_t APose, const host::TPoint2D& AAt, std::size_t AJ) {
+  // How much a copy in pose APose at AAt overlaps copy AJ where it is: 0
+  // when they are clear of each other, else a penalty from how deep.
+  double PairOverlap(std::size_t APose, const host::TPoint2D& AAt, std::size_t AJ) {
     const host::TRect2D& a = FPoses.Shape(APose).Bounds;
     const std::size_t poseJ = FLayout.Pose[AJ];
     const host::TRect2D& b = FPoses.Shape(poseJ).Bounds;
@@ -157,7 +178,12 @@ class TSearch {
         b.Max.Y + q.Y <= a.Min.Y + AAt.Y)
       return 0.0;
     const double d = Region(poseJ, APose).Depth(AAt - q);
-    return d > DepthTol ? d : 0.0;
+    if (d <= DepthTol) return 0.0;
+    // Overlaps of large copies weigh more than those of small ones, so the
+    // small ones move into the gaps; and no overlap weighs next to nothing,
+    // so a nearly separated pair is still worth separating.
+    const double size = std::sqrt(std::sqrt(FPoses.Shape(APose).Area * FPoses.Shape(poseJ).Area));
+    return std::max(d, 0.02 * size) * size;
   }
 
   // The weighted overlap of copy AI in pose APose at AAt with all others,
@@ -165,13 +191,13 @@ class TSearch {
   double Cost(std::size_t AI, std::size_t APose, const host::TPoint2D& AAt, double ACutoff) {
     double sum = 0.0;
     for (std::size_t j = 0; j < FCount && sum < ACutoff; ++j)
-      if (j != AI) sum += FWeight[AI * FCount + j] * PairDepth(APose, AAt, j);
+      if (j != AI) sum += FWeight[AI * FCount + j] * PairOverlap(APose, AAt, j);
     return sum;
   }
 
   void UpdateOverlaps(std::size_t AI) {
     for (std::size_t j = 0; j < FCount; ++j) {
-      const double d = j == AI ? 0.0 : PairDepth(FLayout.Pose[AI], FLayout.At[AI], j);
+      const double d = j == AI ? 0.0 : PairOverlap(FLayout.Pose[AI], FLayout.At[AI], j);
       FOverlap[AI * FCount + j] = FOverlap[j * FCount + AI] = d;
     }
   }
@@ -326,6 +352,7 @@ TCompressResult CompressSheet(const TNestJob& AJob, TPlannedSheet& ASheet, const
     angleOf.push_back(*a);
   }
   TPoseSet poses(outlines, grow, ARun.Rotations);
+  const double largestGrow = *std::max_element(grow.begin(), grow.end());
   for (std::size_t p = 0; p < poses.Count(); ++p)
     if (poses.Shape(p).Ring.size() > MostVertices) return result;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -340,7 +367,8 @@ TCompressResult CompressSheet(const TNestJob& AJob, TPlannedSheet& ASheet, const
       const host::TPoint2D d = start.At[i] - start.At[j];
       if (a.Max.X + d.X <= b.Min.X || b.Max.X <= a.Min.X + d.X || a.Max.Y + d.Y <= b.Min.Y || b.Max.Y <= a.Min.Y + d.Y)
         continue;
-      if (poses.Region(start.Pose[j], start.Pose[i]).Depth(d) > ConstructionTol) return result;
+      if (poses.Region(start.Pose[j], start.Pose[i]).Depth(d) > std::max(ConstructionTol, 4.0 * largestGrow))
+        return result;
     }
   result.Skipped = false;
 
@@ -358,6 +386,7 @@ TCompressResult CompressSheet(const TNestJob& AJob, TPlannedSheet& ASheet, const
                      (static_cast<std::uint64_t>(ARun.Seed) << 32) ^ (static_cast<std::uint64_t>(round) << 8) ^ k,
                      ARun.Stop);
       TLayout layout = best;
+      if (k >= CompressSearches / 2) search.Disrupt(layout);
       if (search.Fit(layout, bestLength * (1.0 - step * StepShares[k]))) found[k] = std::move(layout);
     });
     if (ARun.Stop && ARun.Stop() && std::none_of(found.begin(), found.end(), [](const auto& f) { return f.has_value(); }))

@@ -7,7 +7,9 @@
 // overlaps least (weighted, the weights of pairs that stay overlapped
 // growing, so the search leaves local minima). A layout without overlap
 // becomes the new best and the sheet shrinks again; when none is found the
-// step gets smaller. Overlaps are read off the no-fit polygons of the pairs
+// step gets smaller. Of the searches run side by side in a round, half
+// start by letting two copies trade places, so the search does not stay
+// with the arrangement it started from. Overlaps are read off the no-fit polygons of the pairs
 // (ImproveShapes.h).
 
 #include <functional>

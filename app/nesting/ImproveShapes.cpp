@@ -39,7 +39,7 @@ ClipperLib::Path PosePath(const TRing& ARing, double AGrow, double AAngle) {
   ClipperLib::Path path = ToGrid(turned);
   if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
   if (AGrow <= 0.0) return path;
-  ClipperLib::ClipperOffset offset(3.0);
+  ClipperLib::ClipperOffset offset;
   offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
   ClipperLib::Paths grown;
   // a grid step more, so rounding to the grid never takes from the clearance

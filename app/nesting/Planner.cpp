@@ -32,7 +32,7 @@ constexpr int StaleRounds = 40;
 
 // The share of the time bound the part orders may take before the rest
 // goes into compressing the last sheets (a round begun in it still ends).
-constexpr double OrderShare = 0.3;
+constexpr double OrderShare = 0.2;
 
 // A little more than the engine's rounding of rotated integer coordinates.
 constexpr double RoundingAllowance = 0.005;
