@@ -87,6 +87,9 @@ std::string Summary(const nesting::TNestPlan& APlan, long long ARequired, int AL
                      Counted(APlan.Attempts, "attempt"), APlan.Seconds, APlan.TimedOut ? ", time limit reached" : "");
 }
 
+// The length cut when every shared edge is cut once for both its parts.
+double CommonLineCut(double ACutLength, double ASharedLength) { return std::max(ACutLength - ASharedLength, 0.0); }
+
 void PrintSheets(const host::TCADNestDocument& ADocument) {
   const host::TDocumentFigures figures = host::DocumentFigures(ADocument);
   for (const host::TSheetFigures& s : figures.Sheets) {
@@ -94,6 +97,9 @@ void PrintSheets(const host::TCADNestDocument& ADocument) {
                OneLine(s.PlateName), s.Plates, Counted(s.PartCount, "part"), s.Utilisation() * 100.0,
                s.UsedUtilisation() * 100.0);
     for (const host::TRemnantFigures& r : s.Remnants) fmt::print(", remnant {:g} x {:g}", r.Width, r.Height);
+    if (s.SharedEdgeLength > 0.0)
+      fmt::print(", shared edges {:g}, cut length {:g} with them cut once", s.SharedEdgeLength,
+                 CommonLineCut(s.Cut.CutLength, s.SharedEdgeLength));
     fmt::print("\n");
   }
 }
@@ -104,7 +110,8 @@ views::TJson ResultJson(const TNestArgs& AArgs, const host::TCADNestDocument& AD
                         const nesting::TNestOutcome& AOutcome, const TCopies& ACopies, const std::string& AWriter) {
   const nesting::TNestPlan& plan = AOutcome.Plan;
   views::TJson layouts = views::TJson::array();
-  for (const host::TSheetFigures& s : host::DocumentFigures(ADocument).Sheets) {
+  const host::TDocumentFigures figures = host::DocumentFigures(ADocument);
+  for (const host::TSheetFigures& s : figures.Sheets) {
     views::TJson remnants = views::TJson::array();
     for (const host::TRemnantFigures& r : s.Remnants) remnants.push_back({{"width", r.Width}, {"height", r.Height}});
     layouts.push_back({{"plate", s.PlateName},
@@ -112,6 +119,9 @@ views::TJson ResultJson(const TNestArgs& AArgs, const host::TCADNestDocument& AD
                        {"parts", s.PartCount},
                        {"utilisation", s.Utilisation()},
                        {"usedLengthUtilisation", s.UsedUtilisation()},
+                       {"cutLength", s.Cut.CutLength},
+                       {"sharedEdgeLength", s.SharedEdgeLength},
+                       {"commonLineCutLength", CommonLineCut(s.Cut.CutLength, s.SharedEdgeLength)},
                        {"remnants", remnants}});
   }
   views::TJson unplaced = views::TJson::array();
@@ -134,6 +144,11 @@ views::TJson ResultJson(const TNestArgs& AArgs, const host::TCADNestDocument& AD
           {"attempts", plan.Attempts},
           {"seconds", plan.Seconds},
           {"timeLimitReached", plan.TimedOut},
+          {"cutLength", figures.Cut.CutLength},
+          {"sharedEdgeLength", figures.SharedEdgeLength},
+          {"commonLineCutLength", CommonLineCut(figures.Cut.CutLength, figures.SharedEdgeLength)},
+          {"commonLine", AArgs.Options.CommonLine},
+          {"commonLineNotes", AOutcome.Notes},
           {"plateReasons", plan.PlateReasons},
           {"layouts", layouts},
           {"unplaced", unplaced}};
@@ -189,6 +204,8 @@ void NestFile(const TNestArgs& AArgs, TContext& AContext, TNestReport* AReport) 
   } catch (const nesting::ELayoutFault& e) {
     throw std::runtime_error(AboutFile(AArgs.In, e.what()));
   }
+  if (!AReport)  // like the progress: what the run did, not a warning
+    for (const std::string& note : outcome.Notes) fmt::print(stderr, "nestio: nest: {}\n", OneLine(note));
   const std::vector<std::string> unplaced = UnplacedLines(outcome, copies);
   const std::string summary =
       Summary(outcome.Plan, copies.Required, opened.Document->NestResults().GetCount());
@@ -249,6 +266,8 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
       ->check(CLI::IsMember({"edge", "engine"}));
   cmd->add_option("--plates", args->Plates, "Plates taken first: best (the least plate area) or order (table order)")
       ->check(CLI::IsMember({"best", "order"}));
+  cmd->add_flag("--common-line", args->Options.CommonLine,
+                "Place copies of rectangular parts that allow it edge to edge, sharing one cut (default: off)");
   cmd->add_flag("--json", args->Json, "Print the result as one JSON object (schema in docs/cli.md)");
   cmd->add_flag("--partial", args->Partial,
                 "Write the nest even when copies could not be placed (they are warnings; else exit 1, nothing written)");

@@ -10,6 +10,8 @@
 #include <fmt/core.h>
 
 #include "host/model/NestedPart.h"
+#include "host/model/PartGroup.h"
+#include "host/shapes/Coedge.h"
 
 namespace app::inline nesting {
 
@@ -22,12 +24,23 @@ using TBox = bg::model::box<TPoint>;
 
 constexpr double FineChordTol = 0.0002;
 
+using TMultiPolygon = bg::model::multi_polygon<TPolygon>;
+
 struct TPlaced {
   std::string Name;
   TPolygon Outline;
   TBox Box;
   double Keep = 0.0;  // half the gap this part keeps, plus its compensation
   double Grow = 0.0;
+  int Group = -1;         // its shared-edge group on the sheet, -1 when placed alone
+  bool MayShare = true;   // its parameters allow shared edges
+};
+
+// Where the parts of one shared-edge group may come closer than their gap:
+// around each stretch of edge two of them share, within the gap.
+struct TSharedZone {
+  std::vector<TPolygon> Boxes;  // one per shared stretch
+  double SharedLength = 0.0;
 };
 
 // The material of a part: its largest closed contour, less the closed
@@ -67,7 +80,42 @@ TPlaced Place(const host::TGksNestedPart& APart, const host::TGksNestPart& AOrig
   const host::TCompensation& c = AOrigin.GetCompensation();
   placed.Grow = c.Style == 1 ? std::max(c.Outer, 0.0) : 0.0;
   placed.Keep = std::max(APlateGap, AOrigin.GetNestParam().Gap) / 2.0 + placed.Grow;
+  placed.MayShare = !AOrigin.GetNestParam().DisableCoedge;
   return placed;
+}
+
+// A box around the stretch from AStart to AEnd, ARadius wide on every side.
+TPolygon StretchBox(const host::TPoint2D& AStart, const host::TPoint2D& AEnd, double ARadius) {
+  const double length = host::Distance(AStart, AEnd);
+  const host::TPoint2D d = length > 0.0 ? (AEnd - AStart) * (ARadius / length) : host::TPoint2D{ARadius, 0.0};
+  const host::TPoint2D n{-d.Y, d.X};
+  TPolygon box;
+  for (const host::TPoint2D& p : {AStart - d - n, AEnd + d - n, AEnd + d + n, AStart - d + n})
+    bg::append(box.outer(), TPoint(p.X, p.Y));
+  bg::correct(box);
+  return box;
+}
+
+// The zone where the members of one group (the last of AParts) may touch:
+// the stretches they share, each of which the layout must record, between
+// parts whose parameters allow it.
+TSharedZone SharedZone(const host::TGksNestResult& AResult, const std::vector<host::TGksShape*>& AMembers,
+                       const std::vector<TPlaced>& AParts, int ASheet, std::vector<std::string>& AFaults) {
+  TSharedZone zone;
+  double keep = 0.0;
+  for (std::size_t k = AParts.size() - AMembers.size(); k < AParts.size(); ++k) keep = std::max(keep, AParts[k].Keep);
+  for (const host::TCoedgeLineResult& line : host::TCoedgeCollector::AmongGroup(AMembers, 0.0)) {
+    const auto* first = static_cast<const host::TGksNestedPart*>(line.First);
+    const auto* second = static_cast<const host::TGksNestedPart*>(line.Second);
+    if (!AResult.GetCoedgeRecorder().Related(first, second))
+      AFaults.push_back(fmt::format("sheet {}: \"{}\" and \"{}\" share an edge the layout does not record", ASheet,
+                                    first->GetOriginPart()->GetName(), second->GetOriginPart()->GetName()));
+    // the stretch's chord, grown by its sagitta when it is an arc
+    const double sagitta = std::fabs(line.Bulge) * host::Distance(line.Start, line.End) / 2.0;
+    zone.Boxes.push_back(StretchBox(line.Start, line.End, 2.0 * keep + sagitta));
+    zone.SharedLength += host::Distance(line.Start, line.End);
+  }
+  return zone;
 }
 
 bool BoxesNear(const TBox& A, const TBox& B, double ADistance) {
@@ -75,8 +123,38 @@ bool BoxesNear(const TBox& A, const TBox& B, double ADistance) {
          A.min_corner().y() - ADistance <= B.max_corner().y() && B.min_corner().y() - ADistance <= A.max_corner().y();
 }
 
-void CheckSheet(const std::vector<TPlaced>& AParts, const host::TGksNestPlate& APlate, int ASheet, double ATol,
-                std::vector<std::string>& AFaults) {
+TMultiPolygon Outside(const TPolygon& APart, const TSharedZone& AZone) {
+  TMultiPolygon rest{APart};
+  for (const TPolygon& box : AZone.Boxes) {
+    TMultiPolygon less;
+    bg::difference(rest, box, less);
+    rest = std::move(less);
+  }
+  return rest;
+}
+
+// Two parts of one group: they may touch along the stretches they share, so
+// their material must not overlap (a sliver thinner than ATol along the
+// stretches aside) and away from the stretches they keep their gap.
+void CheckSharing(const TPlaced& A, const TPlaced& B, std::size_t AI, std::size_t AJ, const TSharedZone& AZone,
+                  int ASheet, double ANeed, double ATol, std::vector<std::string>& AFaults) {
+  TMultiPolygon common;
+  bg::intersection(A.Outline, B.Outline, common);
+  if (bg::area(common) > ATol * std::max(AZone.SharedLength, 1.0)) {
+    AFaults.push_back(fmt::format("sheet {}: parts {} \"{}\" and {} \"{}\" overlap", ASheet, AI, A.Name, AJ, B.Name));
+    return;
+  }
+  const TMultiPolygon a = Outside(A.Outline, AZone), b = Outside(B.Outline, AZone);
+  if (a.empty() || b.empty()) return;
+  const double d = bg::distance(a, b);
+  if (d < ANeed)
+    AFaults.push_back(fmt::format("sheet {}: parts {} \"{}\" and {} \"{}\" are {:.4f} apart away from the edges "
+                                  "they share, less than {:.4f}",
+                                  ASheet, AI, A.Name, AJ, B.Name, d, ANeed + ATol));
+}
+
+void CheckSheet(const std::vector<TPlaced>& AParts, const std::vector<TSharedZone>& AZones,
+                const host::TGksNestPlate& APlate, int ASheet, double ATol, std::vector<std::string>& AFaults) {
   const host::TRect2D plate = APlate.GetShapes().GetBounds();
   const double gap = std::max(APlate.GetGapDist(), 0.0);
   for (std::size_t i = 0; i < AParts.size(); ++i) {
@@ -98,6 +176,10 @@ void CheckSheet(const std::vector<TPlaced>& AParts, const host::TGksNestPlate& A
       const TPlaced& o = AParts[j];
       const double need = a.Keep + o.Keep - ATol;
       if (!BoxesNear(a.Box, o.Box, need)) continue;
+      if (a.Group >= 0 && a.Group == o.Group && a.MayShare && o.MayShare) {
+        CheckSharing(a, o, i, j, AZones[static_cast<std::size_t>(a.Group)], ASheet, need, ATol, AFaults);
+        continue;
+      }
       if (bg::intersects(a.Outline, o.Outline)) {
         AFaults.push_back(fmt::format("sheet {}: parts {} \"{}\" and {} \"{}\" overlap", ASheet, i, a.Name, j, o.Name));
         continue;
@@ -148,8 +230,22 @@ TLayoutCheck CheckLayouts(const host::TCADNestDocument& ADocument, double ATol) 
       }
       parts.push_back(Place(*p, *p->GetOriginPart(), plate->GetGapDist()));
     }
+    std::vector<TSharedZone> zones;
+    for (const auto& group : result->GetGroups()) {
+      std::vector<host::TGksShape*> members;
+      for (const auto& member : *group) {
+        if (!member->GetOriginPart()) {
+          check.Faults.push_back(fmt::format("sheet {}: a placed part without its origin part", sheet));
+          continue;
+        }
+        parts.push_back(Place(*member, *member->GetOriginPart(), plate->GetGapDist()));
+        parts.back().Group = static_cast<int>(zones.size());
+        members.push_back(member.get());
+      }
+      zones.push_back(SharedZone(*result, members, parts, sheet, check.Faults));
+    }
     check.Placed += static_cast<int>(parts.size()) * result->GetPlateAmount();
-    CheckSheet(parts, *plate, sheet, ATol, check.Faults);
+    CheckSheet(parts, zones, *plate, sheet, ATol, check.Faults);
     for (const auto& s : result->GetShapes())
       if (s->LayerName == "Remnant") CheckRemnant(parts, s->GetBounds(), plate->GetGapDist(), sheet, ATol, check.Faults);
   }

@@ -7,6 +7,8 @@
 
 #include "app/nesting/Remnant.h"
 #include "host/model/NestedPart.h"
+#include "host/model/PartGroup.h"
+#include "host/shapes/Coedge.h"
 #include "host/shapes/ShapeTypes.h"
 
 namespace app::inline nesting {
@@ -14,11 +16,11 @@ namespace app::inline nesting {
 namespace {
 
 // Copies equal to well below any cutting tolerance count as the same place.
-using TCopyKey = std::tuple<int, long long, long long, long long>;
+using TCopyKey = std::tuple<int, long long, long long, long long, int>;
 
 TCopyKey KeyOf(const TPlacedCopy& ACopy) {
   return {ACopy.Part, std::llround(ACopy.Rotation * 1e9), std::llround(ACopy.Offset.X * 1e6),
-          std::llround(ACopy.Offset.Y * 1e6)};
+          std::llround(ACopy.Offset.Y * 1e6), ACopy.Group};
 }
 
 std::vector<TCopyKey> SheetKey(const TPlannedSheet& ASheet) {
@@ -39,6 +41,26 @@ void AddRemnant(host::TGksNestResult& AResult, const TRemnant& ARemnant) {
                                               host::TPoint2D{ARemnant.CutX, r.Max.Y});
   cut->LayerName = "PlateCutUpLine";
   AResult.GetShapes().Add(std::move(cut));
+}
+
+std::unique_ptr<host::TGksNestedPart> PlacedCopy(const TNestJob& AJob, const TPlacedCopy& ACopy) {
+  host::TGksNestPart& part = *AJob.Parts[static_cast<std::size_t>(ACopy.Part)].Part;
+  std::unique_ptr<host::TGksInsert> insert =
+      part.CreateInstance(host::InsertClass<host::TGksNestedPart>(), ACopy.Offset, ACopy.Rotation, 1.0, 1.0);
+  return std::unique_ptr<host::TGksNestedPart>(&dynamic_cast<host::TGksNestedPart&>(*insert.release()));
+}
+
+// Copies placed edge to edge become a group of the layout, and every stretch
+// of edge two of them share a relation of its recorder, as for the groups of
+// a session read.
+void AddGroup(host::TGksNestResult& AResult, const TNestJob& AJob, const std::vector<const TPlacedCopy*>& ACopies) {
+  auto group = std::make_unique<host::TGksNestedGroup>(0);
+  std::vector<host::TGksShape*> members;
+  for (const TPlacedCopy* c : ACopies) members.push_back(group->Add(PlacedCopy(AJob, *c)));
+  AResult.AddCoedgeParts(std::move(group));
+  for (const host::TCoedgeLineResult& line : host::TCoedgeCollector::AmongGroup(members, 0.0))
+    AResult.GetCoedgeRecorder().AddRelation(static_cast<host::TGksNestedPart*>(line.First),
+                                            static_cast<host::TGksNestedPart*>(line.Second));
 }
 
 }  // namespace
@@ -72,10 +94,12 @@ void WriteLayouts(host::TCADNestDocument& ADocument, const TNestJob& AJob, const
     const TJobPlate& plate = AJob.Plates[static_cast<std::size_t>(sheet.Plate)];
     host::TGksNestResult& result = *results.NewPlate(plate.Plate);
     result.SetPlateAmount(layout.Amount);
+    std::map<int, std::vector<const TPlacedCopy*>> groups;
     for (const TPlacedCopy& c : sheet.Copies) {
-      host::TGksNestPart& part = *AJob.Parts[static_cast<std::size_t>(c.Part)].Part;
-      result.GetShapes().Add(part.CreateInstance(host::InsertClass<host::TGksNestedPart>(), c.Offset, c.Rotation, 1.0, 1.0));
+      if (c.Group >= 0) groups[c.Group].push_back(&c);
+      else result.GetShapes().Add(PlacedCopy(AJob, c));
     }
+    for (const auto& [number, copies] : groups) AddGroup(result, AJob, copies);
     const int last = lastOfPlate[static_cast<std::size_t>(sheet.Plate)];
     if (layoutOf[static_cast<std::size_t>(last)] == l)
       if (const auto remnant = SheetRemnant(AJob, sheet, ARemnantShare)) AddRemnant(result, *remnant);

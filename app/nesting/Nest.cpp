@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "app/nesting/CommonLine.h"
 #include "app/nesting/LayoutCheck.h"
 #include "app/nesting/Layouts.h"
 
@@ -10,7 +11,13 @@ namespace app::inline nesting {
 TNestOutcome NestDocument(host::TCADNestDocument& ADocument, const TNestOptions& AOptions, double ARemnantShare) {
   TNestOutcome outcome;
   outcome.Job = ReadJob(ADocument);
-  outcome.Plan = PlanNest(outcome.Job, AOptions);
+  if (AOptions.CommonLine) {
+    const TJoinedJob joined = JoinCopies(outcome.Job, AOptions.Rotations);
+    outcome.Notes = joined.Notes;
+    outcome.Plan = joined.Joined() ? SplitBlocks(joined, PlanNest(joined.Job, AOptions)) : PlanNest(outcome.Job, AOptions);
+  } else {
+    outcome.Plan = PlanNest(outcome.Job, AOptions);
+  }
   WriteLayouts(ADocument, outcome.Job, outcome.Plan, ARemnantShare);
   const TLayoutCheck check = CheckLayouts(ADocument);
   if (!check.Faults.empty()) {

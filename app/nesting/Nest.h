@@ -25,10 +25,12 @@ struct ELayoutFault : std::runtime_error {
 struct TNestOutcome {
   TNestJob Job;  // refers to ADocument's parts and plates
   TNestPlan Plan;
+  std::vector<std::string> Notes;  // with CommonLine: the parts that keep their gap although allowed to share edges
 };
 
 // Nests every part of ADocument on its plates and replaces its sheet
-// layouts by the result (WriteLayouts), then holds them to the independent
+// layouts by the result (WriteLayouts); with AOptions.CommonLine copies of
+// rectangular parts go as blocks whose copies share edges (CommonLine.h), then holds them to the independent
 // layout check (LayoutCheck.h): layouts that fail it are taken out again
 // and ELayoutFault raised with what failed, so they are never saved.
 TNestOutcome NestDocument(host::TCADNestDocument& ADocument, const TNestOptions& AOptions,

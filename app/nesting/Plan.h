@@ -15,6 +15,9 @@ struct TPlacedCopy {
   int Part = 0;  // index into TNestJob::Parts
   double Rotation = 0.0;
   host::TPoint2D Offset;
+  // Copies of one sheet with the same Group (0 and up) were placed edge to
+  // edge and share those edges (common-line cutting); -1 for a copy alone.
+  int Group = -1;
 };
 
 struct TPlannedSheet {

@@ -29,6 +29,7 @@ struct TNestOptions {
   // plate (Improve.h), with --attempts set for at most that many rounds
   bool Compress = true;
   std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h)
+  bool CommonLine = false;  // copies that may share edges are placed edge to edge (CommonLine.h; NestDocument)
   std::function<void(const std::string&)> Progress;  // one line per attempt that betters the best so far
 };
 
