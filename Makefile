@@ -104,6 +104,7 @@ fuzz-long: fuzz-build
 bench: build
 	@scripts/run-bench.sh $(BUILD)
 	@$(BUILD)/bench/nesting/nestio_nesting_report
+	@$(BUILD)/bench/nesting/nestio_common_line_report
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

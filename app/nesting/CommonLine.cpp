@@ -103,6 +103,11 @@ class TBlockFit {
 
 constexpr std::size_t BlockHoleVertices = 1000;
 
+// The most copies of a block. Measured on generated jobs of rectangles
+// (docs/nesting.md), blocks as large as a sheet allows cost a sheet in one
+// job of three and a fifth of the used length; pairs cost neither.
+constexpr long long BlockCopies = 2;
+
 struct TBlockSize {
   long long Cols = 1, Rows = 1;
   long long Count() const { return Cols * Rows; }
@@ -135,6 +140,7 @@ TJobPart BlockPart(const TJobPart& APart, const TRectangle& ARect, const TBlockS
                    std::vector<TBlockMember>& AMembers, int APartIndex) {
   TJobPart block = APart;
   block.Amount = AAmount;
+  block.Copies = static_cast<int>(ASize.Count());
   const host::TPoint2D across = ARect.U * (ARect.A * static_cast<double>(ASize.Cols));
   const host::TPoint2D up = ARect.V * (ARect.B * static_cast<double>(ASize.Rows));
   block.Outline.Outer = {ARect.Corner, ARect.Corner + across, ARect.Corner + across + up, ARect.Corner + up};
@@ -186,7 +192,7 @@ TJoinedJob JoinCopies(const TNestJob& AJob, int ARotations) {
     // block is taken as often as it goes, what is left needs a smaller one
     long long left = part.Amount;
     while (left >= 2) {
-      const TBlockSize size = LargestBlock(left, *rect, fits);
+      const TBlockSize size = LargestBlock(std::min<long long>(left, BlockCopies), *rect, fits);
       if (size.Count() < 2) break;
       const long long count = left / size.Count();
       left -= count * size.Count();

@@ -1,9 +1,9 @@
 #pragma once
 // Common-line cutting: copies of one rectangular part joined edge to edge
-// into blocks before the search, so the block is placed as one item with the
-// usual gap around it and none between its copies; after the search each
-// block goes back to its copies, which a sheet layout keeps as one group of
-// parts sharing edges.
+// into blocks (pairs) before the search, so the block is placed as one item
+// with the usual gap around it and none between its copies; after the search
+// each block goes back to its copies, which a sheet layout keeps as one group
+// of parts sharing edges.
 
 #include <string>
 #include <vector>
@@ -34,11 +34,11 @@ struct TJoinedJob {
 
 // AJob with the copies of every part that may share edges (its parameters
 // allow it, and it has no outer compensation, which a shared cut would take
-// off both parts) and whose outline is a rectangle joined into blocks of r x c copies: per part the largest
-// block its amount gives that fits every plate (as drawn, or turned a
-// quarter when ARotations allows it), squarer blocks first among equal
-// counts; what is left over joins smaller blocks, and a single copy stays
-// alone.
+// off both parts) and whose outline is a rectangle joined in pairs along
+// their longer side (the shorter side when only that pair fits): a pair must
+// fit every plate, as drawn or turned a quarter when ARotations allows it.
+// An odd copy stays alone; a part whose outline is not a rectangle, or that
+// has outer compensation, gets a line in Notes.
 TJoinedJob JoinCopies(const TNestJob& AJob, int ARotations);
 
 // APlan, made for AJoined.Job, in terms of the original job: every block

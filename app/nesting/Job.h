@@ -20,6 +20,7 @@ struct TJobPart {
   double Grow = 0.0;                   // cutting compensation the outer contour grows by
   double Gap = 0.0;                    // the part's own gap to its neighbours
   bool TooThin = false;                // its outline is thinner than MinFeature: kept empty
+  int Copies = 1;                      // copies of the part one placed item stands for (a block of them, CommonLine.h)
 };
 
 struct TJobPlate {

@@ -169,11 +169,13 @@ bool Better(const TAttempt& A, const TAttempt& B) {
 // (or is the first): what it placed, and where the pile ends on the last
 // sheet of each plate (the tie-break between equal counts), so that a
 // better attempt with the same counts shows why.
-std::string ProgressLine(const TAttempt& AAttempt, int ANumber, double ASeconds, bool AFirst) {
+std::string ProgressLine(const TNestJob& AJob, const TAttempt& AAttempt, int ANumber, double ASeconds, bool AFirst) {
   const TNestPlan& plan = AAttempt.Plan;
-  std::string line = fmt::format("attempt {} ({:.1f} s): {} part{} placed on {} sheet{}", ANumber, ASeconds,
-                                 plan.PlacedCount(), plan.PlacedCount() == 1 ? "" : "s", plan.Sheets.size(),
-                                 plan.Sheets.size() == 1 ? "" : "s");
+  int placed = 0;
+  for (const TPlannedSheet& sheet : plan.Sheets)
+    for (const TPlacedCopy& c : sheet.Copies) placed += AJob.Parts[static_cast<std::size_t>(c.Part)].Copies;
+  std::string line = fmt::format("attempt {} ({:.1f} s): {} part{} placed on {} sheet{}", ANumber, ASeconds, placed,
+                                 placed == 1 ? "" : "s", plan.Sheets.size(), plan.Sheets.size() == 1 ? "" : "s");
   std::set<int> plates;
   for (const TPlannedSheet& sheet : plan.Sheets) plates.insert(sheet.Plate);
   if (!plates.empty())
@@ -378,7 +380,7 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
       if (!haveBest || Better(a, best)) {
         // a line for each attempt that betters the best so far, not for every attempt
         if (AOptions.Progress)
-          AOptions.Progress(ProgressLine(a, first + k + 1, std::chrono::duration<double>(Clock::now() - start).count(),
+          AOptions.Progress(ProgressLine(AJob, a, first + k + 1, std::chrono::duration<double>(Clock::now() - start).count(),
                                          !haveBest));
         best = std::move(a);
         haveBest = true;

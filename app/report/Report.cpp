@@ -164,7 +164,8 @@ std::string TotalsSection(const host::TDocumentFigures& AFigures, const TCutting
   s += Row("Part area", AreaText(AFigures.PartArea));
   s += Row("Remnants", AreaText(AFigures.RemnantArea));
   s += Row("Scrap", AreaText(AFigures.ScrapArea));
-  s += Row("Cut length", LengthText(AFigures.Cut.CutLength));
+  s += Row("Cut length", LengthText(AFigures.Cut.CutLength) +
+                             SharedOnceHtml(AFigures.Cut.CutLength, AFigures.SharedEdgeLength));
   s += Row("Pierces", fmt::format("<span class=\"pierces\">{}</span>", AFigures.Cut.Pierces));
   if (AFigures.CutUp.Pierces > 0) s += Row("Cut-up lines", CutUpHtml(AFigures.CutUp));
   s += Row("Cutting time", CuttingTimeHtml(AEstimate));

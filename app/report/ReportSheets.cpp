@@ -27,8 +27,9 @@ std::string SheetFigures(const host::TSheetFigures& AFigures, const TCuttingEsti
                                 static_cast<long long>(AFigures.PartCount) * AFigures.Plates));
   s += Row("Utilisation", UtilisationHtml(AFigures.Utilisation(), AFigures.UsedUtilisation(), AFigures.RemnantArea));
   s += Row("Scrap", AreaText(AFigures.ScrapArea) + " per plate");
-  s += Row("Cut length", fmt::format("{} per plate, {} in all", LengthText(AFigures.Cut.CutLength),
-                                     LengthText(AFigures.Cut.CutLength * AFigures.Plates)));
+  s += Row("Cut length", fmt::format("{} per plate, {} in all{}", LengthText(AFigures.Cut.CutLength),
+                                     LengthText(AFigures.Cut.CutLength * AFigures.Plates),
+                                     SharedOnceHtml(AFigures.Cut.CutLength, AFigures.SharedEdgeLength)));
   s += Row("Pierces", fmt::format("<span class=\"pierces\">{}</span> per plate, {} in all", AFigures.Cut.Pierces,
                                   AFigures.Cut.Pierces * AFigures.Plates));
   if (AFigures.CutUp.Pierces > 0) s += Row("Cut-up line", CutUpHtml(AFigures.CutUp) + " per plate");
@@ -74,6 +75,12 @@ std::string UtilisationHtml(double AOfPlate, double AOfUsed, double ARemnantArea
 std::string CutUpHtml(const host::TCutFigures& ACutUp) {
   return fmt::format("<span class=\"cutup-length\">{}</span>, {} pierce{} (counted in the cut length and pierces)",
                      LengthText(ACutUp.CutLength), ACutUp.Pierces, ACutUp.Pierces == 1 ? "" : "s");
+}
+
+std::string SharedOnceHtml(double ACutLength, double ASharedLength) {
+  if (!(ASharedLength > 0.0)) return {};
+  return fmt::format("; <span class=\"common-line-cut\">{}</span> with the shared edges cut once",
+                     LengthText(std::max(ACutLength - ASharedLength, 0.0)));
 }
 
 std::string TimeHtml(const TCuttingEstimate& AEstimate, const TCuttingTime& ATime) {

@@ -32,6 +32,9 @@ std::string PageHeadHtml(const TPageHead& AHead, const std::string& APlateHtml, 
 std::string UtilisationHtml(double AOfPlate, double AOfUsed, double ARemnantArea);
 // The cut-up lines' length and pierces, as HTML.
 std::string CutUpHtml(const host::TCutFigures& ACutUp);
+// What a cut length becomes when each shared edge is cut once for both its
+// parts, as HTML to follow it; empty when nothing is shared.
+std::string SharedOnceHtml(double ACutLength, double ASharedLength);
 // A duration as HTML, "&mdash;" for no estimate.
 std::string TimeHtml(const TCuttingEstimate& AEstimate, const TCuttingTime& ATime);
 

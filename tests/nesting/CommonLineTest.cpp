@@ -92,32 +92,30 @@ std::vector<TPlacement> Placements(const host::TCADNestDocument& ADoc) {
   return out;
 }
 
-TEST(CommonLineTest, FourRectanglesAbutAlongTheirLongEdges) {
+TEST(CommonLineTest, FourRectanglesGoInPairsSharingTheirLongEdges) {
   host::TCADNestDocument doc;
   AddPart(doc, {"Strip", 100, 50, 4});
   AddPlate(doc, 1000, 500, 5.0);
   NestAndCheck(doc, true);
   ASSERT_EQ(doc.NestResults().GetCount(), 1);
   const host::TGksNestResult& sheet = *doc.NestResults().GetResult(0);
-  ASSERT_EQ(sheet.GetGroups().GetCount(), 1);
-  const host::TGksNestedGroup& group = *sheet.GetGroups().Get(0);
-  ASSERT_EQ(group.GetCount(), 4);
+  ASSERT_EQ(sheet.GetGroups().GetCount(), 2);
   EXPECT_EQ(host::PlacedPartsOf(sheet).size(), 4u) << "no copy is left alone";
 
-  // a stack of four sharing their 100 long edges: the gap is gone between
-  // them, and three edges of 100 are shared, each recorded once
-  std::vector<host::TRect2D> boxes;
-  for (const auto& m : group) boxes.push_back(m->GetBounds());
-  const bool across = boxes[0].Width() > boxes[0].Height();  // the stack stands or lies, as the nest found best
-  std::sort(boxes.begin(), boxes.end(), [&](const host::TRect2D& a, const host::TRect2D& b) {
-    return across ? a.Min.Y < b.Min.Y : a.Min.X < b.Min.X;
-  });
-  for (std::size_t k = 1; k < boxes.size(); ++k) {
-    EXPECT_NEAR(across ? boxes[k].Min.Y - boxes[k - 1].Max.Y : boxes[k].Min.X - boxes[k - 1].Max.X, 0.0, 1e-9);
-    EXPECT_NEAR(across ? boxes[k].Min.X - boxes[0].Min.X : boxes[k].Min.Y - boxes[0].Min.Y, 0.0, 1e-9);
+  // each pair shares its 100 long edge: no gap between the two, their long
+  // sides on one line, and the one shared edge recorded once
+  for (const auto& group : sheet.GetGroups()) {
+    ASSERT_EQ(group->GetCount(), 2);
+    host::TRect2D a = group->GetItem(0)->GetBounds(), b = group->GetItem(1)->GetBounds();
+    const bool stacked = a.Width() > a.Height();
+    if (stacked ? b.Min.Y < a.Min.Y : b.Min.X < a.Min.X) std::swap(a, b);
+    EXPECT_NEAR(stacked ? b.Min.Y - a.Max.Y : b.Min.X - a.Max.X, 0.0, 1e-9);
+    EXPECT_NEAR(stacked ? b.Min.X - a.Min.X : b.Min.Y - a.Min.Y, 0.0, 1e-9);
+    EXPECT_NEAR(std::max(a.Width(), a.Height()), 100.0, 1e-9);
+    EXPECT_TRUE(sheet.GetCoedgeRecorder().Related(group->GetItem(0), group->GetItem(1)));
   }
   const auto& relations = sheet.GetCoedgeRecorder().GetRelations();
-  ASSERT_EQ(relations.size(), 3u);
+  ASSERT_EQ(relations.size(), 2u);
   for (const auto& r : relations) EXPECT_EQ(r.Count, 1);
 
   host::TCADNestDocument plain;
@@ -125,7 +123,7 @@ TEST(CommonLineTest, FourRectanglesAbutAlongTheirLongEdges) {
   AddPlate(plain, 1000, 500, 5.0);
   NestAndCheck(plain, false);
   const host::TDocumentFigures shared = host::DocumentFigures(doc), apart = host::DocumentFigures(plain);
-  EXPECT_NEAR(shared.SharedEdgeLength, 300.0, 1e-9);
+  EXPECT_NEAR(shared.SharedEdgeLength, 200.0, 1e-9);
   EXPECT_EQ(apart.SharedEdgeLength, 0.0);
   EXPECT_NEAR(shared.Cut.CutLength, apart.Cut.CutLength, 1e-9) << "every contour is still drawn whole";
 }
@@ -199,7 +197,7 @@ TEST(CommonLineTest, AMixedJobKeepsTheGapBetweenGroupsAndOtherParts) {
         EXPECT_NE(m->GetOriginPart()->GetName(), "Fixed");
         ++grouped;
       }
-  EXPECT_EQ(grouped, 9 + 11);
+  EXPECT_EQ(grouped, 8 + 10) << "the copies in pairs, one of each part alone";
   EXPECT_GT(host::DocumentFigures(doc).SharedEdgeLength, 0.0);
 }
 
@@ -285,18 +283,18 @@ TEST(CommonLineTest, NestCommandSharesEdgesOnlyWhenAsked) {
   EXPECT_EQ(apart["commonLineCutLength"], apart["cutLength"]);
   EXPECT_EQ(shared["placed"], 4);
   EXPECT_EQ(shared["cutLength"], apart["cutLength"]);
-  EXPECT_NEAR(shared["sharedEdgeLength"].get<double>(), 300.0, 1e-9);
-  EXPECT_NEAR(shared["commonLineCutLength"].get<double>(), apart["cutLength"].get<double>() - 300.0, 1e-9);
+  EXPECT_NEAR(shared["sharedEdgeLength"].get<double>(), 200.0, 1e-9);
+  EXPECT_NEAR(shared["commonLineCutLength"].get<double>(), apart["cutLength"].get<double>() - 200.0, 1e-9);
   EXPECT_NEAR(shared["layouts"][0]["commonLineCutLength"].get<double>(),
-              shared["layouts"][0]["cutLength"].get<double>() - 300.0, 1e-9);
+              shared["layouts"][0]["cutLength"].get<double>() - 200.0, 1e-9);
 
   // saved and read back, the group and its shared edges are still there
   const tests::TCliResult info = tests::RunCli("info --json " + tests::Quote(dir + "/shared.nsds"));
   ASSERT_EQ(info.ExitCode, 0) << info.Err;
   const nlohmann::json read = nlohmann::json::parse(info.Out)["document"];
-  EXPECT_NEAR(read["figures"]["sharedEdgeLength"].get<double>(), 300.0, 1e-9);
-  EXPECT_EQ(read["results"][0]["groups"].size(), 1u);
-  EXPECT_EQ(read["results"][0]["coedgeRelations"].size(), 3u);
+  EXPECT_NEAR(read["figures"]["sharedEdgeLength"].get<double>(), 200.0, 1e-9);
+  EXPECT_EQ(read["results"][0]["groups"].size(), 2u);
+  EXPECT_EQ(read["results"][0]["coedgeRelations"].size(), 2u);
 
   // a job where nothing may share: the layouts written with the flag are
   // those written without it (the files differ only in their identifiers)
