@@ -148,6 +148,48 @@ inline Paths OverlapRegion(const Polygon& AStationary, const Polygon& AOrbiter) 
   return region;
 }
 
+// True when the material of AOrbiter moved by ATranslation and that of
+// AStationary (rings as Rings gives them) share some area.
+inline bool MaterialsMeet(const Paths& AStationary, const Paths& AOrbiter, const IntPoint& ATranslation) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(AStationary, ClipperLib::ptSubject, true);
+  for (const Path& ring : AOrbiter) clipper.AddPath(Shifted(ring, ATranslation), ClipperLib::ptClip, true);
+  Paths common;
+  clipper.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  double area = 0.0;
+  for (const Path& ring : common) area += ClipperLib::Area(ring);
+  return area > 0.0;
+}
+
+// ARegion (OverlapRegion's) without the holes that are no place for the
+// orbiter: the union of the swept edges can leave slivers between edges
+// that meet at a slant (seen between discs drawn as chords: triangles of a
+// few micrometres, deep inside the material), and the engine would put the
+// part there. A hole is kept when a place well inside it (ShrinkBy in from
+// its edge) is one where the two outlines do not meet; slivers narrower
+// than that and holes that fail the test are filled. Never a place that
+// overlaps; at worst a fit with less play than ShrinkBy given up.
+inline Paths WithoutFalseHoles(Paths ARegion, const Polygon& AStationary, const Polygon& AOrbiter) {
+  constexpr double ShrinkBy = 2.0;  // engine units
+  const Paths stationary = Rings(AStationary), orbiter = Rings(AOrbiter);
+  Paths kept;
+  for (Path& ring : ARegion) {
+    if (ClipperLib::Orientation(ring)) {
+      kept.push_back(std::move(ring));
+      continue;
+    }
+    Path inside = ring;
+    ClipperLib::ReversePath(inside);
+    ClipperLib::ClipperOffset offset;
+    offset.AddPath(inside, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    Paths shrunk;
+    offset.Execute(shrunk, -ShrinkBy);
+    if (!shrunk.empty() && !shrunk.front().empty() && !MaterialsMeet(stationary, orbiter, shrunk.front().front()))
+      kept.push_back(std::move(ring));
+  }
+  return kept;
+}
+
 // The region as one polygon in the engine's form (outer contour clockwise,
 // holes counter-clockwise, both closed). Should the union fall apart into
 // several outer contours (an island in a hole), the convex hull of them all
@@ -275,7 +317,7 @@ struct NfpImpl<PolygonImpl, NfpLevel::CONVEX_ONLY> {
       shapelike::translate(s0, PointImpl{-offset.X, -offset.Y});
       // in the orbiter's present coordinates: positions of its reference vertex
       const PointImpl reference = rightmostUpVertex(orbiter);
-      known.first = e::AsEnginePolygon(e::OverlapRegion(s0, orbiter));
+      known.first = e::AsEnginePolygon(e::WithoutFalseHoles(e::OverlapRegion(s0, orbiter), s0, orbiter));
       shapelike::translate(known.first, reference);
       // the reference the engine's own positioning step leaves where it is
       // (both are the same wherever the orbiter is: the key rightly ignores its place)

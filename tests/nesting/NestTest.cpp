@@ -53,6 +53,17 @@ host::TGksNestPart* AddFlange(host::TCADNestDocument& ADoc, double D, double AHo
   return part;
 }
 
+// A disc with a centre hole and ABolts bolt holes, as the job generator draws them.
+host::TGksNestPart* AddDisc(host::TCADNestDocument& ADoc, double D, int ABolts, int AAmount) {
+  host::TGksNestPart* part = AddRing(ADoc, D, 0.35 * D, AAmount);
+  part->SetName("Disc");
+  for (int i = 0; i < ABolts; ++i) {
+    const double a = host::TwoPi * i / ABolts, r = (D / 2 + 0.35 * D / 2) / 2;
+    part->GetShapes().Add(std::make_unique<host::TGksCircle>(TPoint2D{D / 2 + r * std::cos(a), D / 2 + r * std::sin(a)}, D / 30));
+  }
+  return part;
+}
+
 host::TGksNestPlate* AddPlate(host::TCADNestDocument& ADoc, double W, double H, int AAmount, double AGap,
                               double AMargin) {
   host::TGksNestPlate* plate = ADoc.NestPlates().AddRect(W, H, AAmount, "Sheet " + std::to_string(int(W)), AMargin);
@@ -163,6 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
                    spec.PlateHeight = 800;
                    spec.Scale = 0.5;
                    tools::AddGeneratedJob(d, spec);
+                 },
+                 4},
+        TJobCase{"SmallDiscsBesideLargeOnesWithBoltHoles",
+                 [](host::TCADNestDocument& d) {
+                   AddDisc(d, 191.33, 6, 2);
+                   AddDisc(d, 47.19, 0, 12);
+                   AddPlate(d, 440, 240, 2, 5.0, 10.0);
                  },
                  4},
         TJobCase{"PartGapLargerThanPlateGap",
