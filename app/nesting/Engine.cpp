@@ -100,12 +100,12 @@ std::vector<TEnginePlacement> RunEngine(const std::vector<TEngineItem>& AItems, 
   sheets.WindowItems = ARun.WindowItems;
   sheets.FailedShare = ARun.FailedShare;
   sheets.Stop = ARun.Stop;
-  // the polygons of one placement split over the threads the operation may
-  // use and the pool has free (none while every worker runs an attempt of
-  // its own); each writes only its own result, so the result is the same for
-  // any count
+  // the orientations of one placement split over the threads the operation
+  // may use and the pool has free (none while every worker runs an attempt
+  // of its own); each writes only its own result, so the result is the same
+  // for any count
   sheets.Parallel = [](std::size_t ACount, const std::function<void(std::size_t)>& AWork) {
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(host::WorkerThreads()), ACount / 4));
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(host::WorkerThreads()), ACount));
     if (threads <= 1) {
       for (std::size_t k = 0; k < ACount; ++k) AWork(k);
       return;

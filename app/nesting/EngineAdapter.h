@@ -64,7 +64,8 @@ struct TSheets {
   std::size_t WindowItems = 64;  // 0 = the whole sheet
   double FailedShare = 0.9;
   std::function<bool()> Stop;  // empty: never stops
-  // runs AWork(i) for every i below ACount, on the threads the run may use
+  // runs AWork(i) for every i below ACount (the orientations a part is
+  // tried in), on the threads the run may use
   std::function<void(std::size_t ACount, const std::function<void(std::size_t)>& AWork)> Parallel;
 };
 

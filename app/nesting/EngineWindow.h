@@ -12,12 +12,14 @@
 // later can reach left of the window, so nothing can overlap what left it;
 // what is given up is the room between the parts left behind.
 //
-// The engine works out the no-fit polygons of one placement on the calling
-// thread; before it is asked, the window has those of the outlines that are
-// not both convex (the dear ones, which come from EngineNfp.h and are kept
-// in the run's cache) made on the run's threads, so the engine finds them
-// made. Part of the engine's adapter: included by EngineAdapter.cpp only,
-// after the engine.
+// The engine tries the orientations of a part one after the other, each
+// against every part in the placer, on the calling thread. Under the edge
+// objective (which leaves the pile where it was put) the window holds one
+// placer per orientation instead, all with the same parts: a part is tried
+// in every orientation at once on the run's threads and goes where the
+// engine itself would have put it (the lowest score, the first orientation
+// on a tie), then into every placer. Part of the engine's adapter: included
+// by EngineAdapter.cpp only, after the engine.
 
 #include <algorithm>
 #include <cmath>
@@ -57,57 +59,77 @@ class TSheetWindow {
 
   // Places AItem (kept by the caller while the window lives) or says no.
   bool Pack(TItem& AItem) {
-    if (!FPlaced.empty() || !FPieces.empty()) PrepareNfps(AItem);
-    if (!FPlacer->pack(AItem)) return false;
+    const bool empty = FPlaced.empty() && FPieces.empty();
+    // a placer holding nothing puts a part as it is turned: one is asked
+    if (FPlacers.size() == 1 || empty ? !PackInFirst(AItem) : !PackTurnedAtOnce(AItem)) return false;
     FPlaced.push_back(&AItem);
     if (FMaxItems > 0 && FPlaced.size() + FPieces.size() > FMaxItems) Advance();
     return true;
   }
 
  private:
-  // Makes the no-fit polygons the engine will ask for when it places AItem
-  // (each orientation it tries against each part in the placer, as it will
-  // turn them), on the run's threads; pairs of two convex outlines without
-  // holes are left to the engine, which makes those fast. Each polygon is
-  // the one the engine would make itself, so the result is the same.
-  void PrepareNfps(const TItem& AItem) {
-    if (!FParallel) return;
-    std::vector<const TItem*> fixed;
-    for (const TItem* p : FPlaced) fixed.push_back(p);
-    for (const TItem& p : FPieces) fixed.push_back(&p);
-    // the engine's items fill their caches when first read: read them here, on one thread
-    std::vector<TItem> turned;
-    const libnest2d::Radians now = AItem.rotation();
-    const double start = static_cast<double>(now);
-    for (const libnest2d::Radians& r : FConfigFor(FLeft).rotations) {
-      turned.push_back(AItem);
-      turned.back().rotation(start + static_cast<double>(r));
-    }
-    auto plain = [](const TItem& AOne) { return AOne.isContourConvex() && AOne.holeCount() == 0; };
-    std::vector<std::pair<const TItem*, const TItem*>> pairs;
-    for (const TItem& orbiter : turned) {
-      orbiter.transformedShape();
-      for (const TItem* stationary : fixed) {
-        stationary->transformedShape();
-        if (!plain(*stationary) || !plain(orbiter)) pairs.emplace_back(stationary, &orbiter);
+  bool PackInFirst(TItem& AItem) {
+    if (!FPlacers.front()->pack(AItem)) return false;
+    const TPile one{AItem};
+    for (std::size_t p = 1; p < FPlacers.size(); ++p) FPlacers[p]->preload(one);
+    return true;
+  }
+
+  // AItem tried in every orientation at once, one placer each; the lowest
+  // score wins, the earliest orientation on a tie, as in the engine's loop.
+  bool PackTurnedAtOnce(TItem& AItem) {
+    // the parts in the placers fill their caches when first read: read them here, on one thread
+    auto fill = [](const TItem& AOne) {
+      AOne.transformedShape();
+      AOne.rightmostTopVertex();
+      AOne.leftmostBottomVertex();
+      AOne.boundingBox();
+      AOne.area();
+      AOne.isContourConvex();
+    };
+    for (const TItem* p : FPlaced) fill(*p);
+    for (const TItem& p : FPieces) fill(p);
+    std::vector<TItem> tries(FPlacers.size(), AItem);
+    std::vector<char> packed(FPlacers.size(), 0);
+    FParallel(FPlacers.size(), [&](std::size_t r) { packed[r] = FPlacers[r]->trypack(tries[r]) ? 1 : 0; });
+    std::size_t best = FPlacers.size();
+    double bestScore = 0.0;
+    for (std::size_t r = 0; r < FPlacers.size(); ++r) {
+      if (!packed[r]) continue;
+      const double score = FScore(tries[r]);
+      if (best == FPlacers.size() || score < bestScore) {
+        best = r;
+        bestScore = score;
       }
     }
-    FParallel(pairs.size(), [&pairs](std::size_t k) {
-      libnest2d::nfp::noFitPolygon<libnest2d::nfp::NfpLevel::CONVEX_ONLY>(pairs[k].first->transformedShape(),
-                                                                         pairs[k].second->transformedShape());
-    });
+    if (best == FPlacers.size()) return false;
+    AItem.translation(tries[best].translation());
+    AItem.rotation(tries[best].rotation());
+    const TPile one{AItem};
+    for (const std::unique_ptr<libnest2d::NfpPlacer>& placer : FPlacers) placer->preload(one);
+    return true;
   }
 
   static ClipperLib::cInt Right(const TItem& AItem) { return AItem.boundingBox().maxCorner().X; }
   static ClipperLib::cInt Left(const TItem& AItem) { return AItem.boundingBox().minCorner().X; }
 
-  // The placer for the window from FLeft, holding APile.
+  // The placers for the window from FLeft, holding APile: one per
+  // orientation under an objective that leaves the pile where it was put
+  // (and threads to run them on), else one for them all.
   void Open(const TPile& APile) {
-    FPlacer.reset();
+    FPlacers.clear();
     const libnest2d::Box bin(libnest2d::Point{FLeft, 0}, libnest2d::Point{FWidth, FHeight});
-    FPlacer = std::make_unique<libnest2d::NfpPlacer>(bin);
-    FPlacer->configure(FConfigFor(FLeft));
-    FPlacer->preload(APile);
+    const TConfig config = FConfigFor(FLeft);
+    FScore = config.object_function;
+    const bool split = FParallel && FScore && config.rotations.size() > 1 &&
+                       config.alignment == TConfig::Alignment::DONT_ALIGN;
+    for (std::size_t r = 0; r < (split ? config.rotations.size() : 1); ++r) {
+      TConfig one = config;
+      if (split) one.rotations = {config.rotations[r]};
+      FPlacers.push_back(std::make_unique<libnest2d::NfpPlacer>(bin));
+      FPlacers.back()->configure(one);
+      FPlacers.back()->preload(APile);
+    }
   }
 
   // The part of AItem right of FLeft, as the convex hulls of its pieces
@@ -147,7 +169,7 @@ class TSheetWindow {
     const ClipperLib::cInt left = rights[rights.size() - FMaxItems / 2 - 1];
     if (left <= FLeft) return;  // the pile is one column: nothing to leave behind
     FLeft = left;
-    FPlacer.reset();
+    FPlacers.clear();
     std::deque<TItem> pieces;
     std::vector<TItem*> placed;
     auto keep = [&](const TItem& AItem, TItem* AWhole) {
@@ -174,9 +196,10 @@ class TSheetWindow {
   TConfigFor FConfigFor;
   std::size_t FMaxItems;
   TParallel FParallel;
+  std::function<double(const TItem&)> FScore;  // the placers' objective; empty: the engine's own
   std::deque<TItem> FPieces;     // what is left in the window of parts cut at its edge
   std::vector<TItem*> FPlaced;   // the caller's items wholly in the window
-  std::unique_ptr<libnest2d::NfpPlacer> FPlacer;
+  std::vector<std::unique_ptr<libnest2d::NfpPlacer>> FPlacers;
 };
 
 }  // namespace engine_window
