@@ -105,6 +105,7 @@ bench: build
 	@scripts/run-bench.sh $(BUILD)
 	@$(BUILD)/bench/nesting/nestio_nesting_report
 	@$(BUILD)/bench/nesting/nestio_common_line_report
+	@$(BUILD)/bench/nesting/nestio_nesting_scale
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
