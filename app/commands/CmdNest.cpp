@@ -197,7 +197,8 @@ void NestFile(const TNestArgs& AArgs, TContext& AContext, TNestReport* AReport) 
   options.Objective =
       AArgs.Objective == "engine" ? nesting::TPlacementObjective::EngineDefault : nesting::TPlacementObjective::Edge;
   options.Plates = AArgs.Plates == "order" ? nesting::TPlateChoice::Order : nesting::TPlateChoice::Best;
-  if (!AReport) options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
+  if (!AReport && !AContext.Quiet)
+    options.Progress = [](const std::string& ALine) { fmt::print(stderr, "nestio: nest: {}\n", ALine); };
   nesting::TNestOutcome outcome;
   try {
     outcome = nesting::NestDocument(*opened.Document, options, AArgs.RemnantPercent / 100.0);

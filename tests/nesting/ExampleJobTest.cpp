@@ -155,6 +155,10 @@ TEST(ExampleJobTest, NestCommand) {
   EXPECT_NE(partial.Out.find("1 of 6 copies placed on 1 sheet"), std::string::npos) << partial.Out;
   EXPECT_NE(partial.Err.find("warning: 2 x \"A\" not placed: larger than every plate"), std::string::npos) << partial.Err;
   EXPECT_TRUE(std::filesystem::exists(tinyOut));
+  // -q: errors only, neither progress nor warnings
+  const tests::TCliResult quiet = tests::RunCli("-q " + base + " --partial");
+  EXPECT_EQ(quiet.ExitCode, 0) << quiet.Err;
+  EXPECT_EQ(quiet.Err, "");
 
   // --json: the same result as one object
   const tests::TCliResult json = tests::RunCli(base + " --partial --json");
