@@ -35,7 +35,7 @@ struct TNestPlan {
   std::vector<TPlannedSheet> Sheets;  // grouped by plate, in plate order
   std::vector<TUnplaced> Unplaced;
   std::vector<std::string> PlateReasons;  // why each plate used was taken, a line each
-  int Attempts = 0;       // orderings tried to the end
+  int Attempts = 0;       // orderings tried, one the time bound cut short included
   bool TimedOut = false;  // the time bound ended the search
   double Seconds = 0.0;
   int PlacedCount() const;

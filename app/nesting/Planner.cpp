@@ -331,7 +331,7 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   TOrdering current;
   std::tuple<int, int, double> currentScore{};
   int stale = 0;
-  int finished = 0;
+  int made = 0;  // attempts begun, the ones a time bound cut short included
   Clock::duration lastRound{};
   int count = 1;
   for (int first = 0; AOptions.Attempts <= 0 || first < AOptions.Attempts; first += count) {
@@ -352,13 +352,13 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
       else round[k] = RunAttempt(AJob, std::move(orderings[k]), angles, AOptions, plates, stop);
     });
     lastRound = Clock::now() - roundStart;
+    made += count;
     const bool roundFinished =
         std::all_of(round.begin(), round.end(), [](const TAttempt& a) { return a.Finished; });
     if (!roundFinished && haveBest) break;  // cut short: the finished rounds decide
     const TAttempt* roundBest = nullptr;
     for (int k = 0; k < count; ++k) {
       TAttempt& a = round[static_cast<std::size_t>(k)];
-      if (a.Finished) ++finished;
       if (roundBest == nullptr || Better(a, *roundBest)) roundBest = &a;
     }
     // The search moves on to the round's best unless it is worse than where
@@ -388,7 +388,7 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     }
     if (!roundFinished || !searchable) break;
   }
-  best.Plan.Attempts = finished;
+  best.Plan.Attempts = made;
   if (AOptions.Compress && AOptions.Objective == TPlacementObjective::Edge && searchable)
     CompressLastSheets(AJob, best.Plan, angles, AOptions, start, deadline, stop);
   best.Plan.PlateReasons = std::move(plateReasons);

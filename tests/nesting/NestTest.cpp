@@ -593,6 +593,7 @@ TEST(NestTest, ATimeBoundOfZeroStillEndsWithAReport) {
   o.Attempts = 0;
   const TNestOutcome outcome = NestAndCheck(*doc, o);
   EXPECT_TRUE(outcome.Plan.TimedOut);
+  EXPECT_EQ(outcome.Plan.Attempts, 1) << "the attempt cut short counts";
   for (const auto& u : outcome.Plan.Unplaced) EXPECT_NE(u.Reason.find("time limit"), std::string::npos);
 }
 
