@@ -63,6 +63,46 @@ bool FitsPlate(const TJobPart& APart, const TJobPlate& APlate, const std::vector
   return false;
 }
 
+// The best score any plan of AJob could have, as far as it can be told
+// without a search: no fewer copies unplaced than those that fit no plate;
+// with one plate, no fewer sheets than their area needs and, on the last
+// sheet, no less of its length than the area left over (all but the widest
+// part lying in its narrowest orientation, when one sheet holds them all).
+// A plan that reaches it cannot be bettered, so the search ends there. With
+// several plates only the copies are bounded (the sheets never match).
+std::tuple<int, int, double> ScoreBound(const TNestJob& AJob, const std::vector<double>& AAngles) {
+  int unplaced = 0, placeable = 0;
+  double area = 0.0, narrowest = 0.0;
+  for (const TJobPart& part : AJob.Parts) {
+    bool fits = false;
+    if (!part.TooThin && !part.Outline.Empty())
+      for (const TJobPlate& plate : AJob.Plates) fits = fits || FitsPlate(part, plate, AAngles);
+    (fits ? placeable : unplaced) += part.Amount;
+    if (!fits || AJob.Plates.size() != 1) continue;
+    area += part.Outline.Area * part.Amount;
+    double width = std::numeric_limits<double>::infinity();
+    for (const double a : AAngles) width = std::min(width, CopyBounds(part, {0, a, {}}).Width());
+    narrowest = std::max(narrowest, width + CopyClearance(part, AJob.Plates.front()));
+  }
+  if (placeable == 0) return {unplaced, 0, 0.0};
+  if (AJob.Plates.size() != 1) return {unplaced, -1, 0.0};
+  const host::TRect2D usable = UsableArea(AJob.Plates.front());
+  const double sheetArea = usable.Width() * usable.Height();
+  const int sheets = std::max(1, static_cast<int>(std::ceil(area / sheetArea - 1e-9)));
+  double length = (area - (sheets - 1) * sheetArea) / usable.Height();
+  if (sheets == 1) length = std::max(length, narrowest);
+  return {unplaced, sheets, length / usable.Width()};
+}
+
+// True when AScore is as good as ABound: nothing could better it.
+bool AtBound(const std::tuple<int, int, double>& AScore, const std::tuple<int, int, double>& ABound,
+             double AUsableWidth) {
+  const auto& [u, s, l] = AScore;
+  const auto& [bu, bs, bl] = ABound;
+  // the length to within a micrometre, the engine's unit
+  return u <= bu && s <= bs && (l - bl) * AUsableWidth <= 1e-3;
+}
+
 std::string UnplacedReason(const TNestJob& AJob, const TJobPart& APart, const std::vector<double>& AAngles,
                            bool ATimedOut) {
   if (APart.TooThin) return "it has no usable area (thinner than a micrometre)";
@@ -320,6 +360,8 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
 
   // with no copy that has an area, or no plate, one attempt says it all
   const bool searchable = !AJob.Plates.empty() && !CopyOrder(AJob, 0, AOptions.Seed).empty();
+  const std::tuple<int, int, double> bound = ScoreBound(AJob, angles);
+  const double boundWidth = AJob.Plates.size() == 1 ? UsableArea(AJob.Plates.front()).Width() : 0.0;
   std::vector<std::string> plateReasons;
   std::optional<TAttempt> firstAttempt;
   TNestOptions choice = AOptions;
@@ -387,6 +429,7 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
       }
     }
     if (!roundFinished || !searchable) break;
+    if (AtBound(best.Score, bound, boundWidth)) break;  // nothing could do better
   }
   best.Plan.Attempts = made;
   if (AOptions.Compress && AOptions.Objective == TPlacementObjective::Edge && searchable)

@@ -586,6 +586,30 @@ TEST(NestTest, LaterAttemptsNeverMakeItWorse) {
   EXPECT_EQ(b.Plan.Attempts, 6);
 }
 
+TEST(NestTest, TheSearchEndsWhenNothingCouldDoBetter) {
+  struct TRect {
+    const char* Name;
+    double W, H;
+    int Amount;
+  };
+  const struct {
+    const char* Case;
+    std::vector<TRect> Parts;  // on one 400 x 100 plate
+    int Attempts;
+  } cases[] = {
+      {"only a part larger than the plate", {{"Huge", 500, 20, 2}}, 1},
+      {"one copy that fits beside two that cannot", {{"Huge", 500, 20, 2}, {"Small", 30, 20, 1}}, 1},
+      {"copies whose pile could still be shorter", {{"A", 70, 30, 3}, {"B", 25, 45, 4}}, 8},
+  };
+  for (const auto& c : cases) {
+    host::TCADNestDocument doc;
+    for (const TRect& r : c.Parts) AddRect(doc, r.Name, r.W, r.H, r.Amount);
+    AddPlate(doc, 400, 100, 1, 2.0, 0.0);
+    const TNestOutcome outcome = NestAndCheck(doc, Quick(4, 8));
+    EXPECT_EQ(outcome.Plan.Attempts, c.Attempts) << c.Case;
+  }
+}
+
 TEST(NestTest, ATimeBoundOfZeroStillEndsWithAReport) {
   auto doc = SmallJob(40, 1, 3000, 1500, 1.0);
   TNestOptions o = Quick();
