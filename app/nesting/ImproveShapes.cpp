@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <clipper.hpp>
@@ -57,46 +58,74 @@ ClipperLib::Path PosePath(const TRing& ARing, double AGrow, double AAngle) {
 }  // namespace
 
 TOverlapRegion::TOverlapRegion(std::vector<TRing> ARings) {
-  for (std::size_t r = 0; r < ARings.size(); ++r) {
-    const TRing& ring = ARings[r];
+  for (const TRing& ring : ARings) {
     if (ring.size() < 3) continue;
-    const int index = static_cast<int>(FSigns.size());
-    FSigns.push_back(RingArea(ring) > 0.0 ? 1 : -1);
     for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
       const host::TPoint2D& a = ring[i];
       const host::TPoint2D& b = ring[(i + 1) % n];
-      FEdges.push_back({a.X, a.Y, b.X, b.Y, index});
+      FEdges.push_back({a.X, a.Y, b.X, b.Y});
       FBounds.Include(a);
     }
   }
+  if (FEdges.empty()) return;
+  // every edge listed in each slab its height range meets
+  FSlabCount = std::clamp<std::size_t>(FEdges.size() / 4, 1, 64);
+  FSlabHeight = std::max(FBounds.Height() / static_cast<double>(FSlabCount), 1e-12);
+  std::vector<std::vector<std::uint32_t>> lists(FSlabCount);
+  for (std::size_t e = 0; e < FEdges.size(); ++e) {
+    const TEdge& edge = FEdges[e];
+    const std::size_t lo = Slab(std::min(edge.Y0, edge.Y1)), hi = Slab(std::max(edge.Y0, edge.Y1));
+    for (std::size_t k = lo; k <= hi; ++k) lists[k].push_back(static_cast<std::uint32_t>(e));
+  }
+  FSlabStart.push_back(0);
+  for (const auto& list : lists) {
+    FSlabEdges.insert(FSlabEdges.end(), list.begin(), list.end());
+    FSlabStart.push_back(static_cast<std::uint32_t>(FSlabEdges.size()));
+  }
+}
+
+std::size_t TOverlapRegion::Slab(double AY) const {
+  const double k = std::floor((AY - FBounds.Min.Y) / FSlabHeight);
+  return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(FSlabCount - 1)));
 }
 
 double TOverlapRegion::Depth(const host::TPoint2D& AAt) const {
   if (FBounds.Empty || AAt.X <= FBounds.Min.X || AAt.X >= FBounds.Max.X || AAt.Y <= FBounds.Min.Y ||
       AAt.Y >= FBounds.Max.Y)
     return 0.0;
-  // inside when the rings around the point, material counted +1 and
-  // pockets -1, add up to more than nothing
-  int inside = 0;
-  int crossings = 0;
-  int ring = FEdges.front().Ring;
-  for (const TEdge& e : FEdges) {
-    if (e.Ring != ring) {
-      if (crossings % 2 != 0) inside += FSigns[static_cast<std::size_t>(ring)];
-      crossings = 0;
-      ring = e.Ring;
-    }
-    if ((e.Y0 > AAt.Y) != (e.Y1 > AAt.Y) && AAt.X < e.X0 + (AAt.Y - e.Y0) * (e.X1 - e.X0) / (e.Y1 - e.Y0)) ++crossings;
+  // The winding number of the rings around the point: material runs
+  // counter-clockwise and pockets clockwise, so it is 1 in the material and
+  // 0 in a pocket. Only the edges of the point's slab can cross its ray.
+  const std::size_t slab = Slab(AAt.Y);
+  int winding = 0;
+  for (std::uint32_t k = FSlabStart[slab]; k < FSlabStart[slab + 1]; ++k) {
+    const TEdge& e = FEdges[FSlabEdges[k]];
+    if ((e.Y0 <= AAt.Y) == (e.Y1 <= AAt.Y)) continue;
+    if (AAt.X < e.X0 + (AAt.Y - e.Y0) * (e.X1 - e.X0) / (e.Y1 - e.Y0)) winding += e.Y1 > e.Y0 ? 1 : -1;
   }
-  if (crossings % 2 != 0) inside += FSigns[static_cast<std::size_t>(ring)];
-  if (inside <= 0) return 0.0;
+  if (winding <= 0) return 0.0;
+  // the nearest edge: slabs outward from the point's until they lie farther than it
   double nearest = std::numeric_limits<double>::max();
-  for (const TEdge& e : FEdges) {
-    const double dx = e.X1 - e.X0, dy = e.Y1 - e.Y0;
-    const double len2 = dx * dx + dy * dy;
-    const double t = len2 > 0.0 ? std::clamp(((AAt.X - e.X0) * dx + (AAt.Y - e.Y0) * dy) / len2, 0.0, 1.0) : 0.0;
-    const double ex = e.X0 + t * dx - AAt.X, ey = e.Y0 + t * dy - AAt.Y;
-    nearest = std::min(nearest, ex * ex + ey * ey);
+  auto scan = [&](std::size_t AS) {
+    for (std::uint32_t k = FSlabStart[AS]; k < FSlabStart[AS + 1]; ++k) {
+      const TEdge& e = FEdges[FSlabEdges[k]];
+      const double dx = e.X1 - e.X0, dy = e.Y1 - e.Y0;
+      const double len2 = dx * dx + dy * dy;
+      const double t = len2 > 0.0 ? std::clamp(((AAt.X - e.X0) * dx + (AAt.Y - e.Y0) * dy) / len2, 0.0, 1.0) : 0.0;
+      const double ex = e.X0 + t * dx - AAt.X, ey = e.Y0 + t * dy - AAt.Y;
+      nearest = std::min(nearest, ex * ex + ey * ey);
+    }
+  };
+  scan(slab);
+  const std::size_t count = FSlabCount;
+  for (std::size_t d = 1; d < count; ++d) {
+    const double below = AAt.Y - (FBounds.Min.Y + static_cast<double>(slab + 1 - d) * FSlabHeight);
+    const double above = FBounds.Min.Y + static_cast<double>(slab + d) * FSlabHeight - AAt.Y;
+    const bool down = d <= slab && below * below < nearest;
+    const bool up = slab + d < count && above * above < nearest;
+    if (!down && !up) break;
+    if (down) scan(slab - d);
+    if (up) scan(slab + d);
   }
   return std::sqrt(nearest);
 }

@@ -6,6 +6,7 @@
 // document units; the polygons are worked out on the engine's integer grid.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,10 +40,15 @@ class TOverlapRegion {
  private:
   struct TEdge {
     double X0, Y0, X1, Y1;
-    int Ring;
   };
+  // the horizontal slab of the bounds AY lies in
+  std::size_t Slab(double AY) const;
   std::vector<TEdge> FEdges;
-  std::vector<int> FSigns;  // +1 for a counter-clockwise ring, -1 for a clockwise one
+  // the edges meeting each horizontal slab of the bounds, slab after slab
+  std::vector<std::uint32_t> FSlabEdges;
+  std::vector<std::uint32_t> FSlabStart;  // where each slab's list begins, one more at the end
+  std::size_t FSlabCount = 0;
+  double FSlabHeight = 1.0;
   host::TRect2D FBounds;
 };
 

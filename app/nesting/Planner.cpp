@@ -300,7 +300,8 @@ void CompressLastSheets(const TNestJob& AJob, TNestPlan& APlan, const std::vecto
     TCompressRun run;
     run.Rotations = AAngles;
     run.Seed = AOptions.Seed;
-    run.MaxRounds = AOptions.Attempts;
+    // with --attempts, as many searches as orders (rounds of four, rounded up)
+    run.MaxRounds = AOptions.Attempts > 0 ? (AOptions.Attempts + CompressSearches - 1) / CompressSearches : 0;
     run.Stop = [&] { return AStop() || Clock::now() >= until; };
     TPlannedSheet& sheet = APlan.Sheets[last[k]];
     const TCompressResult r = CompressSheet(AJob, sheet, run);

@@ -26,7 +26,8 @@ struct TNestOptions {
   TPlacementObjective Objective = TPlacementObjective::Edge;
   TPlateChoice Plates = TPlateChoice::Best;
   // the time left after the part orders compresses the last sheet of each
-  // plate (Improve.h), with --attempts set for at most that many rounds
+  // plate (Improve.h), with Attempts set for at most that many searches
+  // (rounds of four, rounded up)
   bool Compress = true;
   std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h)
   bool CommonLine = false;  // copies that may share edges are placed edge to edge (CommonLine.h; NestDocument)

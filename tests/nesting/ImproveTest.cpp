@@ -27,7 +27,7 @@ TStripRun NestStrip(bool ACompress, int AThreads) {
   TNestOptions o;
   o.Seconds = 300;  // time to spare: the rounds, not the clock, end it
   o.Rotations = strip.Rotations;
-  o.Attempts = 3;
+  o.Attempts = 8;  // and two rounds of the compression
   o.Threads = AThreads;
   o.Compress = ACompress;
   const app::nesting::TNestOutcome outcome = app::nesting::NestDocument(*doc, o, 1.0);
