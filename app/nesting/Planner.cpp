@@ -433,7 +433,9 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
     if (AtBound(best.Score, bound, boundWidth)) break;  // nothing could do better
   }
   best.Plan.Attempts = made;
-  if (AOptions.Compress && AOptions.Objective == TPlacementObjective::Edge && searchable)
+  // a plan at the bound has nothing left to compress
+  if (AOptions.Compress && AOptions.Objective == TPlacementObjective::Edge && searchable &&
+      !AtBound(best.Score, bound, boundWidth))
     CompressLastSheets(AJob, best.Plan, angles, AOptions, start, deadline, stop);
   best.Plan.PlateReasons = std::move(plateReasons);
   {  // the plates after the first: what the ones before did not take
