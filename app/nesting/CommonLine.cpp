@@ -172,19 +172,19 @@ TJoinedJob JoinCopies(const TNestJob& AJob, int ARotations) {
   joined.Job = AJob;
   joined.Originals = AJob.Parts.size();
   joined.Members.resize(AJob.Parts.size());
+  // the parts that may share edges but are not joined, by the reason
+  std::vector<std::string> notRectangles, compensated, tooLarge;
   for (std::size_t i = 0; i < AJob.Parts.size(); ++i) {
     const TJobPart& part = AJob.Parts[i];
     if (part.Amount < 2 || part.Outline.Empty() || part.Part->GetNestParam().DisableCoedge) continue;
-    const std::string name = part.Part->GetName();
-    if (part.Grow > 0.0) {
-      joined.Notes.push_back(fmt::format("\"{}\" keeps its gap on every edge: a shared cut would take its outer "
-                                         "compensation ({:g}) off both parts",
-                                         name, part.Grow));
-      continue;
-    }
+    const std::string name = fmt::format("\"{}\"", part.Part->GetName());
     const std::optional<TRectangle> rect = RectangleOf(part.Outline);
     if (!rect || !OutlineIsAContour(part)) {
-      joined.Notes.push_back(fmt::format("\"{}\" keeps its gap on every edge: only rectangles are joined", name));
+      notRectangles.push_back(name);
+      continue;
+    }
+    if (part.Grow > 0.0) {
+      compensated.push_back(fmt::format("{} ({:g})", name, part.Grow));
       continue;
     }
     const TBlockFit fits(AJob, part, *rect, ARotations);
@@ -201,8 +201,20 @@ TJoinedJob JoinCopies(const TNestJob& AJob, int ARotations) {
           BlockPart(part, *rect, size, static_cast<int>(count), members, static_cast<int>(i)));
       joined.Members.push_back(std::move(members));
     }
+    if (left == part.Amount) tooLarge.push_back(name);
     joined.Job.Parts[i].Amount = static_cast<int>(left);
   }
+  auto note = [&joined](const std::vector<std::string>& ANames, const char* AWhy) {
+    if (ANames.empty()) return;
+    std::string names;
+    for (const std::string& n : ANames) names += (names.empty() ? "" : ", ") + n;
+    joined.Notes.push_back(fmt::format("{} part{} {} {} gap on every edge, {}: {}", ANames.size(),
+                                       ANames.size() == 1 ? "" : "s", ANames.size() == 1 ? "keeps" : "keep",
+                                       ANames.size() == 1 ? "its" : "their", AWhy, names));
+  };
+  note(notRectangles, "as only rectangles are placed edge to edge");
+  note(compensated, "as a shared cut would take the outer compensation off both parts");
+  note(tooLarge, "as no two copies side by side fit every plate");
   return joined;
 }
 

@@ -162,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     Parts, KeepsItsGap,
     ::testing::Values(TKeepCase{"DisabledByItsParameters", {"Fixed", 100, 50, 4, true}, false},
                       TKeepCase{"OuterCompensation", {"Kerf", 100, 50, 4, false, 0.15}, true},
+                      TKeepCase{"NoPairFitsThePlate", {"Wide", 400, 200, 2}, true},
                       TKeepCase{"OneCopy", {"Single", 100, 50, 1}, false}));
 
 TEST(CommonLineTest, NotARectangleKeepsItsGap) {
@@ -176,7 +177,8 @@ TEST(CommonLineTest, NotARectangleKeepsItsGap) {
   const TNestOutcome outcome = NestAndCheck(doc, true);
   EXPECT_EQ(doc.NestResults().GetResult(0)->GetGroups().GetCount(), 0);
   ASSERT_EQ(outcome.Notes.size(), 1u);
-  EXPECT_NE(outcome.Notes[0].find("only rectangles"), std::string::npos) << outcome.Notes[0];
+  EXPECT_EQ(outcome.Notes[0], "1 part keeps its gap on every edge, as only rectangles are placed edge to edge: "
+                              "\"Angle\"");
 }
 
 TEST(CommonLineTest, AMixedJobKeepsTheGapBetweenGroupsAndOtherParts) {
@@ -316,7 +318,8 @@ TEST(CommonLineTest, NestCommandSharesEdgesOnlyWhenAsked) {
   const nlohmann::json plain = layouts("", plainErr);
   EXPECT_EQ(plain, layouts(" --common-line", flagErr));
   EXPECT_EQ(plain[0]["groups"].size(), 0u);
-  EXPECT_NE(flagErr.find("keeps its gap on every edge: a shared cut would take its outer compensation (0.15)"),
+  EXPECT_NE(flagErr.find("nestio: nest: 1 part keeps its gap on every edge, as a shared cut would take the "
+                         "outer compensation off both parts: \"A\" (0.15)"),
             std::string::npos)
       << flagErr;
 }
