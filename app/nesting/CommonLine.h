@@ -13,10 +13,11 @@
 
 namespace app::inline nesting {
 
-// One copy inside a block: the part's point p lies at p + Offset in the
-// block's coordinates (the part's own, shifted).
+// One copy inside a block: the part's point p lies at R(Rotation)·p + Offset
+// in the block's coordinates (those of its first copy's part).
 struct TBlockMember {
   int Part = 0;  // index into the original job's parts
+  double Rotation = 0.0;
   host::TPoint2D Offset;
 };
 
@@ -34,11 +35,14 @@ struct TJoinedJob {
 
 // AJob with the copies of every part that may share edges (its parameters
 // allow it, and it has no outer compensation, which a shared cut would take
-// off both parts) and whose outline is a rectangle joined in pairs along
-// their longer side (the shorter side when only that pair fits): a pair must
-// fit every plate, as drawn or turned a quarter when ARotations allows it.
-// An odd copy stays alone; a part whose outline is not a rectangle, or that
-// has outer compensation, gets a line in Notes.
+// off both parts) and whose outline is a rectangle joined in pairs: two
+// copies of one part along their longer side (the shorter side when only
+// that pair fits), then the copies left alone with a copy of another part
+// of the same priority that has a side of the same length, the longest
+// such side first. A pair must fit every plate, as drawn or turned a
+// quarter when ARotations allows it. Parts of several copies that are not
+// rectangles, have outer compensation or whose pair fits no plate get a line
+// in Notes.
 TJoinedJob JoinCopies(const TNestJob& AJob, int ARotations);
 
 // APlan, made for AJoined.Job, in terms of the original job: every block

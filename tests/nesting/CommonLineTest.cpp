@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -164,6 +165,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TKeepCase{"OuterCompensation", {"Kerf", 100, 50, 4, false, 0.15}, true},
                       TKeepCase{"NoPairFitsThePlate", {"Wide", 400, 200, 2}, true},
                       TKeepCase{"OneCopy", {"Single", 100, 50, 1}, false}));
+
+TEST(CommonLineTest, CopiesOfDifferentPartsPairOnSidesOfOneLength) {
+  // three of A: a pair of A and one left over, which pairs with B (drawn
+  // standing, so turned a quarter to lie on A's long side); C matches no side
+  for (const auto& [rotations, groups] : {std::pair{4, 2}, std::pair{1, 1}}) {
+    host::TCADNestDocument doc;
+    AddPart(doc, {"A", 100, 50, 3});
+    AddPart(doc, {"B", 30, 100, 1});
+    AddPart(doc, {"C", 70, 45, 1});
+    AddPlate(doc, 600, 300, 5.0);
+    TNestOptions o = Options(true);
+    o.Rotations = rotations;
+    app::nesting::NestDocument(doc, o);
+    const app::nesting::TLayoutCheck check = app::nesting::CheckLayouts(doc);
+    for (const std::string& f : check.Faults) ADD_FAILURE() << f;
+    EXPECT_EQ(check.Placed, 5);
+    ASSERT_EQ(doc.NestResults().GetCount(), 1);
+    const host::TGksNestResult& sheet = *doc.NestResults().GetResult(0);
+    ASSERT_EQ(sheet.GetGroups().GetCount(), groups) << rotations << " rotations";
+    std::vector<std::string> names;
+    for (const auto& g : sheet.GetGroups())
+      for (const auto& m : *g) {
+        names.push_back(m->GetOriginPart()->GetName());
+        const double steps = m->Rotation / (host::TwoPi / rotations);
+        EXPECT_NEAR(steps, std::round(steps), 1e-9) << "a copy turns only as the nest may turn it";
+      }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        rotations == 4 ? std::vector<std::string>{"A", "A", "A", "B"} : std::vector<std::string>{"A", "A"};
+    EXPECT_EQ(names, expected);
+    EXPECT_NEAR(host::DocumentFigures(doc).SharedEdgeLength, 100.0 * groups, 1e-9);
+  }
+}
 
 TEST(CommonLineTest, NotARectangleKeepsItsGap) {
   host::TCADNestDocument doc;
