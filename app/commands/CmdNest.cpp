@@ -205,7 +205,7 @@ void NestFile(const TNestArgs& AArgs, TContext& AContext, TNestReport* AReport) 
   } catch (const nesting::ELayoutFault& e) {
     throw std::runtime_error(AboutFile(AArgs.In, e.what()));
   }
-  if (!AReport)  // like the progress: what the run did, not a warning
+  if (!AReport && !AContext.Quiet)  // like the progress: what the run did, not a warning
     for (const std::string& note : outcome.Notes) fmt::print(stderr, "nestio: nest: {}\n", OneLine(note));
   const std::vector<std::string> unplaced = UnplacedLines(outcome, copies);
   const std::string summary =
