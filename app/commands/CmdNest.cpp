@@ -296,6 +296,7 @@ void AddNestCommand(CLI::App& AApp, TContext& AContext) {
     }
     if (args->In.empty()) throw CLI::RequiredError("FILE");
     if (!batch->To.empty()) throw CLI::ValidationError("--to", "is for --files-from");
+    if (batch->SkipExisting) throw CLI::ValidationError("--skip-existing", "is for --files-from");
     NestFile(*args, AContext, nullptr);
   });
 }

@@ -254,6 +254,7 @@ TEST(BatchCommand, UsageErrors) {
       {"convert " + tests::Quote(file), "OUT is required"},
       {"nest --files-from list --to .nsds " + tests::Quote(file) + " -o out", "in --files-from LIST alone"},
       {"nest --to .nsds " + tests::Quote(file) + " -o out.nsds", "is for --files-from"},
+      {"nest --skip-existing " + tests::Quote(file) + " -o out.nsds", "is for --files-from"},
   };
   for (const auto& c : cases) {
     const auto r = tests::RunCli(c.Args);
