@@ -94,7 +94,7 @@ constexpr std::size_t BlockHoleVertices = 1000;
 // detector's tolerance, so the shorter one is shared whole.
 constexpr double SameLength = 1e-7;
 
-// One part that may share edges, its rectangle and its priority.
+// One part that may share edges, and its rectangle.
 struct TCandidate {
   int Part = 0;
   TRectangle Rect;
