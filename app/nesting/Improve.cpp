@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -324,20 +325,22 @@ std::optional<std::size_t> AngleIndex(double ARotation, const std::vector<double
   return std::nullopt;
 }
 
-}  // namespace
+// What the phase starts from: the sheet's parts as a pose set and its
+// layout, or nothing when the sheet is not for this phase.
+struct TSheetStart {
+  std::unique_ptr<TPoseSet> Poses;
+  std::vector<std::size_t> Kinds;  // per copy: its part among the pose set's
+  TLayout Layout;
+};
 
-TCompressResult CompressSheet(const TNestJob& AJob, TPlannedSheet& ASheet, const TCompressRun& ARun) {
-  TCompressResult result;
-  result.Skipped = true;
-  if (ASheet.Copies.size() < 2 || ARun.Rotations.empty()) return result;
+std::optional<TSheetStart> Prepare(const TNestJob& AJob, const TPlannedSheet& ASheet,
+                                   const std::vector<double>& ARotations) {
+  if (ASheet.Copies.size() < 2 || ARotations.empty()) return std::nullopt;
   const TJobPlate& plate = AJob.Plates[static_cast<std::size_t>(ASheet.Plate)];
-  const host::TRect2D usable = UsableArea(plate);
-  // the parts on the sheet, each a kind of the pose set
+  TSheetStart start;
   std::vector<std::size_t> kindOfPart(AJob.Parts.size(), SIZE_MAX);
   std::vector<TRing> outlines;
   std::vector<double> grow;
-  TLayout start;
-  std::vector<std::size_t> kinds;
   std::vector<std::size_t> angleOf;
   for (const TPlacedCopy& c : ASheet.Copies) {
     const std::size_t p = static_cast<std::size_t>(c.Part);
@@ -346,31 +349,54 @@ TCompressResult CompressSheet(const TNestJob& AJob, TPlannedSheet& ASheet, const
       outlines.push_back(AJob.Parts[p].Outline.Outer);
       grow.push_back(CopyClearance(AJob.Parts[p], plate));
     }
-    const std::optional<std::size_t> a = AngleIndex(c.Rotation, ARun.Rotations);
-    if (!a) return result;
-    kinds.push_back(kindOfPart[p]);
+    const std::optional<std::size_t> a = AngleIndex(c.Rotation, ARotations);
+    if (!a) return std::nullopt;
+    start.Kinds.push_back(kindOfPart[p]);
     angleOf.push_back(*a);
   }
-  TPoseSet poses(outlines, grow, ARun.Rotations);
+  start.Poses = std::make_unique<TPoseSet>(outlines, grow, ARotations);
+  TPoseSet& poses = *start.Poses;
   const double largestGrow = *std::max_element(grow.begin(), grow.end());
   for (std::size_t p = 0; p < poses.Count(); ++p)
-    if (poses.Shape(p).Ring.size() > MostVertices) return result;
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    start.Pose.push_back(poses.Pose(kinds[i], angleOf[i]));
-    start.At.push_back(ASheet.Copies[i].Offset);
+    if (poses.Shape(p).Ring.size() > MostVertices) return std::nullopt;
+  for (std::size_t i = 0; i < start.Kinds.size(); ++i) {
+    start.Layout.Pose.push_back(poses.Pose(start.Kinds[i], angleOf[i]));
+    start.Layout.At.push_back(ASheet.Copies[i].Offset);
   }
-  // a copy in another's hole overlaps its outer contour: not for this phase
-  for (std::size_t i = 0; i < kinds.size(); ++i)
-    for (std::size_t j = i + 1; j < kinds.size(); ++j) {
-      const host::TRect2D& a = poses.Shape(start.Pose[i]).Bounds;
-      const host::TRect2D& b = poses.Shape(start.Pose[j]).Bounds;
-      const host::TPoint2D d = start.At[i] - start.At[j];
-      if (a.Max.X + d.X <= b.Min.X || b.Max.X <= a.Min.X + d.X || a.Max.Y + d.Y <= b.Min.Y || b.Max.Y <= a.Min.Y + d.Y)
-        continue;
-      if (poses.Region(start.Pose[j], start.Pose[i]).Depth(d) > std::max(ConstructionTol, 4.0 * largestGrow))
-        return result;
+  // A copy in another's hole overlaps its outer contour: not for this
+  // phase. Such a copy lies within the other's bounds.
+  auto placedBounds = [&](std::size_t AI) {
+    host::TRect2D b = poses.Shape(start.Layout.Pose[AI]).Bounds;
+    b.Min += start.Layout.At[AI];
+    b.Max += start.Layout.At[AI];
+    return b;
+  };
+  for (std::size_t i = 0; i < start.Kinds.size(); ++i)
+    for (std::size_t j = 0; j < start.Kinds.size(); ++j) {
+      if (i == j || !placedBounds(i).ContainsRect(placedBounds(j))) continue;
+      const host::TPoint2D d = start.Layout.At[j] - start.Layout.At[i];
+      if (poses.Region(start.Layout.Pose[i], start.Layout.Pose[j]).Depth(d) > std::max(ConstructionTol, 4.0 * largestGrow))
+        return std::nullopt;
     }
+  return start;
+}
+
+}  // namespace
+
+bool CanCompress(const TNestJob& AJob, const TPlannedSheet& ASheet, const std::vector<double>& ARotations) {
+  return Prepare(AJob, ASheet, ARotations).has_value();
+}
+
+TCompressResult CompressSheet(const TNestJob& AJob, TPlannedSheet& ASheet, const TCompressRun& ARun) {
+  TCompressResult result;
+  result.Skipped = true;
+  std::optional<TSheetStart> prepared = Prepare(AJob, ASheet, ARun.Rotations);
+  if (!prepared) return result;
   result.Skipped = false;
+  TPoseSet& poses = *prepared->Poses;
+  const std::vector<std::size_t>& kinds = prepared->Kinds;
+  const TLayout& start = prepared->Layout;
+  const host::TRect2D usable = UsableArea(AJob.Plates[static_cast<std::size_t>(ASheet.Plate)]);
 
   TLayout best = start;
   double bestLength = LayoutLength(poses, start, usable);

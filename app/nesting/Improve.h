@@ -50,4 +50,7 @@ struct TCompressResult {
 // count.
 TCompressResult CompressSheet(const TNestJob& AJob, TPlannedSheet& ASheet, const TCompressRun& ARun);
 
+// False when CompressSheet would skip ASheet (see above).
+bool CanCompress(const TNestJob& AJob, const TPlannedSheet& ASheet, const std::vector<double>& ARotations);
+
 }  // namespace app::nesting

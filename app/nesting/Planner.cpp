@@ -285,15 +285,27 @@ std::vector<int> ChoosePlates(const TNestJob& AJob, const std::vector<double>& A
   return order;
 }
 
+// The last sheet of each plate APlan uses.
+std::vector<std::size_t> LastSheets(const TNestPlan& APlan) {
+  std::vector<std::size_t> last;
+  for (std::size_t s = 0; s < APlan.Sheets.size(); ++s)
+    if (s + 1 == APlan.Sheets.size() || APlan.Sheets[s + 1].Plate != APlan.Sheets[s].Plate) last.push_back(s);
+  return last;
+}
+
+bool AnyCompressible(const TNestJob& AJob, const TNestPlan& APlan, const std::vector<double>& AAngles) {
+  const std::vector<std::size_t> last = LastSheets(APlan);
+  return std::any_of(last.begin(), last.end(),
+                     [&](std::size_t s) { return CanCompress(AJob, APlan.Sheets[s], AAngles); });
+}
+
 // The time left after the part orders goes into the last sheet of each
 // plate (the one that leaves the remnant), shared out evenly: its layout
 // compressed toward the sheet's left edge (Improve.h).
 void CompressLastSheets(const TNestJob& AJob, TNestPlan& APlan, const std::vector<double>& AAngles,
                         const TNestOptions& AOptions, Clock::time_point AStart, Clock::time_point ADeadline,
                         const std::function<bool()>& AStop) {
-  std::vector<std::size_t> last;
-  for (std::size_t s = 0; s < APlan.Sheets.size(); ++s)
-    if (s + 1 == APlan.Sheets.size() || APlan.Sheets[s + 1].Plate != APlan.Sheets[s].Plate) last.push_back(s);
+  const std::vector<std::size_t> last = LastSheets(APlan);
   for (std::size_t k = 0; k < last.size() && !AStop(); ++k) {
     const Clock::time_point now = Clock::now();
     const Clock::time_point until = now + (ADeadline - now) / static_cast<long>(last.size() - k);
@@ -349,7 +361,7 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   const int threads = host::WorkerThreads();
   // the part orders stop beginning rounds here, the rest is the
   // compression's (with Attempts set, the orders go first in full)
-  const Clock::time_point ordersEnd =
+  Clock::time_point ordersEnd =
       AOptions.Compress && AOptions.Attempts <= 0 ? start + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(std::max(AOptions.Seconds, 0.0) * OrderShare))
                         : deadline;
@@ -380,6 +392,10 @@ TNestPlan PlanNest(const TNestJob& AJob, const TNestOptions& AOptions) {
   for (int first = 0; AOptions.Attempts <= 0 || first < AOptions.Attempts; first += count) {
     // a round that cannot finish in the time left is not begun
     const Clock::time_point roundStart = Clock::now();
+    // when no last sheet is for the compression, the orders have all the time
+    if (haveBest && !late && roundStart + lastRound > ordersEnd && ordersEnd < deadline &&
+        !AnyCompressible(AJob, best.Plan, angles))
+      ordersEnd = deadline;
     if (haveBest && (late || roundStart + lastRound > ordersEnd)) break;
     // the first attempt runs alone (its no-fit polygons on every thread), so
     // the time bound finds it finished as early as it can be; then rounds of
