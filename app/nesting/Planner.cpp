@@ -146,7 +146,9 @@ TAttempt RunAttempt(const TNestJob& AJob, TOrdering AOrdering, const std::vector
     run.Rotations = AAngles;
     run.Objective = AOptions.Objective;
     run.Edge.TopWeight = attempt.Ordering.TopWeight;
-    run.WindowItems = AOptions.WindowItems;
+    run.WindowItems = AOptions.WindowItems == DefaultWindowItems && attempt.Ordering.Copies.size() > LargeJobCopies
+                          ? LargeJobWindowItems
+                          : AOptions.WindowItems;
     run.Stop = AStop;
     const std::vector<TEnginePlacement> placed = RunEngine(items, run);
     stopped = AStop();

@@ -29,7 +29,7 @@ struct TNestOptions {
   // plate (Improve.h), with Attempts set for at most that many searches
   // (rounds of four, rounded up)
   bool Compress = true;
-  std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h)
+  std::size_t WindowItems = DefaultWindowItems;  // placed parts of a sheet the engine weighs (Engine.h; halved on large jobs)
   bool CommonLine = false;  // copies that may share edges are placed edge to edge (CommonLine.h; NestDocument)
   std::function<void(const std::string&)> Progress;  // one line per attempt that betters the best so far
 };
