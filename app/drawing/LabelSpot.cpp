@@ -239,7 +239,7 @@ bool TMaterialMask::Clear(const host::TMatrix2D& AInverse, const host::TRect2D& 
 
 TPlacedShapes LabelGeometry(const host::TGksNestedPart& APart, const host::TGksCADBlockTable* ABlocks) {
   const TPlacedShapes own = PlacedShapes(APart, ABlocks);
-  if (APart.GetShapes().Empty()) return own;
+  if (APart.GetShapeCount() == 0) return own;
   const host::TGksShapes* block = APart.BlockShapes;
   if (!block && ABlocks)
     if (const host::TGksBlock* named = ABlocks->BlockByName(APart.BlockName)) block = &named->GetShapes();
@@ -258,13 +258,15 @@ std::vector<TPlacedLabel> PlaceLabels(const host::TCADNestDocument& ADocument, c
                                       const TTextSizes& ASizes) {
   const std::vector<const host::TGksNestedPart*> parts = host::PlacedPartsOf(AResult);
   std::map<const host::TGksShapes*, std::unique_ptr<TMaterialMask>> masks;
+  // geometry held for one look-up only: its address may come again for another
+  std::vector<std::unique_ptr<TMaterialMask>> heldMasks;
   std::vector<TPlacedMask> placed(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const TPlacedShapes g = LabelGeometry(*parts[i], &ADocument.Blocks());
     placed[i].Bounds = PlacedBounds(g);
     const std::optional<host::TMatrix2D> inverse = Inverse(g.Matrix);
     if (!g.Shapes || !inverse) continue;
-    std::unique_ptr<TMaterialMask>& mask = masks[g.Shapes];
+    std::unique_ptr<TMaterialMask>& mask = g.Held ? heldMasks.emplace_back() : masks[g.Shapes];
     // a cell a sixteenth of the least label's size tells its spot well enough
     if (!mask) mask = std::make_unique<TMaterialMask>(*g.Shapes, ASizes.Smallest / 16.0);
     if (mask->Known()) placed[i].Mask = mask.get();

@@ -47,9 +47,9 @@ void WriteNestedPart(TJsonWriter& AOut, const host::TOriginPartIndex& AOrigins, 
   AOut.Field("yScale", APart.YScale);
   AOut.Key("bounds");
   WriteBounds(AOut, APart.GetBounds());
-  AOut.Field("shapeCount", APart.GetShapes().GetCount());
+  AOut.Field("shapeCount", APart.GetShapeCount());
   AOut.Key("shapeBounds");
-  WriteBounds(AOut, APart.GetShapes().GetBounds());
+  WriteBounds(AOut, APart.GetShapesBounds());
   AOut.End();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "host/core/Parallel.h"
@@ -47,10 +48,20 @@ void AddCut(const TGksShapes& AShapes, const TMatrix2D& AMatrix, int ADepth, lon
   }
 }
 
-// A placed part of a sheet layout and the shapes it places.
+// The figures of one shape list.
+struct TListFigures {
+  double Area = 0.0;
+  TCutFigures Cut;
+};
+
+// A placed part of a sheet layout and the shapes it places. A part that
+// shares its block's geometry places a copy made for the look-up alone: its
+// figures are worked out at once (Own) and the copy let go, so that the
+// copies of a document are never all held together.
 struct TPlacement {
   const TGksNestedPart* Part;
   TPlacedGeometry Geometry;
+  std::optional<TListFigures> Own;
 };
 
 // Area and cut figures of shape lists, each worked out once: every placement
@@ -64,27 +75,23 @@ class TShapeFiguresCache {
   }
   void Compute(int AThreads) {
     FFigures.resize(FLists.size());
-    ParallelFor(FLists.size(), AThreads, [this](std::size_t i) {
-      FFigures[i] = {EnclosedArea(*FLists[i]), CutFigures(*FLists[i])};
-    });
+    ParallelFor(FLists.size(), AThreads, [this](std::size_t i) { FFigures[i] = FiguresOf(*FLists[i]); });
   }
-  // The figures of a list never added are worked out on the spot: the same values.
-  double Area(const TGksShapes& AShapes) const {
-    const TListFigures* f = Find(AShapes);
+  static TListFigures FiguresOf(const TGksShapes& AShapes) { return {EnclosedArea(AShapes), CutFigures(AShapes)}; }
+  // The figures of a list never added are worked out on the spot (or given
+  // as AOwn, worked out before): the same values.
+  double Area(const TGksShapes& AShapes, const TListFigures* AOwn = nullptr) const {
+    const TListFigures* f = AOwn ? AOwn : Find(AShapes);
     return f ? f->Area : EnclosedArea(AShapes);
   }
-  TCutFigures Cut(const TGksShapes& AShapes, const TMatrix2D& AMatrix) const {
+  TCutFigures Cut(const TGksShapes& AShapes, const TMatrix2D& AMatrix, const TListFigures* AOwn = nullptr) const {
     // lengths scale with a similarity; any other transform is worked out as it is
     if (!AMatrix.IsSimilarity()) return CutFigures(AShapes, AMatrix);
-    const TListFigures* f = Find(AShapes);
+    const TListFigures* f = AOwn ? AOwn : Find(AShapes);
     return (f ? f->Cut : CutFigures(AShapes)).Scaled(AMatrix.LengthScale());
   }
 
  private:
-  struct TListFigures {
-    double Area = 0.0;
-    TCutFigures Cut;
-  };
   const TListFigures* Find(const TGksShapes& AShapes) const {
     const auto at = FIndex.find(&AShapes);
     return at == FIndex.end() || at->second >= FFigures.size() ? nullptr : &FFigures[at->second];
@@ -110,7 +117,15 @@ TRemnantFigures RemnantFigures(const TGksShape& AShape) {
 // The parts placed on AResult with the shapes each places.
 std::vector<TPlacement> PlacementsOf(const TCADNestDocument& ADocument, const TGksNestResult& AResult) {
   std::vector<TPlacement> out;
-  for (const TGksNestedPart* p : PlacedPartsOf(AResult)) out.push_back({p, PlacedGeometry(*p, &ADocument.Blocks())});
+  for (const TGksNestedPart* p : PlacedPartsOf(AResult)) {
+    TPlacement& placement = out.emplace_back(TPlacement{p, PlacedGeometry(*p, &ADocument.Blocks()), std::nullopt});
+    TPlacedGeometry& g = placement.Geometry;
+    if (!g.Held) continue;
+    placement.Own = TShapeFiguresCache::FiguresOf(*g.Shapes);
+    // a copy's matrix is the identity, which every figure below takes as it is
+    g.Shapes = nullptr;
+    g.Held.reset();
+  }
   return out;
 }
 
@@ -136,14 +151,17 @@ TSheetFigures SheetFigures(const TCADNestDocument& ADocument, const TGksNestResu
   // counts by part table entry; parts of no entry by their block name, after them
   std::vector<int> perPart(static_cast<std::size_t>(ADocument.NestParts().GetCount()), 0);
   std::map<std::string, int> strays;
-  for (const auto& [p, placed] : APlacements) {
+  static const TGksShapes NoShapes;
+  for (const auto& [p, placed, own] : APlacements) {
     ++f.PartCount;
     const int index = AParts.IndexOf(*p);
     if (index >= 0) ++perPart[static_cast<std::size_t>(index)];
     else ++strays[p->GetOriginPart() ? p->GetOriginPart()->GetName() : p->BlockName];
-    if (!placed.Shapes) continue;
-    f.PartArea += ACache.Area(*placed.Shapes) * std::fabs(placed.Matrix.Determinant());
-    f.Cut += ACache.Cut(*placed.Shapes, placed.Matrix);
+    if (!placed.Shapes && !own) continue;
+    const TGksShapes& shapes = placed.Shapes ? *placed.Shapes : NoShapes;
+    const TListFigures* ownFigures = own ? &*own : nullptr;
+    f.PartArea += ACache.Area(shapes, ownFigures) * std::fabs(placed.Matrix.Determinant());
+    f.Cut += ACache.Cut(shapes, placed.Matrix, ownFigures);
   }
   for (std::size_t i = 0; i < perPart.size(); ++i)
     if (perPart[i] > 0)

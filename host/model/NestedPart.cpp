@@ -33,6 +33,7 @@ class TNestingGuard {
 
 TGksNestedPart::~TGksNestedPart() = default;
 
+// Copies share the block geometry as the original does; the own shapes are copied.
 std::unique_ptr<TGksShape> TGksNestedPart::Clone() const { return std::make_unique<TGksNestedPart>(*this); }
 
 void TGksNestedPart::SetOriginPart(TGksNestPart* APart) {
@@ -42,44 +43,115 @@ void TGksNestedPart::SetOriginPart(TGksNestPart* APart) {
 
 bool TGksNestedPart::IsMirrored() const { return dynamic_cast<const TGksNestMirrorPart*>(FOriginPart) != nullptr; }
 
+template <class Visit>
+void TGksNestedPart::ForEachShape(Visit AVisit) const {
+  if (!FSharedShapes) {
+    for (const auto& shape : FShapes) AVisit(*shape);
+    return;
+  }
+  // the copy a shape had when its part copied the block and transformed it
+  for (const auto& shape : *FSharedShapes) {
+    std::unique_ptr<TGksShape> placed = shape->Clone();
+    if (auto image = placed->TransformOrReplace(FSharedMatrix)) placed = std::move(image);
+    AVisit(*placed);
+  }
+}
+
+void TGksNestedPart::OwnShapes() {
+  if (!FSharedShapes) return;
+  FSharedShapes->ChargeCopy();
+  TGksShapes own;
+  ForEachShape([&](const TGksShape& AShape) { own.Add(AShape.Clone()); });
+  FShapes = std::move(own);
+  FSharedShapes.reset();
+  FSharedMatrix.Reset();
+}
+
+TGksShapes& TGksNestedPart::GetShapes() {
+  OwnShapes();
+  return FShapes;
+}
+
+TGksShapes TGksNestedPart::GetShapes() const {
+  if (!FSharedShapes) return FShapes;
+  TGksShapes shapes;
+  ForEachShape([&](const TGksShape& AShape) { shapes.Add(AShape.Clone()); });
+  return shapes;
+}
+
+int TGksNestedPart::GetShapeCount() const {
+  // a transform replaces a shape by one image at most
+  return FSharedShapes ? FSharedShapes->GetCount() : FShapes.GetCount();
+}
+
+TRect2D TGksNestedPart::GetShapesBounds() const {
+  if (!FSharedShapes) return FShapes.GetBounds();
+  TRect2D r;
+  ForEachShape([&](const TGksShape& AShape) { r.Include(AShape.GetBounds()); });
+  return r;
+}
+
+void TGksNestedPart::AddBlockShapes(std::shared_ptr<const TGksShapes> ABlockShapes, const TMatrix2D& AMatrix) {
+  if (!ABlockShapes) return;
+  if (!FSharedShapes && FShapes.Empty()) {
+    FSharedShapes = std::move(ABlockShapes);
+    FSharedMatrix = AMatrix;
+    return;
+  }
+  OwnShapes();
+  ABlockShapes->ChargeCopy();
+  ABlockShapes->CopyShapesAndNodesTo(FShapes, false);
+  FShapes.Transform(AMatrix);
+}
+
+void TGksNestedPart::TransformShapes(const TMatrix2D& AMatrix) {
+  OwnShapes();
+  FShapes.Transform(AMatrix);
+}
+
 void TGksNestedPart::Move(const TPoint2D& AVector) {
   TGksInsert::Move(AVector);
+  OwnShapes();
   FShapes.Move(AVector);
 }
 
 void TGksNestedPart::Transform(const TMatrix2D& AMatrix) {
   TGksInsert::Transform(AMatrix);
+  OwnShapes();
   FShapes.Transform(AMatrix);
 }
 
 TRect2D TGksNestedPart::GetBounds() const {
-  return BlockShapes ? TGksInsert::GetBounds() : FShapes.GetBounds();
+  return BlockShapes ? TGksInsert::GetBounds() : GetShapesBounds();
 }
 
 std::vector<TPoint2D> TGksNestedPart::Flatten(double AChordTol) const {
   if (BlockShapes) return TGksInsert::Flatten(AChordTol);
   std::vector<TPoint2D> points;
-  for (const auto& shape : FShapes) {
-    const std::vector<TPoint2D> part = shape->Flatten(AChordTol);
+  ForEachShape([&](const TGksShape& AShape) {
+    const std::vector<TPoint2D> part = AShape.Flatten(AChordTol);
     points.insert(points.end(), part.begin(), part.end());
-  }
+  });
   return points;
 }
 
 void TGksNestedPart::GetEdges(std::vector<TEdge2D>& AEdges) const {
   if (BlockShapes) TGksInsert::GetEdges(AEdges);
-  else FShapes.GetEdges(AEdges);
+  else ForEachShape([&](const TGksShape& AShape) { AShape.GetEdges(AEdges); });
 }
 
 void TGksNestedPart::AddBlockNames(std::set<std::string>& ANames) const {
   TGksInsert::AddBlockNames(ANames);
-  for (const auto& shape : FShapes) shape->AddBlockNames(ANames);
+  // placing a shape keeps the blocks it names
+  for (const auto& shape : FSharedShapes ? *FSharedShapes : FShapes) shape->AddBlockNames(ANames);
 }
 
 void TGksNestedPart::LoadFromXml(const pugi::xml_node& ANode) {
   TGksInsert::LoadFromXml(ANode);
   if (const pugi::xml_node shapes = ANode.child("Shapes")) {
     FShapes.Clear();
+    FSharedShapes.reset();
+    FSharedMatrix.Reset();
     if (NestingDepth >= MaxNestingDepth) return;
     const TNestingGuard guard;
     FShapes.LoadFromXml(shapes);
@@ -88,9 +160,12 @@ void TGksNestedPart::LoadFromXml(const pugi::xml_node& ANode) {
 
 void TGksNestedPart::SaveToXml(pugi::xml_node& ANode) const {
   TGksInsert::SaveToXml(ANode);
-  if (FShapes.Empty()) return;
+  if (GetShapeCount() == 0) return;
   pugi::xml_node shapes = ANode.append_child("Shapes");
-  FShapes.SaveToXml(shapes);
+  ForEachShape([&](const TGksShape& AShape) {
+    pugi::xml_node child = shapes.append_child(AShape.ClassName().c_str());
+    AShape.SaveToXml(child);
+  });
 }
 
 std::unique_ptr<TGksInsert> TGksNestPart::CreateInstance(const TGksInsertClass& AClass,

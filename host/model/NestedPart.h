@@ -1,6 +1,9 @@
 #pragma once
 // A part placed on a sheet: an insert of a nest part (an origin part, or the
-// mirror part of one) with its own list of shapes in sheet coordinates.
+// mirror part of one) with its list of shapes in sheet coordinates. Placed
+// parts cut from the same block share its geometry: each holds the block's
+// shapes (immutable, in block coordinates) and the matrix that places them,
+// and takes a copy of its own only when something changes its shapes.
 
 #include <memory>
 #include <set>
@@ -40,12 +43,35 @@ class NESTHOST_API TGksNestedPart : public TGksInsert {
   const TPoint2D& GetInsertionPoint() const { return InsertPoint; }
   void SetInsertionPoint(const TPoint2D& APoint) { InsertPoint = APoint; }
 
-  // The part's own shapes, in sheet coordinates: the geometry it is cut
-  // with, which follows the part when it is moved or transformed.
-  TGksShapes& GetShapes() { return FShapes; }
-  const TGksShapes& GetShapes() const { return FShapes; }
-  // Transforms the own shapes only; the placement stays as it is.
-  void TransformShapes(const TMatrix2D& AMatrix) { FShapes.Transform(AMatrix); }
+  // The part's shapes, in sheet coordinates: the geometry it is cut with,
+  // which follows the part when it is moved or transformed.
+  //
+  // The mutable list: a part that shares its block's geometry first makes
+  // its own copy of the shapes placed on the sheet (copy on write). Only the
+  // part's owner may call it, never while other threads read the part.
+  TGksShapes& GetShapes();
+  // A copy of the shapes, in sheet coordinates. Reading a part that shares
+  // its geometry copies nothing else, so any thread may call it.
+  TGksShapes GetShapes() const;
+  // What the shapes are without copying them: their number, their bounds,
+  // and the list the part holds of its own (empty while it shares).
+  int GetShapeCount() const;
+  TRect2D GetShapesBounds() const;
+  const TGksShapes& GetOwnShapes() const { return FShapes; }
+  // The block geometry the part shares (block coordinates) and the matrix
+  // that places it on the sheet; null and the identity for a part with its
+  // own shapes or none. Placed parts whose shared pointers are equal hold
+  // the same geometry, so what is computed from it in block coordinates can
+  // be computed once for all of them.
+  const std::shared_ptr<const TGksShapes>& GetSharedShapes() const { return FSharedShapes; }
+  const TMatrix2D& GetSharedMatrix() const { return FSharedMatrix; }
+  // Appends ABlockShapes placed by AMatrix to the part's shapes. A part
+  // holding no shapes shares ABlockShapes from then on instead of copying
+  // them; one that holds some copies them, then transforms all its shapes
+  // by AMatrix (what TransformShapes does).
+  void AddBlockShapes(std::shared_ptr<const TGksShapes> ABlockShapes, const TMatrix2D& AMatrix);
+  // Transforms the shapes only; the placement stays as it is.
+  void TransformShapes(const TMatrix2D& AMatrix);
 
   // Moves and transforms the placement and the own shapes together.
   void Move(const TPoint2D& AVector) override;
@@ -65,8 +91,18 @@ class NESTHOST_API TGksNestedPart : public TGksInsert {
   void SaveToXml(pugi::xml_node& ANode) const override;
 
  private:
+  // Gives the part its own copy of the shared shapes, placed on the sheet.
+  void OwnShapes();
+  // Calls AVisit with each shape in sheet coordinates: the own ones, or a
+  // placed copy of each shared one in turn.
+  template <class Visit>
+  void ForEachShape(Visit AVisit) const;
+
   TGksNestPart* FOriginPart = nullptr;
-  TGksShapes FShapes;  // <Shapes>
+  TGksShapes FShapes;  // <Shapes>, the own shapes
+  // Or the block geometry shared with other parts (FShapes then empty).
+  std::shared_ptr<const TGksShapes> FSharedShapes;
+  TMatrix2D FSharedMatrix;
 };
 
 }  // namespace host::model

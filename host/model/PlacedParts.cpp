@@ -48,8 +48,11 @@ TRect2D LayoutExtents(const TGksNestResult& AResult) {
 }
 
 TPlacedGeometry PlacedGeometry(const TGksInsert& AInsert, const TGksCADBlockTable* ABlocks) {
-  if (const auto* placed = dynamic_cast<const TGksNestedPart*>(&AInsert); placed && !placed->GetShapes().Empty())
-    return {&placed->GetShapes(), TMatrix2D()};
+  if (const auto* placed = dynamic_cast<const TGksNestedPart*>(&AInsert); placed && placed->GetShapeCount() > 0) {
+    if (!placed->GetSharedShapes()) return {&placed->GetOwnShapes(), TMatrix2D()};
+    auto held = std::make_shared<const TGksShapes>(placed->GetShapes());
+    return {held.get(), TMatrix2D(), held};
+  }
   const TGksShapes* block = AInsert.BlockShapes;
   if (!block && ABlocks)
     if (const TGksBlock* named = ABlocks->BlockByName(AInsert.BlockName)) block = &named->GetShapes();

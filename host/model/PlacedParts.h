@@ -2,7 +2,9 @@
 // Finding one's way from a sheet layout to what it places: its placed parts
 // in both placement forms, their origin parts and their geometry.
 
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/model/Nest.h"
@@ -32,13 +34,20 @@ NESTHOST_API int PlateIndexOf(const TGksNestPlates& APlates, const TGksNestPlate
 // both axes); an empty rectangle otherwise.
 NESTHOST_API TRect2D LayoutExtents(const TGksNestResult& AResult);
 
-// Where the geometry of a placed instance is: a placed part's own shapes
-// (already in sheet coordinates) when it has any, else its block's shapes
-// under the block transform; an insert not linked to its block finds it by
-// name in ABlocks when given. Shapes is null for an insert without either.
+// Where the geometry of a placed instance is: a placed part's shapes (in
+// sheet coordinates, the identity as matrix) when it has any, else its
+// block's shapes under the block transform; an insert not linked to its
+// block finds it by name in ABlocks when given. Shapes is null for an insert
+// without either. For a placed part that shares its block's geometry,
+// Shapes is a copy placed on the sheet that Held keeps for as long as the
+// value lives.
 struct NESTHOST_API TPlacedGeometry {
+  TPlacedGeometry() = default;
+  TPlacedGeometry(const TGksShapes* AShapes, const TMatrix2D& AMatrix, std::shared_ptr<const TGksShapes> AHeld = nullptr)
+      : Shapes(AShapes), Matrix(AMatrix), Held(std::move(AHeld)) {}
   const TGksShapes* Shapes = nullptr;
   TMatrix2D Matrix;
+  std::shared_ptr<const TGksShapes> Held;
 };
 NESTHOST_API TPlacedGeometry PlacedGeometry(const TGksInsert& AInsert, const TGksCADBlockTable* ABlocks = nullptr);
 

@@ -1,6 +1,8 @@
 #include "host/shapes/Shapes.h"
 
+#include "host/core/ModelBudget.h"
 #include "host/shapes/Contours.h"
+#include "host/shapes/ShapePolyline.h"
 
 namespace host::inline shapes {
 
@@ -16,6 +18,15 @@ void TGksShapes::CopyShapesAndNodesTo(TGksShapes& ATarget, bool AClearFirst) con
   for (const auto& shape : FItems) copies.push_back(shape->Clone());
   if (AClearFirst) ATarget.Clear();
   for (auto& copy : copies) ATarget.Add(std::move(copy));
+}
+
+void TGksShapes::ChargeCopy() const {
+  if (!TModelBudget::Current()) return;
+  for (const auto& shape : FItems) {
+    TModelBudget::ChargeBlock(shape->RecordBytes());
+    if (const auto* polyline = dynamic_cast<const TGksPolyline*>(shape.get()))
+      TModelBudget::Charge(polyline->Vertices.size() * sizeof(TBulgeVertex));
+  }
 }
 
 int TGksShapes::GetCountActive() const {

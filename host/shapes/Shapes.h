@@ -38,6 +38,10 @@ class NESTHOST_API TGksShapes : public TGksDictionary<TGksShape> {
   // AClearFirst leaves it as it is; without, it doubles it.
   void CopyShapesAndNodesTo(TGksShapes& ATarget, bool AClearFirst) const;
 
+  // Charges the open model budget (host/core/ModelBudget.h) what a copy of
+  // the list takes: each shape's record and the vertices of each polyline.
+  void ChargeCopy() const;
+
   // Number of active shapes.
   int GetCountActive() const;
   void Move(const TPoint2D& AVector);

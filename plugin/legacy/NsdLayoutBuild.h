@@ -29,6 +29,9 @@ struct TNsdReader::TLayoutBuild {
   // Blocks of the table that layouts before this one move, to their copies
   // at the origin (not owned), or nullptr.
   const TMovedBlocks* MovedBefore = nullptr;
+  // On a worker: the geometry of the blocks this layout's parts share that
+  // the calling thread had not shared yet (TNsdReader::SharedBlockShapes).
+  std::unordered_map<const host::TGksBlock*, std::shared_ptr<const host::TGksShapes>> SharedBlocks;
 
   // The block of the table named AName as this layout sees it, or nullptr.
   host::TGksBlock* Find(const std::unordered_map<std::string, host::TGksBlock*>& AIndex, const std::string& AName) {

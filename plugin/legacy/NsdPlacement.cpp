@@ -97,15 +97,13 @@ void RecordCoedges(const std::vector<host::TCoedgeLineResult>& ALines, host::TGk
                                             host::CheckedCast<host::TGksNestedPart>(line.Second));
 }
 
-// Charges the open budget what a copy of AShapes takes: each shape and the
-// vertices of each polyline.
-void ChargeCopyOf(const host::TGksShapes& AShapes) {
-  if (!host::TModelBudget::Current()) return;
-  for (const auto& shape : AShapes) {
-    host::TModelBudget::ChargeBlock(shape->RecordBytes());
-    if (const auto* polyline = dynamic_cast<const host::TGksPolyline*>(shape.get()))
-      host::TModelBudget::Charge(polyline->Vertices.size() * sizeof(host::TBulgeVertex));
-  }
+// A copy of AShapes to share, charged to the open budget with the list and
+// its count of owners.
+std::shared_ptr<const host::TGksShapes> SharedCopyOf(const host::TGksShapes& AShapes) {
+  host::TModelBudget::ChargeBlock(sizeof(host::TGksShapes) + 2 * sizeof(long) +
+                                  static_cast<std::uint64_t>(AShapes.GetCount()) * sizeof(void*));
+  AShapes.ChargeCopy();
+  return std::make_shared<const host::TGksShapes>(AShapes);
 }
 
 }  // namespace
@@ -137,8 +135,25 @@ void TNsdReader::RecordPendingCoedges() {
 }
 
 void TNsdReader::BlockToOrigin(host::TGksBlock& ABlock) {
-  if (!TLayoutBuild::AtOrigin(ABlock) && FInsertedBlocks.count(ABlock.GetName())) ++FInsertedMoves;
+  if (TLayoutBuild::AtOrigin(ABlock)) return;
+  if (FInsertedBlocks.count(ABlock.GetName())) ++FInsertedMoves;
   ResetBasePoint(ABlock);
+  // parts placed from here on share the moved geometry
+  const std::lock_guard lock(FSharedBlocksLock);
+  FSharedBlocks.erase(&ABlock);
+}
+
+std::shared_ptr<const host::TGksShapes> TNsdReader::SharedBlockShapes(const host::TGksBlock& ABlock,
+                                                                      TLayoutBuild& ALayout) {
+  {
+    const std::lock_guard lock(FSharedBlocksLock);
+    if (const auto found = FSharedBlocks.find(&ABlock); found != FSharedBlocks.end()) return found->second;
+    // the calling thread reads only the table's blocks, which live as long as the load
+    if (!ALayout.OnWorker) return FSharedBlocks.emplace(&ABlock, SharedCopyOf(ABlock.GetShapes())).first->second;
+  }
+  std::shared_ptr<const host::TGksShapes>& shared = ALayout.SharedBlocks[&ABlock];
+  if (!shared) shared = SharedCopyOf(ABlock.GetShapes());
+  return shared;
 }
 
 void TNsdReader::PlaceEntity(const pugi::xml_node& AEntity, host::TGksNestResult& AResult,
@@ -262,10 +277,8 @@ void TNsdReader::FinishEntity(const pugi::xml_node& AEntity, TEntityPlacement& A
     layout.MovesLeft.push_back(moved);
     moved = layout.Moved.emplace(moved, std::move(copy)).first->second.get();
   }
-  host::TGksBlock& block = *moved;
-  ChargeCopyOf(block.GetShapes());
-  block.GetShapes().CopyShapesAndNodesTo(APlace.Current->GetShapes(), false);
-  APlace.Current->TransformShapes(APlace.Matrix);
+  // the part shares the block's geometry as it stands now, placed by the matrix
+  APlace.Current->AddBlockShapes(SharedBlockShapes(*moved, layout), APlace.Matrix);
 }
 
 std::unique_ptr<host::TGksNestedPart> TNsdReader::CreateNestedPart(const host::TGksInsertClass& AInstanceClass,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -134,6 +135,11 @@ class TNsdReader : public host::TCADReader {
   // Moves ABlock, a block of the table, so that its base point becomes the
   // origin, for the entities that name it later.
   void BlockToOrigin(host::TGksBlock& ABlock);
+  // The geometry of ABlock as it stands, which the parts placed from it
+  // share: copied (and charged) once for all the layouts built on the calling
+  // thread, once per layout for a layout built on a worker, whose charges
+  // count only if it is kept.
+  std::shared_ptr<const host::TGksShapes> SharedBlockShapes(const host::TGksBlock& ABlock, TLayoutBuild& ALayout);
 
   host::TCADNestDocument* FNestDoc;             // the target document, not owned
   host::TGksCADBlockTable* FOldBlocks = nullptr;  // the document's block table, not owned
@@ -141,6 +147,10 @@ class TNsdReader : public host::TCADReader {
   // read (parts, plates and every placed entity look up their block here;
   // the table does not change until the unused blocks are dropped at the end).
   std::unordered_map<std::string, host::TGksBlock*> FBlockIndex;
+  // The shared geometry of the table's blocks (SharedBlockShapes), made on
+  // the calling thread and read by the workers.
+  std::mutex FSharedBlocksLock;
+  std::unordered_map<const host::TGksBlock*, std::shared_ptr<const host::TGksShapes>> FSharedBlocks;
   THandleDic FHandleDic;
   TBasePointRec FBasePointRec;
   // Threads the results may use.

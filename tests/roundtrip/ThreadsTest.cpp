@@ -136,7 +136,9 @@ TEST_F(Threads, AFailedLoadFailsAsOnOneThread) {
   // enough layouts (about 170) for two threads to build them side by side
   std::string session;
   gensession::GenerateSession(3 * 1024 * 1024, 5, session);
-  // a block of many small shapes, copied onto the sheet by every heavy entity
+  // a block of many small shapes, copied onto the sheet by every heavy
+  // entity: each holds a shape of its own, so its part cannot share the
+  // block's geometry and takes a copy
   std::string block = "<Block Name=\"HEAVY\"><BasePoint X=\"7\" Y=\"3\"/><Shapes>";
   for (int i = 0; i < 3000; ++i) block += "<Line Class=\"Line\"><Start X=\"0\" Y=\"0\"/><End X=\"1\" Y=\"1\"/></Line>";
   block += "</Shapes></Block>";
@@ -147,7 +149,8 @@ TEST_F(Threads, AFailedLoadFailsAsOnOneThread) {
   ASSERT_NE(handleAt, std::string::npos);
   const std::string handle = session.substr(handleAt, session.find('"', handleAt + 19) + 1 - handleAt);
   const std::string heavy = "<Entity Class=\"Insert\" LayerName=\"Parts\"><BlockName>HEAVY</BlockName>"
-                            "<InsertPoint X=\"20\" Y=\"20\"/><Rotation>0.5</Rotation><NestedPart><Part " +
+                            "<InsertPoint X=\"20\" Y=\"20\"/><Rotation>0.5</Rotation>"
+                            "<Shapes><Line Class=\"Line\"/></Shapes><NestedPart><Part " +
                             handle + " Angle=\"0\"><TransPoint X=\"20\" Y=\"20\"/></Part></NestedPart></Entity>";
   // heavy entities in the layouts from AFirst on, and a forged group table in
   // the first layout from AForged on that has one

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "host/core/ModelBudget.h"
 #include "host/model/Nest.h"
 #include "host/model/NestMirrorPart.h"
 #include "host/model/NestedPart.h"
@@ -83,6 +87,123 @@ TEST(NestedPartTest, OwnShapesFollowTheirPartButNotTheOtherWayRound) {
   std::unique_ptr<TGksShape> copy = placed->Clone();
   placed->GetShapes().Clear();
   EXPECT_EQ(CheckedCast<TGksNestedPart>(copy.get())->GetShapes().GetCount(), 1);
+}
+
+// The shapes as XML, to compare lists shape by shape and bit by bit.
+std::string ShapesXml(const TGksShapes& AShapes) {
+  pugi::xml_document doc;
+  pugi::xml_node node = doc.append_child("Shapes");
+  AShapes.SaveToXml(node);
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw);
+  return out.str();
+}
+
+std::string PartXml(const TGksNestedPart& APart) {
+  pugi::xml_document doc;
+  pugi::xml_node node = doc.append_child(APart.ClassName().c_str());
+  APart.SaveToXml(node);
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw);
+  return out.str();
+}
+
+// Block geometry of a rectangle, a circle and an arc.
+std::shared_ptr<const TGksShapes> BlockGeometry() {
+  auto shapes = std::make_shared<TGksShapes>();
+  shapes->Add(Rect(0, 0, 4, 2));
+  shapes->Add(std::make_unique<TGksCircle>(TPoint2D{1, 1}, 0.5));
+  auto arc = std::make_unique<TGksArc>();
+  arc->Center = {3, 1};
+  arc->Radius = 0.5;
+  arc->EndAngle = Pi / 2;
+  shapes->Add(std::move(arc));
+  return shapes;
+}
+
+// A part sharing block geometry shows exactly what a copy of it placed by
+// the same matrix holds, whatever the matrix (one that does not keep circles
+// turns them into polylines in both).
+TEST(NestedPartTest, ASharedGeometryShowsWhatAPlacedCopyHolds) {
+  const std::shared_ptr<const TGksShapes> block = BlockGeometry();
+  TMatrix2D turned, stretched, mirrored;
+  turned.Rotate(0.3);
+  turned.Translate({10.1, -7.3});
+  stretched.Scale(2, 0.5);
+  stretched.Rotate(1);
+  mirrored.Scale(-1, 1);
+  for (const TMatrix2D& m : {TMatrix2D(), turned, stretched, mirrored}) {
+    TGksShapes copy = *block;
+    copy.Transform(m);
+    TGksNestedPart copied, shared;
+    copied.GetShapes() = copy;
+    shared.AddBlockShapes(block, m);
+    ASSERT_EQ(shared.GetSharedShapes(), block);
+    EXPECT_EQ(ShapesXml(shared.GetShapes()), ShapesXml(copy));
+    EXPECT_EQ(shared.GetShapeCount(), copy.GetCount());
+    const TRect2D a = shared.GetShapesBounds(), b = copy.GetBounds();
+    EXPECT_TRUE(a.Min == b.Min && a.Max == b.Max);
+    std::vector<TEdge2D> sharedEdges, copiedEdges;
+    shared.GetEdges(sharedEdges);
+    copied.GetEdges(copiedEdges);
+    ASSERT_EQ(sharedEdges.size(), copiedEdges.size());
+    for (std::size_t i = 0; i < sharedEdges.size(); ++i)
+      EXPECT_TRUE(sharedEdges[i].Start == copiedEdges[i].Start && sharedEdges[i].End == copiedEdges[i].End &&
+                  sharedEdges[i].Bulge == copiedEdges[i].Bulge);
+    EXPECT_EQ(PartXml(shared), PartXml(copied));
+  }
+}
+
+// Whatever changes a part's shapes makes them its own first; the block
+// geometry and the parts that share it stay as they were, and so do copies.
+TEST(NestedPartTest, ChangingSharedShapesCopiesThemFirst) {
+  const std::shared_ptr<const TGksShapes> block = BlockGeometry();
+  const std::string blockXml = ShapesXml(*block);
+  TMatrix2D at;
+  at.Translate({5, 5});
+  TMatrix2D turn;
+  turn.Rotate(Pi / 2);
+  const std::vector<std::function<void(TGksNestedPart&)>> changes = {
+      [](TGksNestedPart& APart) { APart.GetShapes().Clear(); },
+      [](TGksNestedPart& APart) { APart.Move({1, 2}); },
+      [&](TGksNestedPart& APart) { APart.Transform(turn); },
+      [&](TGksNestedPart& APart) { APart.TransformShapes(turn); },
+      [&](TGksNestedPart& APart) { APart.AddBlockShapes(block, turn); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    TGksNestedPart part, other;
+    part.AddBlockShapes(block, at);
+    other.AddBlockShapes(block, at);
+    const std::unique_ptr<TGksShape> copy = part.Clone();
+    EXPECT_EQ(CheckedCast<TGksNestedPart>(copy.get())->GetSharedShapes(), block);  // copies share too
+    const std::string before = ShapesXml(other.GetShapes());
+
+    // what the change gives, worked on a copy of its own from the start
+    TGksNestedPart owned;
+    owned.GetShapes() = other.GetShapes();
+    changes[i](owned);
+    changes[i](part);
+    EXPECT_EQ(part.GetSharedShapes(), nullptr) << i;
+    EXPECT_EQ(ShapesXml(part.GetShapes()), ShapesXml(owned.GetShapes())) << i;
+    EXPECT_EQ(ShapesXml(other.GetShapes()), before) << i;
+    EXPECT_EQ(ShapesXml(CheckedCast<TGksNestedPart>(copy.get())->GetShapes()), before) << i;
+    EXPECT_EQ(ShapesXml(*block), blockXml) << i;
+  }
+}
+
+// Sharing charges nothing but the part's record; a copy is charged as it is made.
+TEST(NestedPartTest, TheBudgetIsChargedForCopiesOnly) {
+  const std::shared_ptr<const TGksShapes> block = BlockGeometry();
+  const TModelBudget budget(1 << 20);
+  TGksNestedPart part;
+  part.AddBlockShapes(block, TMatrix2D());
+  EXPECT_EQ(budget.Used(), 0u);
+  part.GetShapes();
+  const std::uint64_t copied = budget.Used();
+  EXPECT_GE(copied, 3 * sizeof(TGksShape));
+  part.GetShapes();  // already its own
+  part.AddBlockShapes(block, TMatrix2D());  // holds shapes: appends a copy
+  EXPECT_EQ(budget.Used(), 2 * copied);
 }
 
 TEST(NestedPartTest, ReadsASerialisedInsertAndRoundTripsItsOwnShapes) {

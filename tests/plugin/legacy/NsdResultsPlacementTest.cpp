@@ -2,11 +2,13 @@
 // points, mirrored members, groups with their paths, and the shared edges
 // recorded between group members.
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "host/model/NestMirrorPart.h"
+#include "host/shapes/ShapeTypes.h"
 #include "tests/plugin/legacy/NsdResultsSupport.h"
 
 namespace {
@@ -109,6 +111,33 @@ TEST_F(NsdResultsPlacementTest, ABlockBasePointIsUsedOnceThenSeenAsTheOrigin) {
   const host::TGksNestedPart& second = NestedAt(r, 1);
   EXPECT_EQ(second.GetInsertionPoint(), host::TPoint2D(0, 0));
   ExpectRect(second.GetShapes().GetBounds(), 0, 0, 4, 4);
+}
+
+// Parts placed from one block hold its geometry once between them; changing
+// one part's shapes gives it a copy of its own and leaves the others and the
+// block as they were.
+TEST_F(NsdResultsPlacementTest, PartsOfOneBlockShareItsGeometryUntilOneChangesIt) {
+  const std::string member = "<NestedPart>" + Member(4, 0, 0, 0) + "</NestedPart>";
+  const host::TGksNestResult& r = Load1(Entity("Base5", 100, 100, QuarterTurn, member) +
+                                        Entity("Base5", 0, 0, "0", member) + Entity("EntA", 50, 0, "0", member));
+  ASSERT_EQ(r.GetShapes().GetCount(), 3);
+  host::TGksNestedPart& first = NestedAt(r, 0);
+  const host::TGksNestedPart& second = NestedAt(r, 1);
+  ASSERT_NE(first.GetSharedShapes(), nullptr);
+  EXPECT_EQ(first.GetSharedShapes(), second.GetSharedShapes());
+  EXPECT_NE(NestedAt(r, 2).GetSharedShapes(), first.GetSharedShapes());  // another block
+  EXPECT_TRUE(first.GetOwnShapes().Empty());
+  EXPECT_EQ(first.GetShapeCount(), 1);
+  ExpectRect(first.GetShapesBounds(), 86, 100, 90, 104);
+  ExpectRect(second.GetShapesBounds(), 0, 0, 4, 4);
+
+  first.GetShapes().Add(std::make_unique<host::TGksLine>(host::TPoint2D{0, 0}, host::TPoint2D{1, 1}));
+  EXPECT_EQ(first.GetSharedShapes(), nullptr);
+  EXPECT_EQ(first.GetShapeCount(), 2);
+  ExpectRect(first.GetShapes().GetShape(0)->GetBounds(), 86, 100, 90, 104);  // the copy stands where the view was
+  EXPECT_EQ(second.GetShapeCount(), 1);
+  ExpectRect(second.GetShapesBounds(), 0, 0, 4, 4);
+  ExpectRect(Doc->Blocks().BlockByName("Base5")->GetShapes().GetBounds(), 0, 0, 4, 4);
 }
 
 TEST_F(NsdResultsPlacementTest, NestedInfoGroupsGetTheirPartsAndThePathFollowsTheEntity) {
