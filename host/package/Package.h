@@ -276,7 +276,8 @@ NESTHOST_API std::string SignFailureCause(int AResult);
 // "Task" when there is no "Infos") into a nest document, calls ReadExt, and
 // then reads the sheet layouts ("NestResults") and attached infos ("Infos"),
 // which name the nest parts and plates ReadExt appended; an exception from
-// any step fails the load.
+// any step fails the load. Each part is emptied once the document holds
+// what it said (its tree and data freed as the load goes on).
 class NESTHOST_API TPackReader : public TCADReader {
  public:
   explicit TPackReader(TCADDocument* ADocument);
@@ -316,6 +317,9 @@ class NESTHOST_API TPackReader : public TCADReader {
   // Reads the drawing: document settings, "Shapes2D" and "Blocks" (unless
   // read in pieces beside), "MainPortion" and "Task".
   void ReadDrawing(bool AWithShapes, bool AWithBlocks);
+  // Empties the parts AWhich names, once what they hold is in the document:
+  // their trees and data are freed as the load goes on.
+  void ReleaseParts(const std::function<bool(const std::string&)>& AWhich);
   void ReadNestTables();
 
   std::unique_ptr<TDbPackage> FPackage;

@@ -81,11 +81,20 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   if (shapes) shapes->AddWork(work);
   if (blocks) blocks->AddWork(work);
   std::exception_ptr failure;
+  // Each part is dropped once read: the document holds what it said. The
+  // drawing's shapes and the blocks, which the pieces may still be reading,
+  // and the layouts and infos, which come last, are kept until read.
+  const std::vector<std::string> readLast = {packparts::Shapes2D, packparts::Blocks, packparts::NestResults,
+                                             packparts::Infos};
   const auto rest = [&] {
     try {
       ReadDrawing(!shapes, !blocks);
       ReadExt();
+      ReleaseParts([&readLast](const std::string& AName) {
+        return std::find(readLast.begin(), readLast.end(), AName) == readLast.end();
+      });
       ReadNestTables();
+      ReleaseParts([](const std::string& AName) { return AName == packparts::NestResults || AName == packparts::Infos; });
     } catch (...) {
       failure = std::current_exception();
     }
@@ -96,6 +105,12 @@ void TPackReader::LoadFromStream(TStream& AStream, const std::string& /*AFileFor
   });
   if (blocks) blocks->AddTo([document](std::unique_ptr<TGksBlock> ABlock) { document->Blocks().Add(std::move(ABlock)); });
   if (failure) std::rethrow_exception(failure);
+  ReleaseParts([](const std::string& AName) { return AName == packparts::Shapes2D || AName == packparts::Blocks; });
+}
+
+void TPackReader::ReleaseParts(const std::function<bool(const std::string&)>& AWhich) {
+  for (const std::string& name : Package().PartNames())
+    if (AWhich(name)) Package().FindPart(name)->SetData({});
 }
 
 void TPackReader::CheckPartSignature(const std::string& APartName) {
