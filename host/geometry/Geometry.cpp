@@ -189,7 +189,7 @@ int TArc2D::ChordCount(double AChordTol) const {
 
 void TArc2D::AppendInnerPoints(double AChordTol, std::vector<TPoint2D>& APoints) const {
   const int n = ChordCount(AChordTol);
-  for (int i = 1; i < n; ++i) APoints.push_back(PointAt(StartAngle + Sweep * i / n));
+  for (int i = 1; i < n; ++i) APoints.push_back(ChordPoint(i, n));
 }
 
 double TArc2D::SegmentArea() const {
@@ -300,6 +300,47 @@ std::vector<TPoint2D> PathFlatten(const std::vector<TBulgeVertex>& APath, bool A
     if (!closing) points.push_back(end);
   });
   return points;
+}
+
+std::size_t PathFlattenCount(const std::vector<TBulgeVertex>& APath, bool AClosed, double AChordTol) {
+  if (APath.empty()) return 0;
+  std::size_t count = 1;
+  ForEachSegment(APath, AClosed, [&](const TBulgeVertex& v, const TPoint2D& end, bool closing) {
+    if (v.Bulge != 0.0 && v.P != end)
+      count += static_cast<std::size_t>(TArc2D::FromBulge(v.P, end, v.Bulge).ChordCount(AChordTol) - 1);
+    if (!closing) ++count;
+  });
+  return count;
+}
+
+std::vector<TPoint2D> PathFlattenAt(const std::vector<TBulgeVertex>& APath, bool AClosed, double AChordTol,
+                                    const std::vector<std::size_t>& AIndexes) {
+  // the points in PathFlatten's order, each segment's skipped unless one is wanted
+  std::vector<TPoint2D> out;
+  out.reserve(AIndexes.size());
+  auto wanted = AIndexes.begin();
+  std::size_t at = 0;  // the index of the next point
+  const auto take = [&](const TPoint2D& AP) {
+    if (wanted != AIndexes.end() && *wanted == at) {
+      out.push_back(AP);
+      ++wanted;
+    }
+    ++at;
+  };
+  if (APath.empty()) return out;
+  take(APath.front().P);
+  ForEachSegment(APath, AClosed, [&](const TBulgeVertex& v, const TPoint2D& end, bool closing) {
+    if (v.Bulge != 0.0 && v.P != end) {
+      const TArc2D arc = TArc2D::FromBulge(v.P, end, v.Bulge);
+      const int n = arc.ChordCount(AChordTol);
+      const std::size_t next = at + static_cast<std::size_t>(n - 1);
+      for (; wanted != AIndexes.end() && *wanted < next; ++wanted)
+        out.push_back(arc.ChordPoint(static_cast<int>(*wanted - at) + 1, n));
+      at = next;
+    }
+    if (!closing) take(end);
+  });
+  return out;
 }
 
 double PathArea(const std::vector<TBulgeVertex>& APath) {

@@ -147,6 +147,9 @@ struct NESTHOST_API TArc2D {
   int ChordCount(double AChordTol) const;
   // Appends the chord points strictly between the start and the end point.
   void AppendInnerPoints(double AChordTol, std::vector<TPoint2D>& APoints) const;
+  // Chord point AIndex of ACount (0 the start point), as AppendInnerPoints
+  // gives it.
+  TPoint2D ChordPoint(int AIndex, int ACount) const { return PointAt(StartAngle + Sweep * AIndex / ACount); }
   // The signed area between the chord and the arc (positive for a
   // counter-clockwise arc).
   double SegmentArea() const;
@@ -190,6 +193,12 @@ NESTHOST_API TRect2D PathBounds(const std::vector<TBulgeVertex>& APath, bool ACl
 // repeat its first point.
 NESTHOST_API std::vector<TPoint2D> PathFlatten(const std::vector<TBulgeVertex>& APath, bool AClosed,
                                                double AChordTol);
+// The number of points PathFlatten gives, and the points at AIndexes
+// (ascending, each below that number) of what it gives, found without
+// flattening the whole path.
+NESTHOST_API std::size_t PathFlattenCount(const std::vector<TBulgeVertex>& APath, bool AClosed, double AChordTol);
+NESTHOST_API std::vector<TPoint2D> PathFlattenAt(const std::vector<TBulgeVertex>& APath, bool AClosed,
+                                                 double AChordTol, const std::vector<std::size_t>& AIndexes);
 // The signed area the closed path encloses, arcs exact (positive counter-clockwise).
 NESTHOST_API double PathArea(const std::vector<TBulgeVertex>& APath);
 // The same path run the other way: the vertices reversed, each segment's

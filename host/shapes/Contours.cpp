@@ -11,6 +11,8 @@
 
 #include "host/core/Exceptions.h"
 #include "host/geometry/PointIndex.h"
+#include "host/shapes/ShapeCircle.h"
+#include "host/shapes/ShapePolyline.h"
 
 namespace host::inline shapes {
 
@@ -34,13 +36,34 @@ TContourInfo DescribeContour(const TGksShape& AShape, std::size_t AIndex) {
   return info;
 }
 
+// The indexes of the samples of an outline of ACount flattened points:
+// every (ACount / MaxSamples)-th from the first, at most MaxSamples.
+std::vector<std::size_t> SampleIndexes(std::size_t ACount) {
+  const std::size_t step = ACount > MaxSamples ? ACount / MaxSamples : 1;
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < ACount && out.size() < MaxSamples; i += step) out.push_back(i);
+  return out;
+}
+
+// Points of the outline AShape.Flatten(DefChordTol) gives, evenly taken
+// from it; paths and circles give them without being flattened whole.
 const std::vector<TPoint2D>& SamplesOf(const TGksShape& AShape, TContourInfo& AInfo) {
   if (AInfo.Sampled) return AInfo.Samples;
   AInfo.Sampled = true;
-  const std::vector<TPoint2D> points = AShape.Flatten(DefChordTol);
-  const std::size_t step = points.size() > MaxSamples ? points.size() / MaxSamples : 1;
-  for (std::size_t i = 0; i < points.size() && AInfo.Samples.size() < MaxSamples; i += step)
-    AInfo.Samples.push_back(points[i]);
+  if (const auto* polyline = dynamic_cast<const TGksPolyline*>(&AShape)) {
+    std::size_t count = PathFlattenCount(polyline->Vertices, polyline->Closed, DefChordTol);
+    // closed by repeating its first vertex: the outline leaves the repeat out
+    if (!polyline->Closed && polyline->IsClosed() && count > 0) --count;
+    AInfo.Samples = PathFlattenAt(polyline->Vertices, polyline->Closed, DefChordTol, SampleIndexes(count));
+  } else if (const auto* circle = dynamic_cast<const TGksCircle*>(&AShape)) {
+    const TArc2D arc = circle->Geometry();
+    const int chords = arc.ChordCount(DefChordTol);
+    for (const std::size_t i : SampleIndexes(static_cast<std::size_t>(chords)))
+      AInfo.Samples.push_back(i == 0 ? arc.StartPoint() : arc.ChordPoint(static_cast<int>(i), chords));
+  } else {
+    const std::vector<TPoint2D> points = AShape.Flatten(DefChordTol);
+    for (const std::size_t i : SampleIndexes(points.size())) AInfo.Samples.push_back(points[i]);
+  }
   return AInfo.Samples;
 }
 

@@ -256,5 +256,33 @@ TEST(GeometryTest, MatrixStepsApplyInTheOrderTheyAreCalled) {
   EXPECT_NEAR(r.Y, 2, Eps);
 }
 
+
+TEST(GeometryTest, PathPointsPickedByIndexAreThoseOfTheWholeFlattening) {
+  // open and closed paths with lines, small and large bulges, a repeated
+  // vertex and a closing arc; every index, and a few, picked by index
+  const std::vector<TBulgeVertex> rounded{{{0, 0}, 0}, {{10, 0}, 0.4}, {{12, 2}, 0}, {{12, 8}, 1}, {{8, 8}, 0},
+                                          {{8, 8}, 0.3}, {{0, 8}, -0.2}};
+  const std::vector<TBulgeVertex> disc{{{-5, 0}, 1}, {{5, 0}, 1}};
+  const std::vector<TBulgeVertex> line{{{0, 0}, 0}, {{3, 4}, 0}};
+  for (const auto& path : {rounded, disc, line, std::vector<TBulgeVertex>{}})
+    for (const bool closed : {false, true})
+      for (const double tol : {0.5, 0.01}) {
+        const std::vector<TPoint2D> all = PathFlatten(path, closed, tol);
+        ASSERT_EQ(PathFlattenCount(path, closed, tol), all.size());
+        std::vector<std::size_t> every(all.size()), some;
+        for (std::size_t i = 0; i < all.size(); ++i) every[i] = i;
+        for (std::size_t i = 1; i < all.size(); i += 3) some.push_back(i);
+        for (const auto& indexes : {every, some}) {
+          const std::vector<TPoint2D> picked = PathFlattenAt(path, closed, tol, indexes);
+          ASSERT_EQ(picked.size(), indexes.size());
+          for (std::size_t k = 0; k < indexes.size(); ++k) {
+            // the same arithmetic, so the same bits
+            EXPECT_EQ(picked[k].X, all[indexes[k]].X) << "point " << indexes[k];
+            EXPECT_EQ(picked[k].Y, all[indexes[k]].Y) << "point " << indexes[k];
+          }
+        }
+      }
+}
+
 }  // namespace
 }  // namespace host
