@@ -17,6 +17,8 @@ wall time from start to exit and the peak resident set of the process (os.wait4)
   convert <n>MB              `nestio convert S.nsd S.nsds` beside the import plus libzip
                              deflating the same entries at the host's level (nestio-peer-convert);
                              time, and peak RSS over the session's size
+  render <n>MB               `nestio render` of the session (an SVG file per sheet) beside `nestio info`
+  report <n>MB               `nestio report` of the session (one HTML page) beside `nestio info`
   <command> scaling 64MB/4MB time per MB of the 64 MB row over that of the 4 MB row
   info --json 50MB           `nestio info --json` of a generated 50 MB session beside the
                              import alone (nestio-open-only): time and peak RSS
@@ -189,6 +191,18 @@ def convert(tree):
     return rows + [scaling("convert", times)]
 
 
+def drawings(tree):
+    """render and report beside info: the drawing of every sheet, as files and as one page."""
+    out = os.path.join(tree.work, "drawings-out")
+    os.makedirs(out, exist_ok=True)
+    info_of = lambda mb: [tree.nestio, "info", tree.session(mb)]
+    return (sized_rows(tree, "render", lambda mb: {"ours": [tree.nestio, "render", "-o", out, tree.session(mb)],
+                                                   "peer": info_of(mb)}, "info", 2.0)
+            + sized_rows(tree, "report",
+                         lambda mb: {"ours": [tree.nestio, "report", "-o", os.path.join(out, "report.html"),
+                                              tree.session(mb)], "peer": info_of(mb)}, "info", 2.0))
+
+
 def info_json(tree):
     path = tree.session(50)
     size = os.path.getsize(path)
@@ -230,6 +244,7 @@ def batch(tree):
 
 
 FIGURES = [("info", info), ("info --json", info_json_over_info), ("verify", verify), ("convert", convert),
+           ("render report", drawings),
            ("info --json 50MB", info_json), ("import peak RSS 64MB", import_rss),
            ("batch convert 60 files", batch)]
 
