@@ -2,8 +2,9 @@
 // Room app/nesting: laying a document's parts out on its plates. The
 // nesting engine (libnest2d) places footprints (Engine.h is the only door
 // to it); around it the job read from the document (Job.h), the part orders
-// tried within a time bound (Planner.h), the remnants (Remnant.h) and the
-// sheet layouts written back (Layouts.h). It uses the host only.
+// tried within a time bound (Planner.h), the pairs of parts that share an
+// edge (CommonLine.h), the remnants (Remnant.h) and the sheet layouts
+// written back (Layouts.h). It uses the host only.
 //
 // Nesting a document in one call: its parts and plates read, the plan
 // searched, the sheet layouts written.
