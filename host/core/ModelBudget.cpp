@@ -8,12 +8,6 @@
 
 namespace host::inline core {
 
-namespace {
-
-thread_local TModelBudget* OpenBudget = nullptr;
-
-}  // namespace
-
 std::uint64_t ModelByteLimit(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte) {
   // no overflow: the input is taken at most as large as the ceiling
   return std::clamp(std::min(AInputBytes, MaxModelBytes) * std::clamp<std::uint64_t>(ABytesPerInputByte, 1, 1024),
@@ -21,22 +15,26 @@ std::uint64_t ModelByteLimit(std::uint64_t AInputBytes, std::uint64_t ABytesPerI
 }
 
 TModelBudget::TModelBudget(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte)
-    : FInput(AInputBytes), FLimit(ModelByteLimit(AInputBytes, ABytesPerInputByte)), FOuter(OpenBudget), FOwnerLimit(FLimit) {
-  OpenBudget = this;
-}
+    : FInput(AInputBytes),
+      FLimit(ModelByteLimit(AInputBytes, ABytesPerInputByte)),
+      FOwnerLimit(FLimit),
+      FOperation(CurrentOperation(), this),
+      FScope(&FOperation) {}
 
 TModelBudget::TModelBudget(const TModelBudget& AOwner, std::atomic<std::uint64_t>& AShared, std::uint64_t ALimit)
-    : FInput(AOwner.FInput), FLimit(ALimit), FOuter(OpenBudget), FShared(&AShared), FOwnerLimit(AOwner.FLimit) {
-  OpenBudget = this;
-}
+    : FInput(AOwner.FInput),
+      FLimit(ALimit),
+      FShared(&AShared),
+      FOwnerLimit(AOwner.FOwnerLimit),
+      FOperation(CurrentOperation(), this),
+      FScope(&FOperation) {}
 
 TModelBudget::~TModelBudget() {
   if (FShared) *FShared += FPending;
-  OpenBudget = FOuter;
 }
 
 void TModelBudget::Charge(std::uint64_t ABytes) {
-  TModelBudget* budget = OpenBudget;
+  TModelBudget* budget = CurrentOperation().Budget();
   if (!budget) return;
   budget->FUsed += ABytes;
   if (!budget->FShared) {
@@ -51,7 +49,7 @@ void TModelBudget::Charge(std::uint64_t ABytes) {
   if (budget->FSharedSeen + budget->FPending > budget->FLimit) budget->Exceeded();
 }
 
-TModelBudget* TModelBudget::Current() { return OpenBudget; }
+TModelBudget* TModelBudget::Current() { return CurrentOperation().Budget(); }
 
 void TModelBudget::Exceeded() const {
   throw EReadError("The document takes more than " + std::to_string(FOwnerLimit >> 20) +

@@ -6,11 +6,18 @@
 // parts, parts, plates, sheet layouts, blocks, layers, infos) charge it what
 // they take as they go, so a document that inflates past its budget is
 // refused while it is being built, not after it has taken the memory.
+//
+// The budget is part of the operation context (host/core/Operation.h): it
+// opens an operation of its own, part of the calling thread's, whose budget
+// it is, so what is charged on the thread reaches it, and the pool's workers
+// that help a call made during the load charge it through the context the
+// pool hands them (host/core/Parallel.h).
 
 #include <atomic>
 #include <cstdint>
 
 #include "host/core/Limits.h"
+#include "host/core/Operation.h"
 #include "nesthost/Api.h"
 
 namespace host::inline core {
@@ -25,12 +32,12 @@ inline constexpr std::uint64_t HeapBlockOverhead = 16;
 
 class NESTHOST_API TModelBudget {
  public:
-  // Opens the budget for a load of AInputBytes bytes on this thread; a
-  // budget opened while another is open (a template file read during a
-  // ticket) is charged instead of it until it closes.
+  // Opens the budget for a load of AInputBytes bytes in the calling thread's
+  // operation; a budget opened while another is open (a template file read
+  // during a ticket) is charged instead of it until it closes.
   explicit TModelBudget(std::uint64_t AInputBytes, std::uint64_t ABytesPerInputByte = ModelBytesPerInputByte);
-  // Opens on this thread a budget for one piece of work that several threads
-  // share out: its charges count here and in AShared, the charges of all the
+  // Opens in the calling thread's operation a budget for one piece of work
+  // that several threads share out: its charges count here and in AShared, the charges of all the
   // pieces, which may reach ALimit (what was left of AOwner's budget when
   // the work was shared out) and no more. Its error names AOwner's limit.
   // The charges reach AShared SharedBatch bytes at a time (and when the
@@ -45,7 +52,7 @@ class NESTHOST_API TModelBudget {
   std::uint64_t Limit() const { return FLimit; }
   std::uint64_t Used() const { return FUsed; }
 
-  // Counts ABytes against the innermost open budget of this thread. Raises
+  // Counts ABytes against the calling thread's operation's budget. Raises
   // EReadError naming the limit when that budget is exceeded; does nothing
   // while no budget is open (a model built by a program, not a reader).
   static void Charge(std::uint64_t ABytes);
@@ -56,7 +63,7 @@ class NESTHOST_API TModelBudget {
   }
   // Charges one heap block of ABytes.
   static void ChargeBlock(std::uint64_t ABytes) { Charge(ABytes + HeapBlockOverhead); }
-  // The innermost open budget of this thread, or nullptr.
+  // The calling thread's operation's budget, or nullptr.
   static TModelBudget* Current();
   static constexpr std::uint64_t SharedBatch = 64 * 1024;
 
@@ -64,11 +71,26 @@ class NESTHOST_API TModelBudget {
   [[noreturn]] void Exceeded() const;
 
   std::uint64_t FInput, FLimit, FUsed = 0;
-  TModelBudget* FOuter;
   std::atomic<std::uint64_t>* FShared = nullptr;
   std::uint64_t FPending = 0;     // charged here, not yet added to FShared
   std::uint64_t FSharedSeen = 0;  // FShared as this budget last added to it
   std::uint64_t FOwnerLimit;
+  TOperation FOperation;  // the budget's, part of the one it was opened in
+  TOperationScope FScope;
+};
+
+// Charges made on this thread while it lives go to no budget: for work
+// during a load that keeps nothing in the model (a search over it whose
+// copies are gone when it returns), run on the pool's workers.
+class TUncharged {
+ public:
+  TUncharged() : FOperation(CurrentOperation(), nullptr), FScope(&FOperation) {}
+  TUncharged(const TUncharged&) = delete;
+  TUncharged& operator=(const TUncharged&) = delete;
+
+ private:
+  TOperation FOperation;
+  TOperationScope FScope;
 };
 
 }  // namespace host::core

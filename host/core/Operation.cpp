@@ -4,8 +4,11 @@ namespace host::inline core {
 
 namespace {
 
-// The operation of the calling thread's innermost scope: set and given back
-// by TOperationScope only, so it holds nothing from one operation to the next.
+// The operation of the calling thread's innermost scope: how the context
+// reaches code that is handed none (a model object charging the budget, a
+// reader showing a message). Set and given back by TOperationScope only (the
+// pool opens one for each task it runs), so it holds nothing from one
+// operation to the next and points at nothing but the operation.
 thread_local TOperation* Current = nullptr;
 
 TOperation& ProcessOperation() {

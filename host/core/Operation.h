@@ -1,11 +1,13 @@
 #pragma once
 // One operation of the host (a load, a save, a command's work): the messages
-// it shows, the parameters handed to the host during it and the threads it
-// may use, carried by the operation instead of the process. A thread works
-// for one operation at a time (TOperationScope); the pool hands the caller's
-// to the threads that help it (host/core/Parallel.h), so two documents
-// opened at once keep their messages apart. AppSys()'s ShowMsg, SetParam and
-// GetParam reach the calling thread's operation (host/core/App.h).
+// it shows, the parameters handed to the host during it, the threads it may
+// use, the model budget of its load (host/core/ModelBudget.h) and what a room
+// above keeps for its length (a ticket's template cache), carried by the
+// operation instead of the process or the thread. A thread works for one
+// operation at a time (TOperationScope); the pool hands the caller's to the
+// threads that help it (host/core/Parallel.h), so two documents opened at
+// once keep their messages and budgets apart. AppSys()'s ShowMsg, SetParam
+// and GetParam reach the calling thread's operation (host/core/App.h).
 
 #include <map>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "nesthost/Api.h"
 
 namespace host::inline core {
+
+class TModelBudget;
 
 // Kinds of the messages shown through ShowMsg; the numbers are what a
 // host's message list and `info --json` show.
@@ -38,6 +42,9 @@ class NESTHOST_API TOperation {
   // A part of AParent's work with a thread count of its own: what it shows
   // and the parameters it sets go to AParent.
   explicit TOperation(TOperation& AParent) : FParent(&AParent) {}
+  // A part of AParent's work whose model objects are charged to ABudget
+  // (the operation a budget opens for its length), or to none (nullptr).
+  TOperation(TOperation& AParent, TModelBudget* ABudget) : FParent(&AParent), FBudget(ABudget), FOwnBudget(true) {}
   TOperation(const TOperation&) = delete;
   TOperation& operator=(const TOperation&) = delete;
 
@@ -62,8 +69,15 @@ class NESTHOST_API TOperation {
   std::shared_ptr<void> Kept(const void* ATag) const;
   void Keep(const void* ATag, std::shared_ptr<void> AValue);
 
+  // The budget the operation's model objects are charged to: its own, else
+  // that of the operation it is part of; nullptr while no load is open. Set
+  // when the operation is made and never changed, so any thread may ask.
+  TModelBudget* Budget() const { return FOwnBudget || !FParent ? FBudget : FParent->Budget(); }
+
  private:
   TOperation* FParent = nullptr;
+  TModelBudget* FBudget = nullptr;
+  bool FOwnBudget = false;
   mutable std::mutex FLock;
   int FThreads = 0;
   std::vector<TShownMessage> FMessages;

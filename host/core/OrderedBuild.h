@@ -17,8 +17,8 @@ namespace host::inline core {
 
 // Builds pieces 0 .. ACount - 1 and hands each to AAdd(i, piece) in index
 // order. A batch of ABatch pieces at a time is built by ABuild(i, true) on up
-// to AThreads threads, each piece with a share of this thread's open budget
-// (the batch together may make what is left of it). Then AReview(i == first
+// to AThreads threads, each piece with a share of the budget of this thread's
+// operation (the batch together may make what is left of it). Then AReview(i == first
 // of the batch, i, piece) looks at the pieces built, in order up to the first
 // that raised, and says which to build once more on the threads (what it
 // learnt of the earlier pieces lets ABuild build them as they will stand).

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "host/core/Cpus.h"
+#include "host/core/ModelBudget.h"
 #include "host/core/Operation.h"
 #include "host/core/WorkerPool.h"
 
@@ -26,6 +29,12 @@ struct TLoop {
   std::size_t Count = 0;
   const std::function<void(std::size_t)>* Work = nullptr;
   TOperation* Operation = nullptr;  // the caller's, for the pieces run elsewhere
+  // The caller's model budget (none outside a load): each helper charges a
+  // share of what was left of it, and what the shares made is charged to it
+  // once every piece has ended.
+  TModelBudget* Budget = nullptr;
+  std::uint64_t BudgetLeft = 0;
+  std::atomic<std::uint64_t> Made{0};
   std::atomic<std::size_t> Next{0};
   std::atomic<bool> Failed{false};
   std::mutex Lock;
@@ -33,21 +42,50 @@ struct TLoop {
   std::size_t Done = 0;  // indexes taken and ended (run, failed or skipped)
   std::exception_ptr First;
 
-  // Takes and runs indexes until none is left.
-  void Take() {
-    for (std::size_t i; (i = Next++) < Count;) {
-      if (!Failed) {
-        try {
-          (*Work)(i);
-        } catch (...) {
-          const std::lock_guard<std::mutex> guard(Lock);
-          if (!First) First = std::current_exception();
-          Failed = true;
-        }
+  void Fail() {
+    const std::lock_guard<std::mutex> guard(Lock);
+    if (!First) First = std::current_exception();
+    Failed = true;
+  }
+
+  // Runs index AFirst (when below Count) and then takes and runs indexes
+  // until none is left; returns how many it took.
+  std::size_t Take(std::size_t AFirst) {
+    std::size_t taken = 0;
+    for (std::size_t i = AFirst; i < Count; i = Next++) {
+      ++taken;
+      if (Failed) continue;
+      try {
+        (*Work)(i);
+      } catch (...) {
+        Fail();
       }
-      const std::lock_guard<std::mutex> guard(Lock);
-      if (++Done == Count) AllDone.notify_all();
     }
+    return taken;
+  }
+
+  // Counts ATaken indexes as ended.
+  void Ended(std::size_t ATaken) {
+    if (ATaken == 0) return;
+    const std::lock_guard<std::mutex> guard(Lock);
+    Done += ATaken;
+    if (Done == Count) AllDone.notify_all();
+  }
+
+  // What a helper of the pool runs: within the caller's operation, charged
+  // to a share of its budget, which hands its charges on before the pieces
+  // count as ended.
+  void Help() {
+    const std::size_t first = Next++;
+    if (first >= Count) return;
+    const TOperationScope scope(Operation);
+    std::size_t taken = 0;
+    {
+      std::optional<TModelBudget> share;
+      if (Budget) share.emplace(*Budget, Made, BudgetLeft);
+      taken = Take(first);
+    }
+    Ended(taken);
   }
 };
 
@@ -60,23 +98,23 @@ void RunOnPool(std::size_t ACount, int AHelpers, const std::function<void(std::s
   loop->Count = ACount;
   loop->Work = &AWork;
   loop->Operation = &CurrentOperation();
-  TWorkerPool::Shared().Post(static_cast<std::size_t>(AHelpers), WorkerThreads() - 1, [loop] {
-    const TOperationScope scope(loop->Operation);
-    loop->Take();
-  });
+  loop->Budget = loop->Operation->Budget();
+  if (loop->Budget) loop->BudgetLeft = loop->Budget->Limit() - std::min(loop->Budget->Used(), loop->Budget->Limit());
+  TWorkerPool::Shared().Post(static_cast<std::size_t>(AHelpers), WorkerThreads() - 1, [loop] { loop->Help(); });
   if (AFirst) {
     try {
       AFirst();
     } catch (...) {
-      const std::lock_guard<std::mutex> guard(loop->Lock);
-      if (!loop->First) loop->First = std::current_exception();
-      loop->Failed = true;
+      loop->Fail();
     }
   }
-  loop->Take();
+  loop->Ended(loop->Take(loop->Next++));
   std::unique_lock<std::mutex> guard(loop->Lock);
   loop->AllDone.wait(guard, [&] { return loop->Done == loop->Count; });
   if (loop->First) std::rethrow_exception(loop->First);
+  guard.unlock();
+  // on the calling thread, whose operation's budget it is
+  TModelBudget::Charge(loop->Made);
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ NESTHOST_API void SetWorkerThreads(int AThreads);
 // the whole process: calls at the same time (two documents read at once, a
 // call inside another) share them, and a call that finds none free runs on
 // its calling thread alone. A piece runs within the operation of the thread
-// that made the call (host/core/Operation.h). The first exception a piece
+// that made the call (host/core/Operation.h): it shows its messages there and
+// charges its model budget, so a load whose pieces together pass the budget
+// is refused as on one thread, by the piece that passed it or by the call
+// once all have ended. The first exception a piece
 // raised is raised again here, after every piece begun has ended; the
 // pieces not yet started are then skipped.
 NESTHOST_API void ParallelFor(std::size_t ACount, int AThreads, const std::function<void(std::size_t)>& AWork);

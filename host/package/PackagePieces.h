@@ -28,8 +28,8 @@ namespace host::inline package {
 // beside it.
 inline constexpr std::size_t PiecesOfElements = 4096;
 
-// What is left of the calling thread's open budget, for the pieces built
-// beside it to share.
+// What is left of the budget of the calling thread's operation, for the
+// pieces built beside it to share.
 class TBudgetShare {
  public:
   TBudgetShare()

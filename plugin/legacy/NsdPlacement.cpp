@@ -128,8 +128,13 @@ host::TGsPartGroupNode* TNsdReader::AddGroup(std::unique_ptr<host::TGksNestedGro
 void TNsdReader::RecordPendingCoedges() {
   auto& pending = FPendingCoedges;
   std::vector<std::vector<host::TCoedgeLineResult>> lines(pending.size());
-  host::ParallelFor(pending.size(), FThreads,
-                    [&](std::size_t AIndex) { lines[AIndex] = SharedEdges(*pending[AIndex].first); });
+  {
+    // the search keeps nothing of the copies it places: what it finds is
+    // recorded, and charged, below
+    const host::TUncharged uncharged;
+    host::ParallelFor(pending.size(), FThreads,
+                      [&](std::size_t AIndex) { lines[AIndex] = SharedEdges(*pending[AIndex].first); });
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) RecordCoedges(lines[i], *pending[i].second);
   pending.clear();
 }

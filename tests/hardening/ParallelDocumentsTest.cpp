@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/ReaderFuzz.h"
+#include "tests/hardening/HostileInputs.h"
 #include "host/core/Parallel.h"
 #include "host/core/App.h"
 #include "host/core/Exceptions.h"
@@ -239,9 +240,12 @@ TEST_F(ParallelDocuments, ASessionsLayoutsBuiltOnSeveralThreadsAreThoseBuiltOnOn
 }
 
 // Two documents opened at once, each in its operation (as a host with two
-// windows gives each load its own): each operation holds the warnings of its
-// own document only, though both loads run on the pool's threads too.
-TEST_F(ParallelDocuments, TwoDocumentsOpenedAtOnceKeepTheirMessagesApart) {
+// windows gives each load its own), on the pool's threads too: each
+// operation holds the warnings of its own document only, and a load that
+// passes its model budget (a package of a million tiny elements, built in
+// pieces on the pool) is refused by its own budget while the loads beside it
+// open with theirs.
+TEST_F(ParallelDocuments, TwoDocumentsOpenedAtOnceKeepTheirMessagesAndBudgetsApart) {
   const std::string ticket = Inputs()[1].Bytes;
   const std::string stands = "\"Template\": \"mounting-plate.nsd\"";
   ASSERT_NE(ticket.find(stands), std::string::npos);
@@ -251,25 +255,52 @@ TEST_F(ParallelDocuments, TwoDocumentsOpenedAtOnceKeepTheirMessagesApart) {
     return TInput{".qxjob", t};
   };
   const TInput first = missing("missing-first"), second = missing("missing-second");
-  const auto openMany = [](const TInput& AInput, std::vector<std::vector<host::TShownMessage>>& AShown) {
-    for (int i = 0; i < 10; ++i) {
-      host::TOperation load;
-      const host::TOperationScope scope(&load);
-      LoadSummary(AInput);
-      AShown.push_back(load.Messages());
-    }
+  TInput heavyInput{".nsds", ""};
+  for (const tests::THostileInput& input : tests::HostileInputs(1'000'000))
+    if (input.Name == "package of two parts of tiny elements and texts") heavyInput.Bytes = input.Bytes;
+  ASSERT_FALSE(heavyInput.Bytes.empty());
+  const TInput& heavy = heavyInput;
+  struct TOpened {
+    std::vector<host::TShownMessage> Shown;
+    std::string Refusal;
   };
-  std::vector<std::vector<host::TShownMessage>> shown[2];
-  std::thread other([&] { openMany(second, shown[1]); });
-  openMany(first, shown[0]);
+  const auto openMany = [&](const TInput& AInput, bool AWithHeavy, std::vector<TOpened>& AOpened) {
+    for (int i = 0; i < 6; ++i)
+      for (const TInput* input : {&AInput, AWithHeavy && i % 2 == 0 ? &heavy : nullptr}) {
+        if (!input) continue;
+        host::TOperation load;
+        load.SetThreads(4);
+        const host::TOperationScope scope(&load);
+        TOpened opened;
+        try {
+          LoadSummary(*input);
+        } catch (const std::exception& e) {
+          opened.Refusal = e.what();
+        }
+        opened.Shown = load.Messages();
+        AOpened.push_back(opened);
+      }
+  };
+  std::vector<TOpened> opened[2];
+  std::thread other([&] { openMany(second, true, opened[1]); });
+  openMany(first, false, opened[0]);
   other.join();
+  std::size_t refused = 0;
   for (int d = 0; d < 2; ++d)
-    for (const auto& messages : shown[d]) {
-      ASSERT_EQ(messages.size(), 1u) << d;
-      EXPECT_EQ(messages[0].Kind, host::TMsgKind::Warning);
-      EXPECT_NE(messages[0].Text.find(d == 0 ? "missing-first" : "missing-second"), std::string::npos)
-          << messages[0].Text;
+    for (const TOpened& o : opened[d]) {
+      if (!o.Refusal.empty()) {
+        ++refused;
+        EXPECT_EQ(d, 1);
+        EXPECT_NE(o.Refusal.find("MiB of memory to load"), std::string::npos) << o.Refusal;
+        EXPECT_TRUE(o.Shown.empty());
+        continue;
+      }
+      ASSERT_EQ(o.Shown.size(), 1u) << d;
+      EXPECT_EQ(o.Shown[0].Kind, host::TMsgKind::Warning);
+      EXPECT_NE(o.Shown[0].Text.find(d == 0 ? "missing-first" : "missing-second"), std::string::npos)
+          << o.Shown[0].Text;
     }
+  EXPECT_EQ(refused, 3u);
 }
 
 }  // namespace
