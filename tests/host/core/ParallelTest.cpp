@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +208,57 @@ TEST(Parallel, PiecesRunWithinTheCallersOperation) {
     EXPECT_EQ(shown.size(), 200u) << name;
     for (const host::TShownMessage& m : shown) EXPECT_EQ(m.Text, name);
   }
+}
+
+// A child made by fork after parallel work in the parent (the batch's
+// children after the parent's own checks) does parallel work of its own: it
+// ends, with its results and a piece's failure, instead of waiting on the
+// parent's workers, which it does not have. A watchdog alarm ends a child
+// that hangs. The thread sanitizer does not follow threads started after a
+// fork of a process with threads, so the test is left to the other builds.
+TEST(Parallel, AForkedChildRunsParallelWorkOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "threads after a fork of a process with threads";
+#else
+  host::TOperation operation;
+  operation.SetThreads(4);
+  const host::TOperationScope scope(&operation);
+  const auto sum = [] {
+    std::atomic<std::size_t> total{0};
+    host::ParallelFor(1000, 4, [&](std::size_t i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(5));
+      total += i;
+    });
+    return total.load();
+  };
+  ASSERT_EQ(sum(), 499500u);
+  ASSERT_GE(host::TWorkerPool::Shared().Workers(), 3u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the workers wait for work
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(10);
+    int failures = 0;
+    for (int round = 0; round < 3; ++round) {
+      if (sum() != 499500u) ++failures;
+      try {
+        host::ParallelFor(100, 4, [](std::size_t i) {
+          if (i == 57) throw std::runtime_error("piece 57");
+        });
+        ++failures;
+      } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) != "piece 57") ++failures;
+      }
+    }
+    if (host::TWorkerPool::Shared().Workers() < 1) ++failures;
+    ::_exit(failures == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_EQ(sum(), 499500u);  // and the parent's workers go on
+#endif
 }
 
 TEST(Cpus, QuotasAndMasks) {
