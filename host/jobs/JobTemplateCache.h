@@ -42,6 +42,9 @@ class NESTHOST_API TJobTemplateCache {
   void ChargeShapes(std::uint64_t ACount);
   // Counts ABytes of a template file about to be read.
   void ChargeFileBytes(std::uint64_t ABytes, const std::string& AName);
+  // The template files being opened now, each inside the one before (how
+  // deep templates are nested where the ticket asks).
+  std::size_t Opening() const { return FOpening.size(); }
 
  private:
   std::map<std::filesystem::path, std::unique_ptr<TGksShapes>> FFiles;

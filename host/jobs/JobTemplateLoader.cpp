@@ -18,15 +18,7 @@ namespace {
 
 // A template file may be a document that asks for templates again (a job
 // naming itself); this bounds how deep that goes.
-constexpr int MaxTemplateNesting = 4;
-thread_local int TemplateNesting = 0;
-
-struct TNestingGuard {
-  TNestingGuard() { ++TemplateNesting; }
-  ~TNestingGuard() { --TemplateNesting; }
-  TNestingGuard(const TNestingGuard&) = delete;
-  TNestingGuard& operator=(const TNestingGuard&) = delete;
-};
+constexpr std::size_t MaxTemplateNesting = 4;
 
 // The template folders, in the order they are searched: the TemplateDir
 // setting holds them separated by NUL characters (no path holds one).
@@ -93,7 +85,7 @@ TJobTemplateLoader::TFound TJobTemplateLoader::Fill(const ISuperObject& AEntry, 
     ticket.Cache().ChargeShapes(static_cast<std::uint64_t>(AShapes.GetCount() - before));
     return TFound::Parametric;
   }
-  if (TemplateNesting >= MaxTemplateNesting) return TFound::TooDeep;
+  if (ticket.Cache().Opening() >= MaxTemplateNesting) return TFound::TooDeep;
   std::optional<std::filesystem::path> file;
   for (const std::string& folder : TemplateFolders()) {
     file = ResolveTemplateFile(folder, name);
@@ -102,10 +94,8 @@ TJobTemplateLoader::TFound TJobTemplateLoader::Fill(const ISuperObject& AEntry, 
     if (file) break;
   }
   if (!file) return TFound::Nothing;
-  const TGksShapes& shapes = ticket.Cache().Shapes(*file, name, [&](TGksShapes& AInto) {
-    TNestingGuard guard;
-    LoadTemplateFile(*file, name, AInto);
-  });
+  const TGksShapes& shapes =
+      ticket.Cache().Shapes(*file, name, [&](TGksShapes& AInto) { LoadTemplateFile(*file, name, AInto); });
   ticket.Cache().CopyShapes(shapes, AShapes);
   return TFound::File;
 }

@@ -1,5 +1,7 @@
 #include "host/model/NestedPart.h"
 
+#include <cstring>
+
 #include "host/core/ModelBudget.h"
 #include "host/model/Nest.h"
 #include "host/model/NestMirrorPart.h"
@@ -15,19 +17,30 @@ const bool Registered = [] {
   return true;
 }();
 
-// Placed parts read from XML may hold placed parts in their own shapes. The
-// levels being read on this thread: what lies deeper than the limit is left
-// out, so a hostile document cannot recurse the reader off its stack.
+// Placed parts read from XML may hold placed parts in their own shapes: what
+// lies deeper than the limit is left out, so a hostile document cannot
+// recurse the reader off its stack.
 constexpr int MaxNestingDepth = 32;
-thread_local int NestingDepth = 0;
 
-class TNestingGuard {
- public:
-  TNestingGuard() { ++NestingDepth; }
-  ~TNestingGuard() { --NestingDepth; }
-  TNestingGuard(const TNestingGuard&) = delete;
-  TNestingGuard& operator=(const TNestingGuard&) = delete;
-};
+// Whether ANode is read as a placed part (TGksShape::FromXmlNode's choice).
+bool IsPlacedPartElement(const pugi::xml_node& ANode) {
+  const char* className = ANode.attribute("Class").value();
+  return std::strcmp(className[0] != '\0' ? className : ANode.name(), TGksNestedPart::XmlClass) == 0;
+}
+
+// The placed parts being read around the one of ANode: those whose own
+// "Shapes" hold it, directly or not, as far as the limit. Taken from the
+// document itself, so the depth needs no state kept while reading.
+int NestingDepth(const pugi::xml_node& ANode) {
+  int depth = 0;
+  for (pugi::xml_node node = ANode; depth < MaxNestingDepth; ++depth) {
+    const pugi::xml_node shapes = node.parent();
+    const pugi::xml_node part = shapes.parent();
+    if (!part || part.child("Shapes") != shapes || !IsPlacedPartElement(part)) break;
+    node = part;
+  }
+  return depth;
+}
 
 }  // namespace
 
@@ -152,8 +165,7 @@ void TGksNestedPart::LoadFromXml(const pugi::xml_node& ANode) {
     FShapes.Clear();
     FSharedShapes.reset();
     FSharedMatrix.Reset();
-    if (NestingDepth >= MaxNestingDepth) return;
-    const TNestingGuard guard;
+    if (NestingDepth(ANode) >= MaxNestingDepth) return;
     FShapes.LoadFromXml(shapes);
   }
 }

@@ -11,9 +11,15 @@ namespace host::inline shapes {
 
 namespace {
 
-// Blocks may hold inserts of blocks. The blocks being expanded on this thread:
-// a block met again inside itself, directly or not, is left out, so a cycle
-// cannot recurse without end; the depth limit bounds very deep chains.
+// Blocks may hold inserts of blocks. The blocks being expanded by the calling
+// thread's query (bounds, outline, edges): a block met again inside itself,
+// directly or not, is left out, so a cycle cannot recurse without end; the
+// depth limit bounds very deep chains. The list belongs to one call stack
+// and is empty again when the outermost query returns, so it carries nothing
+// from one call to the next. It is per thread, not in the operation, because
+// one operation's queries run on several threads at once (a document's
+// figures on the pool), and the queries are virtual calls of every shape,
+// with no argument to hand it down.
 constexpr std::size_t MaxBlockDepth = 32;
 thread_local std::vector<const TGksShapes*> OpenBlocks;
 
@@ -48,6 +54,8 @@ TRect2D PlacedBounds(const TGksShape& AShape, const TMatrix2D& AMatrix) {
 // TGksPolyline::GetBounds bounds them. Bounds are taken for every placed part
 // of a session, so sparing the copy of its outline counts.
 TRect2D PlacedPolylineBounds(const TGksPolyline& APolyline, const TMatrix2D& AMatrix) {
+  // a scratch buffer kept only to spare an allocation per placed part:
+  // cleared before use, it holds nothing from one call to the next
   thread_local std::vector<TBulgeVertex> placed;
   placed.clear();
   placed.reserve(APolyline.Vertices.size());

@@ -129,6 +129,22 @@ class TLoopReader : public TCADReader {
   }
 };
 
+// A template file that asks for the template its text names (none: a
+// circle of its own), after which it holds a circle.
+class TChainReader : public TCADReader {
+ public:
+  static constexpr const char* ClassName = "TChainReader";
+  using TCADReader::TCADReader;
+  void LoadFromStream(TStream& AStream, const std::string&) override {
+    const std::vector<std::uint8_t> text = AStream.ReadAll();
+    auto& doc = *CheckedCast<TCADNestDocument>(Document());
+    if (!text.empty())
+      AppSys().Supports<IJobTemplateLoader>()->LoadTemplate(
+          *Json("{\"Template\": \"" + std::string(text.begin(), text.end()) + "\"}"), doc.MainPortion().GetShapes());
+    doc.MainPortion().GetShapes().Add(std::make_unique<TGksCircle>(TPoint2D(0, 0), 1));
+  }
+};
+
 class JobTemplateFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,6 +152,7 @@ class JobTemplateFolderTest : public ::testing::Test {
     std::call_once(registered, [] {
       CADReaders().RegisterReader(".tpart", "", "Test part", ReaderClass<TShapeFileReader>(), 0);
       CADReaders().RegisterReader(".loop", "", "Test loop", ReaderClass<TLoopReader>(), 0);
+      CADReaders().RegisterReader(".chain", "", "Test chain", ReaderClass<TChainReader>(), 0);
     });
     FRoot = fs::temp_directory_path() / ("nestio-templates-" + std::to_string(::getpid()));
     fs::remove_all(FRoot);
@@ -279,6 +296,19 @@ TEST_F(JobTemplateFolderTest, ATemplateThatAsksForItselfIsRefused) {
   TLoopReader::Loads = 0;
   EXPECT_THROW_MSG(Load("self.loop"), EZrApp, testing::HasSubstr("Job template \"self.loop\" includes itself"));
   EXPECT_EQ(TLoopReader::Loads, 1);
+}
+
+// Template files that ask for templates in turn are followed four files
+// deep; the fifth is left out with a warning, and the four keep their shapes.
+TEST_F(JobTemplateFolderTest, TemplatesNestedTooDeepAreLeftOut) {
+  for (int i = 0; i < 6; ++i)
+    tests::WriteFile(FFolder / ("c" + std::to_string(i) + ".chain"), i < 5 ? "c" + std::to_string(i + 1) + ".chain" : "");
+  AppSys().ClearMessages();
+  EXPECT_EQ(Load("c0.chain").GetCount(), 4);
+  ASSERT_EQ(AppSys().Messages().size(), 1u);
+  EXPECT_EQ(AppSys().Messages()[0].Text,
+            "Job part is left out: template \"c4.chain\" gives no shape (templates nested more than 4 levels deep)");
+  AppSys().ClearMessages();
 }
 
 // Within one ticket a template file is read once, however many parts name
