@@ -11,6 +11,7 @@
 
 #include "app/documents/Console.h"
 #include "app/documents/Convert.h"
+#include "app/documents/SaveCheck.h"
 #include "app/views/Outcome.h"
 #include "host/core/App.h"
 #include "host/core/IO.h"
@@ -138,8 +139,11 @@ int RunDocuments(const std::vector<TBatchItem>& AItems, const std::string& AOutD
 
 int ConvertFolder(const std::string& AIn, const std::string& AOutDir, const TBatchSettings& ASettings, bool AJson,
                   std::vector<std::string>& AWarnings) {
-  return RunDocuments(BatchItemsOf(AIn, AOutDir, ASettings), AOutDir, ASettings, AJson, {ConvertItem, "converted"},
-                      AWarnings);
+  const std::vector<TBatchItem> items = BatchItemsOf(AIn, AOutDir, ASettings);
+  fs::create_directories(AOutDir);
+  // a missing or wrong signing key fails the batch at once, not once per file
+  CheckSaveable((fs::path(AOutDir) / ("nestio-batch" + ASettings.To)).string());
+  return RunDocuments(items, AOutDir, ASettings, AJson, {ConvertItem, "converted"}, AWarnings);
 }
 
 bool IsFancyTerminal(std::FILE* AFile) {

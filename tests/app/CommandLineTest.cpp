@@ -156,7 +156,8 @@ TEST(CommandLine, AMissingSigningKeyFailsBeforeTheWork) {
   const std::string in = dir + "/in";
   std::filesystem::create_directories(in);
   std::filesystem::copy_file(Example("session.nsd"), in + "/a.nsd");
-  for (const std::string& args : {"convert " + Quote(in + "/a.nsd") + " " + Quote(dir + "/a.nsds")}) {
+  for (const std::string& args : {"convert " + Quote(in + "/a.nsd") + " " + Quote(dir + "/a.nsds"),
+                                  "convert --to .nsds " + Quote(in) + " " + Quote(dir + "/out")}) {
     const auto r = RunCli(args, "NESTIO_SIGNING_KEY=" + Quote(dir + "/no-such-key.pem"));
     EXPECT_EQ(r.ExitCode, 1) << args;
     EXPECT_NE(r.Err.find("cannot be saved"), std::string::npos) << r.Err;
