@@ -78,12 +78,10 @@ void TNestJobReader::LoadJsonJob(host::TStream& AStream) {
     return;
   }
   ReadAutoTech(root->O("AutoTech"));
-  const host::ISuperObjectPtr parts = root->O("Parts");
-  const host::ISuperObjectPtr plates = root->O("Plates");
-  if (parts && plates) {
-    ReadParts(parts);
-    ReadPlates(plates);
-  }
+  // each table is read when the ticket has it, parts first: a ticket of
+  // parts to be nested on plates given later, or of plates alone, keeps them
+  if (const host::ISuperObjectPtr parts = root->O("Parts")) ReadParts(parts);
+  if (const host::ISuperObjectPtr plates = root->O("Plates")) ReadPlates(plates);
 
   host::TGksTechnical& technical = FDocument->Technical();
   auto* session = technical.GetInfo<host::TNestSessionInfo>();

@@ -27,10 +27,12 @@ TEST_P(TicketTest, LeavesTheDocumentAsExpected) { EXPECT_EQ(Loaded(GetParam().Ti
 
 const TicketCase Tickets[] = {
     {"Empty", "{}", "task ''"},
+    // either table alone is read
     {"PartsWithoutPlates",
      R"({"Parts": {"A": {"Amount": 1, )" + Part + R"(}}, "TaskName": "T", "Material": "S235", "Thickness": 3})",
-     "task 'T'; material S235 3"},
-    {"PlatesWithoutParts", R"({"Plates": {"P": {)" + Plate + R"(}}, "TaskName": "T"})", "task 'T'"},
+     "task 'T'; material S235 3; part A x1 (0 0 1 -1)"},
+    {"PlatesWithoutParts", R"({"Plates": {"P": {)" + Plate + R"(}}, "TaskName": "T"})",
+     "task 'T'; plate P x1 300x150 gap 2; result for P"},
     {"OnePartOnePlate",
      R"({"Parts": {"A-01": {"Amount": 5, )" + Part + R"(}}, "Plates": {"P": {"Amount": 2, "Width": 300, "Height": 150}}})",
      "task ''; part A-01 x5 (0 0 1 -1); plate P x2 300x150 gap 2; result for P"},
@@ -110,8 +112,9 @@ const TicketCase Tickets[] = {
      R"({"AutoTech": {"CornerStyle": null, "OuterCompensation": null}, "Parts": {"A": {"Amount": 1, )" + Part +
          R"(}}, "Plates": {}})",
      "task ''; part A x1 (0 0 1 0)"},
-    {"NullParts", R"({"Parts": null, "Plates": {"P": {)" + Plate + R"(}}, "TaskName": "T"})", "task 'T'"},
-    {"NullPlates", R"({"Parts": {"A": {"Amount": 1, )" + Part + R"(}}, "Plates": null})", "task ''"},
+    {"NullParts", R"({"Parts": null, "Plates": {"P": {)" + Plate + R"(}}, "TaskName": "T"})",
+     "task 'T'; plate P x1 300x150 gap 2; result for P"},
+    {"NullPlates", R"({"Parts": {"A": {"Amount": 1, )" + Part + R"(}}, "Plates": null})", "task ''; part A x1 (0 0 1 -1)"},
     {"NullUserDataShowsUserInfo",
      R"({"Parts": {"A": {"Amount": 1, )" + Part + R"(, "UserData": null, "UserInfo": {"Order": 5}}},
         "Plates": {"P": {)" + Plate + R"(, "UserData": null, "UserInfo": "sheet"}}})",
