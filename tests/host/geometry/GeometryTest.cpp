@@ -118,8 +118,9 @@ TEST(GeometryTest, ChordsKeepWithinTheTolerance) {
     }
   }
   // absurd tolerances still give a bounded, usable count
-  EXPECT_EQ(TArc2D({0, 0}, 1e9, 0, TwoPi).ChordCount(1e-12), 4096);
-  EXPECT_EQ(TArc2D({0, 0}, 1.0, 0, TwoPi).ChordCount(10.0), 4);
+  const TArc2D huge{{0, 0}, 1e9, 0, TwoPi}, unit{{0, 0}, 1.0, 0, TwoPi};
+  EXPECT_EQ(huge.ChordCount(1e-12), 4096);
+  EXPECT_EQ(unit.ChordCount(10.0), 4);
 }
 
 TEST(GeometryTest, PathAreaAndContainsAreExactForBulges) {
