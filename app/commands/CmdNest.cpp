@@ -12,6 +12,7 @@
 #include "app/batch/BatchConsole.h"
 #include "app/commands/Commands.h"
 #include "app/documents/Console.h"
+#include "app/documents/Convert.h"
 #include "app/documents/Documents.h"
 #include "app/documents/SaveCheck.h"
 #include "app/nesting/Nest.h"
@@ -179,6 +180,7 @@ void NestFile(const TNestArgs& AArgs, TContext& AContext, TNestReport* AReport) 
     else
       AContext.Warn(AWarnings);
   };
+  DeriveIdentifiersFrom(AArgs.In);  // the layouts' identifiers too, when reproducible
   TOpenedDocument opened = OpenNamedDocument(AArgs.In);
   warn(opened.Warnings);
   RequireNestData(*opened.Document, AArgs.In);

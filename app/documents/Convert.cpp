@@ -14,11 +14,14 @@ bool GReproducible = false;
 void SetReproducible(bool AReproducible) { GReproducible = AReproducible; }
 bool Reproducible() { return GReproducible; }
 
+void DeriveIdentifiersFrom(const std::string& AIn) {
+  if (!GReproducible || AIn == "-") return;  // standard input is read once, by the reader
+  host::TInputFileStream input(AIn, host::MaxInputFileSizeFor(host::FileExtension(AIn)));
+  host::TGUID::DeriveFrom(host::Md5OfStream(input));
+}
+
 TConversion ConvertDocument(const std::string& AIn, const std::string& AOut, const std::string* AOwnFolder) {
-  if (GReproducible) {
-    host::TInputFileStream input(AIn, host::MaxInputFileSizeFor(host::FileExtension(AIn)));
-    host::TGUID::DeriveFrom(host::Md5OfStream(input));
-  }
+  DeriveIdentifiersFrom(AIn);
   TOpenedDocument opened = OpenDocumentWith(ReaderClassFor(AIn), AIn, AOwnFolder);
   RequireNestData(*opened.Document, AIn);
   const TSavedDocument saved = SaveDocumentAs(*opened.Document, AOut);

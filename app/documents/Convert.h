@@ -18,6 +18,10 @@ struct TConversion {
 void SetReproducible(bool AReproducible);
 bool Reproducible();
 
+// When the run is reproducible, makes the identifiers created from now on
+// derive from AIn's content (a conversion's or a nest's input); else nothing.
+void DeriveIdentifiersFrom(const std::string& AIn);
+
 // Opens AIn through the registries, refuses it when it holds no nest data,
 // saves it through the writer for AOut's extension and names what the
 // output could not hold (ConversionLosses). Raises with the reason when any step fails; nothing is

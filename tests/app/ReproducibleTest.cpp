@@ -52,4 +52,24 @@ TEST(Reproducible, AFolderConvertsToTheSameBytes) {
   EXPECT_EQ(bytes[0], bytes[1]);
 }
 
+// A nest bounded by its attempts, not its time, gives the same layouts, and
+// with --reproducible the same identifiers too.
+TEST(Reproducible, NestingTwiceGivesTheSameBytes) {
+  const std::string dir = tests::MakeTempDir("reproducible-nest");
+  const std::string job = dir + "/job.json";
+  tests::WriteFile(job, R"({"Parts": {"A": {"Template": "Rect", "Width": 100, "Height": 50, "Amount": 3}},
+                           "Plates": {"P": {"Width": 500, "Height": 300, "Amount": 1, "GapDist": 5}}})");
+  for (const bool reproducible : {true, false}) {
+    std::string bytes[2];
+    for (int run = 0; run < 2; ++run) {
+      const std::string out = dir + "/out" + std::to_string(run) + ".nsds";
+      const auto r = RunCli(std::string(reproducible ? "--reproducible " : "") + "nest " + Quote(job) + " -o " +
+                            Quote(out) + " --attempts 1");
+      ASSERT_EQ(r.ExitCode, 0) << r.Err;
+      bytes[run] = tests::ReadFile(out);
+    }
+    EXPECT_EQ(bytes[0] == bytes[1], reproducible);
+  }
+}
+
 }  // namespace

@@ -50,9 +50,15 @@ grep -q "a.nsd\",\"outcome\":\"converted\"" "$work/list2.jsonl" || fail "a chang
 grep -q "c.nsd\",\"outcome\":\"skipped\"" "$work/list2.jsonl" || fail "c.nsd redone"
 
 # nest over a list: each document nested into the folder, a JSON line each
-echo "$work/in/job.qxjob" > "$work/jobs.txt"
+# (a small ticket: what is tested is the list form, not the search, which
+# an instrumented build on a busy machine may not finish in its time)
+cat > "$work/in/small.json" <<'JOB'
+{"Parts": {"A": {"Template": "Rect", "Width": 100, "Height": 50, "Amount": 4}},
+ "Plates": {"P": {"Width": 1000, "Height": 500, "Amount": 1, "GapDist": 5}}}
+JOB
+echo "$work/in/small.json" > "$work/jobs.txt"
 "$nestio" nest --json --files-from "$work/jobs.txt" --to .nsds -o "$work/nested" --time 30 --attempts 1 \
   > "$work/nest.jsonl"
 grep -q '"schema":1.*"outcome":"nested"' "$work/nest.jsonl" || fail "nest over a list: $(cat "$work/nest.jsonl")"
-"$nestio" info "$work/nested/job.nsds" | grep -qi "sheet" || fail "the nested job has no sheet"
+"$nestio" info "$work/nested/small.nsds" | grep -qi "sheet" || fail "the nested job has no sheet"
 echo "farm recipes: ok"
