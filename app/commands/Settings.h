@@ -39,7 +39,7 @@ void AddCodePageOption(CLI::App& ACommand, TContext& AContext);
 //   SigningKey     convert --key, else $NESTIO_SIGNING_KEY, else the development key of
 //                  the build tree the program runs from (empty if none)
 //   TemplateDir    every --template-dir, then $NESTIO_TEMPLATE_DIR; each document opened
-//                  adds its own folder and that folder's templates/ (SetTemplateFoldersFor)
+//                  adds its own folder and that folder's templates/ (TemplateFoldersFor)
 //   PackTimestamp  $SOURCE_DATE_EPOCH (unset: package entries carry 1980-01-01)
 //   Threads        --threads, or 1 for a reproducible run (unset: the host's default)
 // Raises CLI::ValidationError for a code page iconv does not know.

@@ -27,7 +27,7 @@ void DeriveIdentifiersFrom(const std::string& AIn);
 // output could not hold (ConversionLosses). Raises with the reason when any step fails; nothing is
 // written then.
 // A ticket finds its templates in AOwnFolder (default: the folder AIn is in)
-// after the named folders (SetTemplateFoldersFor).
+// after the named folders (TemplateFoldersFor).
 TConversion ConvertDocument(const std::string& AIn, const std::string& AOut, const std::string* AOwnFolder = nullptr);
 
 }  // namespace app::documents

@@ -24,7 +24,7 @@ std::vector<std::string> GNamedTemplateFolders;
 
 void SetNamedTemplateFolders(std::vector<std::string> AFolders) { GNamedTemplateFolders = std::move(AFolders); }
 
-void SetTemplateFoldersFor(const std::string& AOwnFolder) {
+std::string TemplateFoldersFor(const std::string& AOwnFolder) {
   std::vector<std::string> folders = GNamedTemplateFolders;
   if (!AOwnFolder.empty()) {
     folders.push_back(AOwnFolder);
@@ -33,13 +33,15 @@ void SetTemplateFoldersFor(const std::string& AOwnFolder) {
   std::string setting;
   for (const std::string& f : folders)
     if (!f.empty()) setting += (setting.empty() ? "" : std::string(1, '\0')) + f;
-  host::AppSys().SetSetting(host::settings::TemplateDir, setting);
+  return setting;
+}
+
+void SetTemplateFoldersFor(const std::string& AOwnFolder) {
+  host::AppSys().SetSetting(host::settings::TemplateDir, TemplateFoldersFor(AOwnFolder));
 }
 
 TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std::string& AFileName,
                                  const std::string* AOwnFolder) {
-  SetTemplateFoldersFor(AOwnFolder ? *AOwnFolder
-                                   : std::filesystem::absolute(AFileName).parent_path().string());
   TOpenedDocument opened{std::make_unique<host::TCADNestDocument>(), AClass.ClassName(), nullptr, {}, {}, {}};
   host::TOperation& caller = host::CurrentOperation();
   // the load in an operation of its own, so that loads at once on other
@@ -47,6 +49,11 @@ TOpenedDocument OpenDocumentWith(const host::TCADReaderClass& AClass, const std:
   // stands in the caller's operation, in place of what was there
   host::TOperation load;
   load.SetThreads(caller.Threads());
+  // the document's template folders hold for its load alone, so loads at
+  // once of tickets in different folders find each their own
+  load.SetSetting(host::settings::TemplateDir,
+                  TemplateFoldersFor(AOwnFolder ? *AOwnFolder
+                                                : std::filesystem::absolute(AFileName).parent_path().string()));
   const auto publish = [&caller, &load] {
     caller.ClearMessages();
     caller.ClearParams();

@@ -34,7 +34,11 @@ struct TOpenedDocument {
 void SetNamedTemplateFolders(std::vector<std::string> AFolders);
 // Where a ticket in the folder AOwnFolder ("" for none: standard input)
 // finds its template files, in this order: the named folders, then
-// AOwnFolder, then its "templates" subfolder. Sets the host's TemplateDir.
+// AOwnFolder, then its "templates" subfolder, as the host's TemplateDir
+// setting holds them.
+std::string TemplateFoldersFor(const std::string& AOwnFolder);
+// Sets the process's TemplateDir to TemplateFoldersFor(AOwnFolder): what a
+// ticket opened outside OpenDocumentWith (which sets its own) finds.
 void SetTemplateFoldersFor(const std::string& AOwnFolder);
 
 // The reader class registered for AFileName's extension; raises ECADReader

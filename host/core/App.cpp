@@ -10,6 +10,7 @@ TAppSystem::TAppSystem() {
 }
 
 std::string TAppSystem::GetSetting(const std::string& AName) const {
+  if (std::optional<std::string> own = CurrentOperation().Setting(AName)) return *own;
   std::lock_guard lock(FLock);
   auto it = FSettings.find(AName);
   return it == FSettings.end() ? std::string() : it->second;

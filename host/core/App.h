@@ -34,6 +34,8 @@ class NESTHOST_API TAppSystem {
  public:
   TAppSystem();
 
+  // The calling thread's operation's own value (TOperation::SetSetting), else
+  // the process's.
   std::string GetSetting(const std::string& AName) const;
   void SetSetting(const std::string& AName, const std::string& AValue);
   std::map<std::string, std::string> Settings() const;

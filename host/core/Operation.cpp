@@ -67,6 +67,19 @@ void TOperation::ClearParams() {
   FParams.clear();
 }
 
+void TOperation::SetSetting(const std::string& AName, const std::string& AValue) {
+  const std::lock_guard<std::mutex> lock(FLock);
+  FSettings[AName] = AValue;
+}
+
+std::optional<std::string> TOperation::Setting(const std::string& AName) const {
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (const auto at = FSettings.find(AName); at != FSettings.end()) return at->second;
+  }
+  return FParent ? FParent->Setting(AName) : std::nullopt;
+}
+
 std::shared_ptr<void> TOperation::Kept(const void* ATag) const {
   {
     const std::lock_guard<std::mutex> lock(FLock);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,12 @@ class NESTHOST_API TOperation {
   std::vector<std::pair<std::string, std::string>> Params() const;
   void ClearParams();
 
+  // Settings that hold for this operation only (a document's template
+  // folders), over the process's: its own value, else that of the operation
+  // it is part of; nullopt when neither sets one (AppSys() has it then).
+  void SetSetting(const std::string& AName, const std::string& AValue);
+  std::optional<std::string> Setting(const std::string& AName) const;
+
   // What a room above keeps for the operation's length (a ticket's template
   // cache), under the address of a tag of its own: the operation's, else
   // that of the operation it is part of; nullptr when there is none.
@@ -82,6 +89,7 @@ class NESTHOST_API TOperation {
   int FThreads = 0;
   std::vector<TShownMessage> FMessages;
   std::vector<std::pair<std::string, std::string>> FParams;
+  std::map<std::string, std::string> FSettings;
   std::map<const void*, std::shared_ptr<void>> FKept;
 };
 

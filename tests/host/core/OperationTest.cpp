@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "host/core/App.h"
 #include "host/core/Operation.h"
@@ -45,6 +46,36 @@ TEST(Operation, APartReportsToTheWholeAndScopesNest) {
   EXPECT_EQ(host::AppSys().Messages().size(), processShown);  // the process's own saw nothing
   whole.Keep(&tag, nullptr);
   EXPECT_EQ(whole.Kept(&tag), nullptr);
+}
+
+// A setting an operation holds (a document's template folders) is what
+// AppSys() gives its threads and its parts, over the process's; a load on
+// another thread at the same time sees its own or the process's.
+TEST(Operation, ItsOwnSettingsHoldForItAlone) {
+  const char* name = host::settings::TemplateDir;
+  const std::string before = host::AppSys().GetSetting(name);
+  host::AppSys().SetSetting(name, "process");
+  host::TOperation first, second;
+  first.SetSetting(name, "first");
+  std::string seen[3];
+  {
+    const host::TOperationScope scope(&first);
+    host::TOperation part(first);
+    const host::TOperationScope inner(&part);
+    std::thread other([&] {
+      const host::TOperationScope its(&second);
+      seen[1] = host::AppSys().GetSetting(name);
+      second.SetSetting(name, "second");
+      seen[2] = host::AppSys().GetSetting(name);
+    });
+    other.join();
+    seen[0] = host::AppSys().GetSetting(name);
+  }
+  EXPECT_EQ(seen[0], "first");
+  EXPECT_EQ(seen[1], "process");
+  EXPECT_EQ(seen[2], "second");
+  EXPECT_EQ(host::AppSys().GetSetting(name), "process");
+  host::AppSys().SetSetting(name, before);
 }
 
 }  // namespace
